@@ -1,0 +1,9 @@
+#include "app/globals.h"
+
+wxString g_AppPath;
+wxString g_picPath;
+wxString g_iniPath;
+wxString g_lastreadstr;
+int g_readerindex = 0;
+int g_speed = 0;
+bool g_wc = false;

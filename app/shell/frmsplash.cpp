@@ -1,0 +1,68 @@
+#include "app/shell/frmsplash.h"
+
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+#include "app/globals.h"
+#include "hotkeys/hotkeys.h"
+#include "pronunciation/pronunciation_store.h"
+#include "settings/editor_font.h"
+#include "settings/number_text.h"
+#include "settings/settings_store.h"
+#include "ui/main/frmmain.h"
+
+void ComputeAppPaths() {
+    g_AppPath = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+    g_picPath = g_AppPath + "/";
+    g_iniPath = g_AppPath + "/Settings.xml";
+}
+
+void LoadStartupState() {
+    LoadWordXml(g_AppPath + "/PE.xml");
+    g_lastreadstr = wxString();
+    RegHotKey();
+    ReadFontStyle();
+    g_readerindex = ParseLeadingInt(ReadIniFile(g_iniPath, "ReadSet", "Reader", "0"));
+    g_speed = ParseLeadingInt(ReadIniFile(g_iniPath, "ReadSet", "Speed", "0"));
+    g_wc = ReadIniFile(g_iniPath, "FrmSet", "IsWatchClipboard", "false") != "false";
+}
+
+frmsplash::frmsplash(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                     const wxSize& size, long style) {
+    Init();
+    Create(parent, id, caption, pos, size, style);
+}
+
+void frmsplash::Init() {
+    m_picture = nullptr;
+    ComputeAppPaths();
+}
+
+bool frmsplash::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                       const wxPoint& pos, const wxSize& size, long style) {
+    if (!wxFrame::Create(parent, id, caption, pos, size, style, "frame")) return false;
+    CreateControls();
+    Centre(wxBOTH);
+    formload();
+    return true;
+}
+
+void frmsplash::CreateControls() {
+    m_picture = new wxStaticBitmap(this, 5105, GetBitmapResource("splash.png"), wxDefaultPosition,
+                                   wxSize(482, 228), wxBORDER_NONE);
+}
+
+wxBitmap frmsplash::GetBitmapResource(const wxString& name) {
+    if (name == "splash.png") return wxBitmap(g_picPath + name, wxBITMAP_TYPE_PNG);
+    return wxNullBitmap;
+}
+
+void frmsplash::formload() {
+    ComputeAppPaths();
+    LoadStartupState();
+    auto* main = new frmmain(nullptr, 10000, _("Parlance"), wxDefaultPosition, wxSize(790, 580),
+                             wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX |
+                                 wxRESIZE_BORDER);
+    main->Show(true);
+    Destroy();
+}

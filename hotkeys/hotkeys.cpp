@@ -1,0 +1,6 @@
+#include "hotkeys/hotkeys.h"
+
+// Placeholder until the hotkey service lands: nothing is registered.
+
+void RegHotKey() {}
+void UnRegHotKey() {}

@@ -1,0 +1,5 @@
+#include "platform/session.h"
+
+#include <cstdlib>
+
+void PreferX11Backend() { ::setenv("GDK_BACKEND", "x11", 1); }

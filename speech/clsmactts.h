@@ -1,0 +1,52 @@
+#pragma once
+
+#include <vector>
+
+#include <wx/string.h>
+
+/// One installed voice; every speaker list shows `name`.
+struct VoiceInfo {
+    int index = 0;
+    wxString id;
+    wxString name;
+    wxString description;
+    wxString language;
+};
+
+/// The installed voices in the order the program offers them; a position means the same voice
+/// everywhere (speaker lists, the "Reader" setting, SetVoice).
+struct VoiceList {
+    int count = 0;
+    std::vector<VoiceInfo> entries;
+};
+
+/// Words per minute for a speed of -10 ... 10: 160 + 20 * speed above 0, 160 + 10 * speed below.
+int WordsPerMinuteForSpeed(int speed);
+
+/// The one speech channel. Speak and Write return at once; words about to be heard (kind 1) and
+/// the end of speech or of the file (kind 2) reach g_parent as VoxEvents on the GUI thread.
+class clsmactts {
+public:
+    clsmactts();
+    ~clsmactts();
+    clsmactts(const clsmactts&) = delete;
+    clsmactts& operator=(const clsmactts&) = delete;
+
+    void GetVoicesInfo();
+    /// Selects the voice at a list position; an index naming no voice changes nothing.
+    void SetVoice(int index);
+    void SetRate(int speed);
+    void Speak(wxString text, int flags);
+    /// Speaks into an AIFF file at `path`; kind 2 arrives when the complete file is in place.
+    void Write(wxString text, wxString path, int flags);
+    /// Pauses at the end of the word being spoken.
+    void Pause();
+    void Resume();
+    /// Silences at once and discards the rest; no notification of the stopped text follows.
+    void Stop();
+
+    VoiceList* voices = nullptr;
+};
+
+/// The program's one channel, built when the program is loaded.
+extern clsmactts clsvoice;
