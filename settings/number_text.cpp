@@ -36,8 +36,9 @@ bool ParseWholeInt(const wxString& text, long& value) {
     long long v = 0;
     for (; i < n; ++i) {
         if (text[i] < '0' || text[i] > '9') return false;
-        v = v * 10 + (text[i] - '0');
-        if (v > LONG_MAX) return false;
+        const int digit = text[i] - '0';
+        if (v > (LONG_MAX - digit) / 10) return false;
+        v = v * 10 + digit;
     }
     value = static_cast<long>(negative ? -v : v);
     return true;

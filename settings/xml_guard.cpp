@@ -1,58 +1,128 @@
 #include "settings/xml_guard.h"
 
+#include <expat.h>
 #include <wx/mstream.h>
-#include <wx/log.h>
 #include <wx/xml/xml.h>
 
 #include "settings/atomic_file.h"
 
 namespace {
-
 constexpr int kMaxDepth = 2000;
-
-// A cheap upper bound on element depth: counts open and close tags, skipping comments,
-// CDATA, declarations and processing instructions. Malformed input only needs to not fool it
-// into a low count, and every start tag raises the count.
-bool DeeperThan(const std::string& s, int limit) {
-    int depth = 0;
-    size_t i = 0;
-    const size_t n = s.size();
-    while ((i = s.find('<', i)) != std::string::npos) {
-        if (s.compare(i, 4, "<!--") == 0) {
-            size_t e = s.find("-->", i + 4);
-            if (e == std::string::npos) return false;
-            i = e + 3;
-        } else if (s.compare(i, 9, "<![CDATA[") == 0) {
-            size_t e = s.find("]]>", i + 9);
-            if (e == std::string::npos) return false;
-            i = e + 3;
-        } else if (i + 1 < n && (s[i + 1] == '?' || s[i + 1] == '!')) {
-            size_t e = s.find('>', i + 1);
-            if (e == std::string::npos) return false;
-            i = e + 1;
-        } else if (i + 1 < n && s[i + 1] == '/') {
-            --depth;
-            i += 2;
-        } else {
-            size_t e = s.find('>', i + 1);
-            if (e == std::string::npos) return false;
-            if (s[e - 1] != '/' && ++depth > limit) return true;
-            i = e + 1;
-        }
-    }
-    return false;
 }
+
+namespace {
+
+// Builds the toolkit's XML tree straight from expat. The toolkit's own loader appends each piece
+// of character data to a growing string (expat delivers text line by line), which takes minutes
+// for a megabyte of short lines; here text is gathered once per node. Whitespace-only text is
+// dropped, as the toolkit's loader does.
+struct TreeBuilder {
+    wxXmlDocument* doc = nullptr;
+    wxXmlNode* root = nullptr;
+    wxXmlNode* current = nullptr;  // element receiving children; null outside the root
+    std::string text;
+    bool inCdata = false;
+    int depth = 0;
+    bool tooDeep = false;
+    XML_Parser parser = nullptr;
+
+    void Flush() {
+        if (text.empty() || !current) {
+            text.clear();
+            return;
+        }
+        if (inCdata || text.find_first_not_of(" \t\r\n") != std::string::npos)
+            current->AddChild(new wxXmlNode(inCdata ? wxXML_CDATA_SECTION_NODE : wxXML_TEXT_NODE,
+                                            inCdata ? "cdata" : "text",
+                                            wxString::FromUTF8(text.data(), text.size())));
+        text.clear();
+    }
+
+    static void Start(void* self, const XML_Char* name, const XML_Char** attrs) {
+        auto* b = static_cast<TreeBuilder*>(self);
+        b->Flush();
+        if (++b->depth > kMaxDepth) {
+            b->tooDeep = true;
+            XML_StopParser(b->parser, XML_FALSE);
+            return;
+        }
+        auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxString::FromUTF8(name));
+        for (int i = 0; attrs[i]; i += 2)
+            node->AddAttribute(wxString::FromUTF8(attrs[i]), wxString::FromUTF8(attrs[i + 1]));
+        if (b->current) {
+            b->current->AddChild(node);
+        } else if (!b->root) {
+            b->root = node;
+        } else {
+            delete node;  // expat rejects a second root before this can matter
+            return;
+        }
+        b->current = node;
+    }
+
+    static void End(void* self, const XML_Char*) {
+        auto* b = static_cast<TreeBuilder*>(self);
+        b->Flush();
+        --b->depth;
+        if (b->current) b->current = b->current->GetParent();
+    }
+
+    static void Chars(void* self, const XML_Char* s, int len) {
+        static_cast<TreeBuilder*>(self)->text.append(s, static_cast<size_t>(len));
+    }
+
+    static void Comment(void* self, const XML_Char* data) {
+        auto* b = static_cast<TreeBuilder*>(self);
+        b->Flush();
+        if (b->current)
+            b->current->AddChild(
+                new wxXmlNode(wxXML_COMMENT_NODE, "comment", wxString::FromUTF8(data)));
+    }
+
+    static void CdataStart(void* self) {
+        auto* b = static_cast<TreeBuilder*>(self);
+        b->Flush();
+        b->inCdata = true;
+    }
+
+    static void CdataEnd(void* self) {
+        auto* b = static_cast<TreeBuilder*>(self);
+        b->Flush();
+        b->inCdata = false;
+    }
+
+    static void Decl(void* self, const XML_Char* version, const XML_Char* encoding, int) {
+        auto* b = static_cast<TreeBuilder*>(self);
+        if (version) b->doc->SetVersion(wxString::FromUTF8(version));
+        if (encoding) b->doc->SetFileEncoding(wxString::FromUTF8(encoding));
+    }
+};
 
 }  // namespace
 
 std::unique_ptr<wxXmlDocument> ParseXmlBytes(const std::string& bytes) {
-    if (bytes.empty() || DeeperThan(bytes, kMaxDepth)) return nullptr;
-    wxMemoryInputStream in(bytes.data(), bytes.size());
+    if (bytes.empty() || bytes.size() >= 0x7fffffff) return nullptr;
     auto doc = std::make_unique<wxXmlDocument>();
-    {
-        wxLogNull quiet;  // a malformed file is an ordinary case, not an error to pop up
-        if (!doc->Load(in, "UTF-8") || !doc->IsOk() || !doc->GetRoot()) return nullptr;
+    TreeBuilder b;
+    b.doc = doc.get();
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser) return nullptr;
+    b.parser = parser;
+    XML_SetUserData(parser, &b);
+    XML_SetElementHandler(parser, &TreeBuilder::Start, &TreeBuilder::End);
+    XML_SetCharacterDataHandler(parser, &TreeBuilder::Chars);
+    XML_SetCommentHandler(parser, &TreeBuilder::Comment);
+    XML_SetCdataSectionHandler(parser, &TreeBuilder::CdataStart, &TreeBuilder::CdataEnd);
+    XML_SetXmlDeclHandler(parser, &TreeBuilder::Decl);
+    const bool ok = XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) ==
+                        XML_STATUS_OK &&
+                    !b.tooDeep && b.root;
+    XML_ParserFree(parser);
+    if (!ok) {
+        delete b.root;
+        return nullptr;
     }
+    doc->SetRoot(b.root);
     return doc;
 }
 

@@ -6,8 +6,8 @@
 class wxXmlDocument;
 
 /// Parses XML bytes into a document, or returns null when they do not form a document with a
-/// root element. Files nested deeper than the toolkit's recursive tree code can survive are
-/// refused as malformed instead of overflowing the stack.
+/// root element. Whitespace-only text is dropped. Files nested deeper than 2,000 elements are
+/// refused as malformed: the toolkit's tree code is recursive and would overflow the stack.
 std::unique_ptr<wxXmlDocument> ParseXmlBytes(const std::string& bytes);
 
 /// Reads and parses the file at `path`; null when it is missing, unreadable or malformed.

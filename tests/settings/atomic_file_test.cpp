@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "settings/atomic_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+TEST(AtomicFile, ReplacesContentKeepsPermissionsAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir.File("doc.txt");
+    WriteTextFile(path, "old content that is longer");
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(AtomicWriteFile(path, "new"));
+    EXPECT_EQ(ReadTextFile(path), "new");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(AtomicFile, WritesThroughASymbolicLinkWhichStaysALink) {
+    TempDir dir;
+    fs::create_directory(dir.File("real"));
+    const std::string target = dir.File("real/notes.txt");
+    WriteTextFile(target, "old");
+    fs::create_symlink("real/notes.txt", dir.File("link.txt"));
+    ASSERT_TRUE(AtomicWriteFile(dir.File("link.txt"), "through"));
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.txt")));
+    EXPECT_EQ(ReadTextFile(target), "through");
+}
+
+TEST(AtomicFile, NewFileIsCreatedAndFolderOrMissingFolderFails) {
+    TempDir dir;
+    ASSERT_TRUE(AtomicWriteFile(dir.File("fresh.txt"), "x"));
+    EXPECT_EQ(ReadTextFile(dir.File("fresh.txt")), "x");
+    fs::create_directory(dir.File("folder"));
+    EXPECT_FALSE(AtomicWriteFile(dir.File("folder"), "x"));
+    EXPECT_FALSE(AtomicWriteFile(dir.File("missing/file.txt"), "x"));
+    EXPECT_FALSE(AtomicWriteFile("", "x"));
+}
+
+TEST(AtomicFile, ReadOnlyFolderFallsBackToInPlaceOnlyWhenAllowed) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    TempDir dir;
+    fs::create_directory(dir.File("ro"));
+    const std::string path = dir.File("ro/doc.txt");
+    WriteTextFile(path, "old old old");
+    ::chmod(dir.File("ro").c_str(), 0555);
+    EXPECT_FALSE(AtomicWriteFile(path, "new"));
+    EXPECT_EQ(ReadTextFile(path), "old old old");
+    EXPECT_TRUE(AtomicWriteFile(path, "new", InPlaceFallback::WhenFolderReadOnly));
+    EXPECT_EQ(ReadTextFile(path), "new");
+    ::chmod(dir.File("ro").c_str(), 0755);
+}

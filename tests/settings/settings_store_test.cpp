@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "settings/settings_store.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const char* kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+struct ReadCase {
+    const char* what;
+    std::string file;  // empty: no file at all
+    const char* group;
+    const char* key;
+    const char* expected;
+};
+
+TEST(SettingsStore, ReadsFollowTheLookupRules) {
+    const std::string full = std::string(kHeader) +
+                             "<Root><ReadSet><Speed>7</Speed><Empty/><Blank>  </Blank>"
+                             "<Speed>9</Speed></ReadSet>"
+                             "<FrmSet><A>first</A></FrmSet><FrmSet><B>second</B></FrmSet>"
+                             "<readset><Reader>5</Reader></readset></Root>";
+    const ReadCase cases[] = {
+        {"existing key", full, "ReadSet", "Speed", "7"},
+        {"first of two keys of one name", full, "ReadSet", "Speed", "7"},
+        {"missing key", full, "ReadSet", "Reader", "dflt"},
+        {"empty element reads as default", full, "ReadSet", "Empty", "dflt"},
+        {"whitespace-only text reads as default", full, "ReadSet", "Blank", "dflt"},
+        {"key only in the second group of a name", full, "FrmSet", "B", "dflt"},
+        {"key in the first group of a name", full, "FrmSet", "A", "first"},
+        {"group names are case-sensitive", full, "ReadSet", "Reader", "dflt"},
+        {"missing group", full, "Nope", "Speed", "dflt"},
+        {"empty root", std::string(kHeader) + "<Root/>", "ReadSet", "Speed", "dflt"},
+        {"malformed file", "<Root><ReadSet><Speed>7</Speed>", "ReadSet", "Speed", "dflt"},
+        {"binary file", std::string("\x00\x01\xff\xfe garbage", 12), "ReadSet", "Speed", "dflt"},
+        {"empty file", "", "ReadSet", "Speed", "dflt"},
+        {"escaped text", std::string(kHeader) + "<R><G><K>a &amp; &lt;b&gt;</K></G></R>", "G",
+         "K", "a & <b>"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("Settings.xml");
+        if (!c.file.empty() || std::string(c.what) == "empty file") WriteTextFile(path, c.file);
+        EXPECT_EQ(ReadIniFile(path, c.group, c.key, "dflt"), c.expected) << c.what;
+    }
+}
+
+TEST(SettingsStore, MissingFileReadsDefaultAndIsNeverCreated) {
+    TempDir dir;
+    const std::string path = dir.File("Settings.xml");
+    EXPECT_EQ(ReadIniFile(path, "ReadSet", "Speed", "0"), "0");
+    EXPECT_FALSE(WriteIniFile(path, "ReadSet", "Speed", "3"));
+    EXPECT_FALSE(FileExists(path));
+}
+
+TEST(SettingsStore, AddsMissingGroupAndKeysAtTheEnd) {
+    TempDir dir;
+    const std::string path = dir.File("Settings.xml");
+    WriteTextFile(path, std::string(kHeader) + "<Root/>\n");
+    ASSERT_TRUE(WriteIniFile(path, "ReadSet", "Speed", "3"));
+    ASSERT_TRUE(WriteIniFile(path, "ReadSet", "Reader", "2"));
+    ASSERT_TRUE(WriteIniFile(path, "FrmSet", "IsWatchClipboard", "true"));
+    EXPECT_EQ(ReadTextFile(path), std::string(kHeader) +
+                                      "<Root>\n"
+                                      "   <ReadSet>\n"
+                                      "      <Speed>3</Speed>\n"
+                                      "      <Reader>2</Reader>\n"
+                                      "   </ReadSet>\n"
+                                      "   <FrmSet>\n"
+                                      "      <IsWatchClipboard>true</IsWatchClipboard>\n"
+                                      "   </FrmSet>\n"
+                                      "</Root>\n");
+}
+
+TEST(SettingsStore, ReplacesExistingTextAndKeepsEverythingElse) {
+    TempDir dir;
+    const std::string path = dir.File("Settings.xml");
+    WriteTextFile(path, std::string(kHeader) +
+                            "<Parlance version=\"2\"><ReadSet><Reader>0</Reader><Speed>1</Speed>"
+                            "</ReadSet><FrmSet><FontName>Serif</FontName></FrmSet></Parlance>");
+    ASSERT_TRUE(WriteIniFile(path, "ReadSet", "Reader", "4"));
+    EXPECT_EQ(ReadTextFile(path), std::string(kHeader) +
+                                      "<Parlance version=\"2\">\n"
+                                      "   <ReadSet>\n"
+                                      "      <Reader>4</Reader>\n"
+                                      "      <Speed>1</Speed>\n"
+                                      "   </ReadSet>\n"
+                                      "   <FrmSet>\n"
+                                      "      <FontName>Serif</FontName>\n"
+                                      "   </FrmSet>\n"
+                                      "</Parlance>\n");
+}
+
+TEST(SettingsStore, EmptyElementGetsTextAndDuplicateGroupWritesGoToTheFirst) {
+    TempDir dir;
+    const std::string path = dir.File("Settings.xml");
+    WriteTextFile(path, std::string(kHeader) +
+                            "<R><FrmSet><IsShowText/></FrmSet><FrmSet><B>x</B></FrmSet></R>");
+    ASSERT_TRUE(WriteIniFile(path, "FrmSet", "IsShowText", "true"));
+    ASSERT_TRUE(WriteIniFile(path, "FrmSet", "B", "y"));
+    EXPECT_EQ(ReadIniFile(path, "FrmSet", "IsShowText", "false"), "true");
+    EXPECT_EQ(ReadIniFile(path, "FrmSet", "B", "none"), "y");
+    const std::string text = ReadTextFile(path);
+    EXPECT_NE(text.find("<B>x</B>"), std::string::npos) << "second group untouched";
+    EXPECT_LT(text.find("<B>y</B>"), text.find("<B>x</B>")) << "new key in the first group";
+}
+
+TEST(SettingsStore, MarkupInValuesRoundTrips) {
+    TempDir dir;
+    const std::string path = dir.File("Settings.xml");
+    WriteTextFile(path, std::string(kHeader) + "<R/>");
+    const wxString value = wxString::FromUTF8("a<b>&\"c' \xc3\xa9\xf0\x9f\x98\x80");
+    ASSERT_TRUE(WriteIniFile(path, "FrmSet", "FontName", value));
+    EXPECT_EQ(ReadIniFile(path, "FrmSet", "FontName", ""), value);
+}
+
+TEST(SettingsStore, BadFilesAreLeftUntouchedByWrites) {
+    const std::string bad[] = {"", "not xml at all", "<Root><Open>", std::string("\0\0\0", 3),
+                               "<?xml version=\"1.0\"?>"};
+    for (const auto& content : bad) {
+        TempDir dir;
+        const std::string path = dir.File("Settings.xml");
+        WriteTextFile(path, content);
+        EXPECT_FALSE(WriteIniFile(path, "ReadSet", "Speed", "3"));
+        EXPECT_EQ(ReadTextFile(path), content);
+    }
+}
+
+TEST(SettingsStore, ReadOnlyFolderMakesWritesFailWithoutDamage) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    TempDir dir;
+    const std::string path = dir.File("Settings.xml");
+    const std::string content = std::string(kHeader) + "<R><ReadSet><Speed>1</Speed></ReadSet></R>";
+    WriteTextFile(path, content);
+    ::chmod(dir.Path().c_str(), 0555);
+    EXPECT_FALSE(WriteIniFile(path, "ReadSet", "Speed", "3"));
+    ::chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(ReadTextFile(path), content);
+}
+
+TEST(SettingsStore, HugeValueAndDeepNestingDoNotCrash) {
+    TempDir dir;
+    const std::string path = dir.File("Settings.xml");
+    const std::string huge(8 * 1024 * 1024, 'x');
+    WriteTextFile(path, std::string(kHeader) + "<R><G><K>" + huge + "</K></G></R>");
+    EXPECT_EQ(ReadIniFile(path, "G", "K", "").length(), huge.size());
+    ASSERT_TRUE(WriteIniFile(path, "G", "K", "small"));
+    EXPECT_EQ(ReadIniFile(path, "G", "K", ""), "small");
+
+    // Text in many short lines reaches the parser piece by piece.
+    std::string lines;
+    for (int i = 0; i < 500000; ++i) lines += "a\n";
+    WriteTextFile(path, std::string(kHeader) + "<R><G><K>" + lines + "</K></G></R>");
+    EXPECT_EQ(ReadIniFile(path, "G", "K", "").length(), lines.size());
+
+    std::string deep = std::string(kHeader) + "<R>";
+    for (int i = 0; i < 500000; ++i) deep += "<a>";
+    for (int i = 0; i < 500000; ++i) deep += "</a>";
+    deep += "</R>";
+    WriteTextFile(path, deep);
+    EXPECT_EQ(ReadIniFile(path, "a", "a", "dflt"), "dflt");
+    EXPECT_FALSE(WriteIniFile(path, "G", "K", "v"));
+    EXPECT_EQ(ReadTextFile(path), deep);
+}
+
+}  // namespace

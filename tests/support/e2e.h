@@ -1,0 +1,47 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+/// Runs a shell command line and returns what it printed on standard output.
+std::string RunCommand(const std::string& command, int* status = nullptr);
+
+/// A private copy of the built program folder (the program finds its pictures and settings
+/// beside the real executable, so a link will not do), with HOME and the XDG folders pointing
+/// into a temporary folder of its own. Runs `parlance` under the current X display.
+class ProgramCopy {
+public:
+    ProgramCopy();
+    ~ProgramCopy();
+
+    const std::string& Dir() const { return m_dir; }
+    std::string File(const std::string& name) const { return m_dir + "/" + name; }
+    const std::string& Home() const { return m_home; }
+    /// Environment used for every launch: HOME, XDG folders, C.UTF-8, silent audio.
+    std::map<std::string, std::string>& Env() { return m_env; }
+
+    /// Starts the program with arguments; returns its pid.
+    pid_t Launch(const std::vector<std::string>& args = {});
+    /// Waits for a launched process to end; false on timeout. `status` gets the wait status.
+    bool WaitExit(pid_t pid, int timeoutMs, int* status = nullptr);
+    /// Visible windows whose title matches the regular expression (xdotool's matching).
+    std::vector<unsigned long> Windows(const std::string& titleRegex) const;
+    /// Waits until a visible window with that title exists; 0 on timeout.
+    unsigned long WaitForWindow(const std::string& titleRegex, int timeoutMs = 20000) const;
+    /// Focuses a window and types a key combination into it (xdotool key syntax).
+    void SendKeys(unsigned long window, const std::string& keys) const;
+    /// Ends every process this copy launched and still runs.
+    void KillAll();
+
+private:
+    TempDir m_temp;
+    std::string m_dir;
+    std::string m_home;
+    std::map<std::string, std::string> m_env;
+    std::vector<pid_t> m_pids;
+};

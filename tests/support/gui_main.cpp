@@ -1,0 +1,35 @@
+// Runs the window tests inside the toolkit's event loop, so timers, CallAfter, modal dialogs
+// and wxTEST_DIALOG behave as in the program.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/image.h>
+
+#include "platform/session.h"
+
+namespace {
+
+int g_result = 1;
+
+class GuiTestApp : public wxApp {
+public:
+    bool OnInit() override {
+        wxInitAllImageHandlers();
+        SetExitOnFrameDelete(false);
+        CallAfter([this] {
+            g_result = RUN_ALL_TESTS();
+            ExitMainLoop();
+        });
+        return true;
+    }
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
+
+int main(int argc, char** argv) {
+    PreferX11Backend();
+    ::testing::InitGoogleTest(&argc, argv);
+    wxEntry(argc, argv);
+    return g_result;
+}

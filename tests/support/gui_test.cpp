@@ -1,0 +1,48 @@
+#include "tests/support/gui_test.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+
+#include "app/globals.h"
+
+void PumpFor(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void UseProgramFolder(const std::string& folder) {
+    g_AppPath = wxString::FromUTF8(folder);
+    g_picPath = g_AppPath + "/";
+    g_iniPath = g_AppPath + "/Settings.xml";
+}
+
+void CopyProgramFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    for (auto& e : fs::directory_iterator(PARLANCE_BIN_DIR)) {
+        if (!e.is_regular_file() && !e.is_directory()) continue;
+        if (e.path().filename() == "parlance") continue;
+        fs::copy(e.path(), fs::path(folder) / e.path().filename(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+}
