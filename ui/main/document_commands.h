@@ -1,0 +1,16 @@
+#pragma once
+
+#include <wx/window.h>
+
+class EditorBox;
+
+/// The main window's file commands. `untitled` is the window's untitled mark: true until a name
+/// has been chosen through a save dialog since the last New.
+void OnNewCommand(wxWindow* parent, EditorBox* editor, bool& untitled);
+void OnOpenCommand(wxWindow* parent, EditorBox* editor, bool& untitled);
+void OnSaveCommand(wxWindow* parent, EditorBox* editor, bool& untitled);
+void OnSaveAsCommand(wxWindow* parent, EditorBox* editor, bool& untitled);
+
+/// Before the main window closes: with unsaved changes, asks Yes/No/Cancel (Yes saves).
+/// Returns false when the user cancels, so the window stays open.
+bool ConfirmCloseWithChanges(wxWindow* parent, EditorBox* editor, bool& untitled);
