@@ -37,7 +37,8 @@ std::string ResolveTarget(const std::string& path) {
             target = link;
         } else {
             size_t slash = target.rfind('/');
-            target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+            target =
+                (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
         }
     }
     return target;
@@ -48,7 +49,8 @@ mode_t CurrentUmask() {
     std::string status;
     if (ReadWholeFile("/proc/self/status", status)) {
         size_t at = status.find("Umask:");
-        if (at != std::string::npos) return static_cast<mode_t>(std::strtoul(status.c_str() + at + 6, nullptr, 8));
+        if (at != std::string::npos)
+            return static_cast<mode_t>(std::strtoul(status.c_str() + at + 6, nullptr, 8));
     }
     return 022;
 }
@@ -74,7 +76,8 @@ bool AtomicWriteFile(const std::string& path, const std::string& bytes, InPlaceF
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tmpl = (slash == std::string::npos ? std::string() : folder) + "." + name + ".XXXXXX";
+    std::string tmpl =
+        (slash == std::string::npos ? std::string() : folder) + "." + name + ".XXXXXX";
     std::vector<char> tmp(tmpl.begin(), tmpl.end());
     tmp.push_back('\0');
 

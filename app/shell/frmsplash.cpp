@@ -38,8 +38,8 @@ void frmsplash::Init() {
     ComputeAppPaths();
 }
 
-bool frmsplash::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
-                       const wxPoint& pos, const wxSize& size, long style) {
+bool frmsplash::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                       const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, caption, pos, size, style, "frame")) return false;
     CreateControls();
     Centre(wxBOTH);
@@ -60,9 +60,9 @@ wxBitmap frmsplash::GetBitmapResource(const wxString& name) {
 void frmsplash::formload() {
     ComputeAppPaths();
     LoadStartupState();
-    auto* main = new frmmain(nullptr, 10000, _("Parlance"), wxDefaultPosition, wxSize(790, 580),
-                             wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX |
-                                 wxRESIZE_BORDER);
+    auto* main =
+        new frmmain(nullptr, 10000, _("Parlance"), wxDefaultPosition, wxSize(790, 580),
+                    wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER);
     main->Show(true);
     Destroy();
 }

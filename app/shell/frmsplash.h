@@ -5,7 +5,7 @@
 
 /// The splash window; creating it runs the whole start-up and opens the main window.
 class frmsplash : public wxFrame {
-public:
+  public:
     frmsplash(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
               const wxSize& size, long style);
 
@@ -16,7 +16,7 @@ public:
     void formload();
     wxBitmap GetBitmapResource(const wxString& name);
 
-private:
+  private:
     wxStaticBitmap* m_picture = nullptr;
 };
 

@@ -15,7 +15,9 @@ namespace {
 std::unique_ptr<wxSingleInstanceChecker> m_checker;
 }  // namespace
 
-wxString LockNameForUser(const wxString& login) { return wxString::Format("PL9Lock-%s", login); }
+wxString LockNameForUser(const wxString& login) {
+    return wxString::Format("PL9Lock-%s", login);
+}
 
 bool ZirazeApp::OnInit() {
     m_checker = std::make_unique<wxSingleInstanceChecker>();
@@ -29,8 +31,8 @@ bool ZirazeApp::OnInit() {
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxGIFHandler);
 
-    auto* splash = new frmsplash(nullptr, 10032, _("Parlance"), wxDefaultPosition,
-                                 wxSize(482, 228), wxBORDER_NONE | wxFRAME_NO_TASKBAR);
+    auto* splash = new frmsplash(nullptr, 10032, _("Parlance"), wxDefaultPosition, wxSize(482, 228),
+                                 wxBORDER_NONE | wxFRAME_NO_TASKBAR);
     splash->Show(true);
     return true;
 }

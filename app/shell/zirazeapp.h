@@ -5,7 +5,7 @@
 
 /// The application: single-instance lock, image decoders, splash-driven start-up, shutdown.
 class ZirazeApp : public wxApp {
-public:
+  public:
     bool OnInit() override;
     int OnExit() override;
 };

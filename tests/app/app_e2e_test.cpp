@@ -41,8 +41,7 @@ TEST(AppE2E, SecondLaunchEndsAtOnceAndExitWritesReadingSettings) {
     const std::string after = ReadTextFile(program.File("Settings.xml"));
     EXPECT_NE(after.find("<Speed>12</Speed>"), std::string::npos) << after;
     EXPECT_NE(after.find("<Reader>0</Reader>"), std::string::npos) << after;
-    EXPECT_NE(after.find("<IsWatchClipboard>true</IsWatchClipboard>"), std::string::npos)
-        << after;
+    EXPECT_NE(after.find("<IsWatchClipboard>true</IsWatchClipboard>"), std::string::npos) << after;
 }
 
 TEST(AppE2E, UsersLockIsFreeAgainAfterExit) {

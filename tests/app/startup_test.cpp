@@ -14,7 +14,9 @@ void UseFolder(const TempDir& dir) {
     g_iniPath = g_AppPath + "/Settings.xml";
 }
 
-TEST(StartUp, LockNameCarriesTheLogin) { EXPECT_EQ(LockNameForUser("ann"), "PL9Lock-ann"); }
+TEST(StartUp, LockNameCarriesTheLogin) {
+    EXPECT_EQ(LockNameForUser("ann"), "PL9Lock-ann");
+}
 
 TEST(StartUp, ReadingSettingsAreParsedAsStartUpReadsThem) {
     struct Case {
@@ -25,10 +27,8 @@ TEST(StartUp, ReadingSettingsAreParsedAsStartUpReadsThem) {
         int expectSpeed;
         bool expectWatch;
     } cases[] = {
-        {"2", "7", "false", 2, 7, false},
-        {"x", "letters", "true", 0, 0, true},
-        {" 3", "12abc", "False", 3, 12, true},
-        {"-1", "-3", "no", -1, -3, true},
+        {"2", "7", "false", 2, 7, false},      {"x", "letters", "true", 0, 0, true},
+        {" 3", "12abc", "False", 3, 12, true}, {"-1", "-3", "no", -1, -3, true},
         {"1", "0", nullptr, 1, 0, false},
     };
     for (const auto& c : cases) {

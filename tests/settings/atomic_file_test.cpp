@@ -44,16 +44,23 @@ TEST(AtomicFile, NewFileIsCreatedAndFolderOrMissingFolderFails) {
     EXPECT_FALSE(AtomicWriteFile("", "x"));
 }
 
+bool InPlaceFallbackOnlyWhenAllowed(const std::string& folder) {
+    const std::string path = folder + "/ro/doc.txt";
+    ::chmod((folder + "/ro").c_str(), 0555);
+    const bool refused = !AtomicWriteFile(path, "new") && ReadTextFile(path) == "old old old";
+    const bool inPlace = AtomicWriteFile(path, "new", InPlaceFallback::WhenFolderReadOnly) &&
+                         ReadTextFile(path) == "new";
+    const bool readOnlyFileRefused =
+        ::chmod(path.c_str(), 0444) == 0 &&
+        !AtomicWriteFile(path, "x", InPlaceFallback::WhenFolderReadOnly) &&
+        ReadTextFile(path) == "new";
+    ::chmod((folder + "/ro").c_str(), 0755);
+    return refused && inPlace && readOnlyFileRefused;
+}
+
 TEST(AtomicFile, ReadOnlyFolderFallsBackToInPlaceOnlyWhenAllowed) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     TempDir dir;
     fs::create_directory(dir.File("ro"));
-    const std::string path = dir.File("ro/doc.txt");
-    WriteTextFile(path, "old old old");
-    ::chmod(dir.File("ro").c_str(), 0555);
-    EXPECT_FALSE(AtomicWriteFile(path, "new"));
-    EXPECT_EQ(ReadTextFile(path), "old old old");
-    EXPECT_TRUE(AtomicWriteFile(path, "new", InPlaceFallback::WhenFolderReadOnly));
-    EXPECT_EQ(ReadTextFile(path), "new");
-    ::chmod(dir.File("ro").c_str(), 0755);
+    WriteTextFile(dir.File("ro/doc.txt"), "old old old");
+    EXPECT_TRUE(AsUnprivilegedUser(dir.Path(), &InPlaceFallbackOnlyWhenAllowed));
 }

@@ -37,8 +37,8 @@ TEST(SettingsStore, ReadsFollowTheLookupRules) {
         {"malformed file", "<Root><ReadSet><Speed>7</Speed>", "ReadSet", "Speed", "dflt"},
         {"binary file", std::string("\x00\x01\xff\xfe garbage", 12), "ReadSet", "Speed", "dflt"},
         {"empty file", "", "ReadSet", "Speed", "dflt"},
-        {"escaped text", std::string(kHeader) + "<R><G><K>a &amp; &lt;b&gt;</K></G></R>", "G",
-         "K", "a & <b>"},
+        {"escaped text", std::string(kHeader) + "<R><G><K>a &amp; &lt;b&gt;</K></G></R>", "G", "K",
+         "a & <b>"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -129,16 +129,20 @@ TEST(SettingsStore, BadFilesAreLeftUntouchedByWrites) {
     }
 }
 
+const std::string kReadOnlyContent =
+    std::string(kHeader) + "<R><ReadSet><Speed>1</Speed></ReadSet></R>";
+
+bool WriteFailsInReadOnlyFolder(const std::string& folder) {
+    ::chmod(folder.c_str(), 0555);
+    const bool failed = !WriteIniFile(folder + "/Settings.xml", "ReadSet", "Speed", "3");
+    ::chmod(folder.c_str(), 0755);
+    return failed && ReadTextFile(folder + "/Settings.xml") == kReadOnlyContent;
+}
+
 TEST(SettingsStore, ReadOnlyFolderMakesWritesFailWithoutDamage) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     TempDir dir;
-    const std::string path = dir.File("Settings.xml");
-    const std::string content = std::string(kHeader) + "<R><ReadSet><Speed>1</Speed></ReadSet></R>";
-    WriteTextFile(path, content);
-    ::chmod(dir.Path().c_str(), 0555);
-    EXPECT_FALSE(WriteIniFile(path, "ReadSet", "Speed", "3"));
-    ::chmod(dir.Path().c_str(), 0755);
-    EXPECT_EQ(ReadTextFile(path), content);
+    WriteTextFile(dir.File("Settings.xml"), kReadOnlyContent);
+    EXPECT_TRUE(AsUnprivilegedUser(dir.Path(), &WriteFailsInReadOnlyFolder));
 }
 
 TEST(SettingsStore, HugeValueAndDeepNestingDoNotCrash) {

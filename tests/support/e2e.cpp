@@ -49,7 +49,9 @@ ProgramCopy::ProgramCopy() {
     };
 }
 
-ProgramCopy::~ProgramCopy() { KillAll(); }
+ProgramCopy::~ProgramCopy() {
+    KillAll();
+}
 
 pid_t ProgramCopy::Launch(const std::vector<std::string>& args) {
     std::vector<std::string> envStrings;

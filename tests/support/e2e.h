@@ -15,7 +15,7 @@ std::string RunCommand(const std::string& command, int* status = nullptr);
 /// beside the real executable, so a link will not do), with HOME and the XDG folders pointing
 /// into a temporary folder of its own. Runs `parlance` under the current X display.
 class ProgramCopy {
-public:
+  public:
     ProgramCopy();
     ~ProgramCopy();
 
@@ -38,7 +38,7 @@ public:
     /// Ends every process this copy launched and still runs.
     void KillAll();
 
-private:
+  private:
     TempDir m_temp;
     std::string m_dir;
     std::string m_home;

@@ -11,7 +11,7 @@ namespace {
 int g_result = 1;
 
 class GuiTestApp : public wxApp {
-public:
+  public:
     bool OnInit() override {
         wxInitAllImageHandlers();
         SetExitOnFrameDelete(false);
