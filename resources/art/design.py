@@ -164,29 +164,30 @@ def g_plus(cx, cy, r, color, sw=2):
             f'stroke-width="{sw}" stroke-linecap="round"/>')
 
 
-def logo(x, y, s, bubble, bars):
-    """The Parlance mark: a speech bubble carrying sound bars, in an s x s box."""
-    r = s * 0.24
-    w = s
-    h = s * 0.8
-    tail = (f'M{x + s * 0.2:.2f} {y + h - 0.5:.2f} L{x + s * 0.14:.2f} {y + s:.2f} '
-            f'L{x + s * 0.44:.2f} {y + h - 0.5:.2f} Z')
-    return (f'<rect x="{x:.2f}" y="{y:.2f}" width="{w:.2f}" height="{h:.2f}" rx="{r:.2f}" fill="{bubble}"/>'
-            f'<path d="{tail}" fill="{bubble}"/>'
-            + g_wave(x + s * 0.17, y + h * 0.2, s * 0.66, bars, (0.35, 0.75, 1.0, 0.55, 0.3))
-            .replace(f'height="', 'height="', 1))
-
-
 def wave_in_bubble(x, y, s, bubble, bars):
+    """The Parlance mark: a speech bubble carrying five sound bars, snapped to the pixel grid."""
+    x, y, s = round(x), round(y), round(s)
     r = s * 0.24
-    h = s * 0.78
+    h = round(s * 0.78)
     tail = (f'M{x + s * 0.22:.2f} {y + h - 1:.2f} L{x + s * 0.16:.2f} {y + s:.2f} '
             f'L{x + s * 0.48:.2f} {y + h - 1:.2f} Z')
-    inner = s * 0.6
-    return (f'<rect x="{x:.2f}" y="{y:.2f}" width="{s:.2f}" height="{h:.2f}" rx="{r:.2f}" fill="{bubble}"/>'
-            f'<path d="{tail}" fill="{bubble}" stroke="{bubble}" stroke-width="0.8" stroke-linejoin="round"/>'
-            + g_wave(x + (s - inner) / 2, y + (h - inner) / 2, inner, bars,
-                     (0.38, 0.78, 1.0, 0.6, 0.34)))
+    out = [f'<rect x="{x}" y="{y}" width="{s}" height="{h}" rx="{r:.2f}" fill="{bubble}"/>',
+           f'<path d="{tail}" fill="{bubble}" stroke="{bubble}" stroke-width="0.8" '
+           f'stroke-linejoin="round"/>']
+    bw = max(1, round(s / 12))
+    gap = max(1, round(s / 22))
+    total = 5 * bw + 4 * gap
+    bx = x + (s - total) // 2
+    inner = h * 0.72
+    for i, b in enumerate((0.38, 0.72, 1.0, 0.6, 0.34)):
+        bh = max(bw + 1, round(inner * b))
+        if (h - bh) % 2:
+            bh += 1
+        by = y + (h - bh) // 2
+        out.append(f'<rect x="{bx}" y="{by}" width="{bw}" height="{bh}" '
+                   f'rx="{bw / 2 if bw > 1 else 0}" fill="{bars}"/>')
+        bx += bw + gap
+    return "".join(out)
 
 
 # ---------------------------------------------------------------- main window: left column
@@ -211,7 +212,7 @@ navy_column(l2)
 
 l3 = pic("l3", 152, 130)
 navy_column(l3)
-l3.add(f'<rect x="20" y="0" width="110" height="1" fill="{NAVY_LINE}"/>')
+l3.add(f'<rect x="20" y="2" width="110" height="1" fill="{NAVY_LINE}"/>')
 
 # ---------------------------------------------------------------- main window: reading buttons
 
@@ -291,7 +292,7 @@ mist_top_strip(r_top3, line_to=16)  # the right strip's edge takes over at x = 1
 
 
 def mist_right(p):
-    p.add(f'<rect width="{p.w}" height="{p.h}" fill="{p.grad("m", [(0, MIST_BOTTOM), (1, MIST_TOP)], vertical=False)}"/>')
+    p.add(f'<rect width="{p.w}" height="{p.h}" fill="{MIST_BOTTOM}"/>')
     p.add(f'<rect x="0" y="0" width="1" height="{p.h}" fill="{MIST_LINE}"/>')
 
 
@@ -318,9 +319,8 @@ bottom_strip(r_bot1)
 
 r_bot2 = pic("r_bot2", 34, 66)
 bottom_strip(r_bot2, line_to=16)
-# The right strip runs down into this corner; its horizontal gradient continues here.
-r_bot2.add(f'<rect x="15" y="0" width="19" height="{BAND_Y}" '
-           f'fill="{r_bot2.grad("r", [(0, MIST_BOTTOM), (1, MIST_TOP)], vertical=False)}"/>')
+# The right strip runs down into this corner.
+r_bot2.add(f'<rect x="15" y="0" width="19" height="{BAND_Y}" fill="{MIST_BOTTOM}"/>')
 r_bot2.add(f'<rect x="15" y="0" width="1" height="{BAND_Y}" fill="{MIST_LINE}"/>')
 r_bot2.add(f'<rect x="0" y="0" width="16" height="1" fill="{MIST_LINE}"/>')
 
@@ -464,6 +464,19 @@ def gear(cx, cy, r_out, r_in, teeth, color, hole_fill):
             f'<circle cx="{cx}" cy="{cy}" r="{r_in * 0.45:.2f}" fill="{hole_fill}"/>')
 
 
+def gear_outline(cx, cy, r_out, r_in, teeth, color, fill):
+    import math
+    pts = []
+    for i in range(teeth * 2):
+        a0 = math.pi * 2 * i / (teeth * 2)
+        a1 = math.pi * 2 * (i + 1) / (teeth * 2)
+        r = r_out if i % 2 == 0 else r_in
+        for a in (a0 + 0.1, a1 - 0.1):
+            pts.append(f"{cx + r * math.cos(a):.2f},{cy + r * math.sin(a):.2f}")
+    return (f'<polygon points="{" ".join(pts)}" fill="{fill}" stroke="{color}" stroke-width="1.5" '
+            f'stroke-linejoin="round"/>')
+
+
 p = small_button("minisetting_normal")
 p.add(gear(16.5, 12, 6.5, 4.8, 8, WHITE, NAVY_LIFT))
 p = small_button("minimize_normal")
@@ -546,8 +559,8 @@ t.add(stroke("M8 13.75 H15.5 A4.75 4.75 0 0 0 15.5 4.25 H6.5", w=2, color=LINE).
 t.add(stroke("M9.75 5.5 L5.75 9.25 L9.75 13", w=2, color=TB_ACCENT))
 
 t = tool("setting")
-t.add(gear(12, 12, 9.5, 7, 8, LINE, WHITE).replace('r="3.15"', 'r="3.2"'))
-t.add(f'<circle cx="12" cy="12" r="3" fill="{WHITE}" stroke="{TB_ACCENT}" stroke-width="1.5"/>')
+t.add(gear_outline(12, 12, 9.25, 6.75, 8, LINE, WHITE))
+t.add(f'<circle cx="12" cy="12" r="3" fill="{FILL_SOFT}" stroke="{TB_ACCENT}" stroke-width="1.5"/>')
 
 # ---------------------------------------------------------------- dialogs
 
@@ -581,13 +594,13 @@ def banner(p, mark, title_size, tagline_size, tag_y, mark_x, mark_y, title_x, ti
 
 
 sp = pic("splash", 482, 228)
-banner(sp, 64, 40, 15, 134, 48, 78, 128, 116)
+banner(sp, 64, 40, 15, 142, 48, 84, 130, 118)
 sp.add(f'<rect x="48" y="176" width="386" height="1" fill="{NAVY_LINE}"/>')
 sp.add(text(48, 199, "Starting\u2026", 11, NAVY_MUTED))
 sp.add(text(434, 199, "Version 2.0", 11, NAVY_MUTED, anchor="end"))
 
 ab = pic("about", 360, 160)
-banner(ab, 48, 30, 13, 98, 28, 52, 92, 84)
+banner(ab, 48, 30, 13, 106, 28, 46, 92, 82)
 ab.add(text(29, 138, "Reads your text aloud with eSpeak NG voices", 10, NAVY_MUTED))
 
 # ---------------------------------------------------------------- application icon
@@ -599,8 +612,8 @@ def app_icon(size):
     r = s * 0.22
     p.add(f'<rect x="0" y="0" width="{s}" height="{s}" rx="{r:.2f}" '
           f'fill="{p.grad("bg", [(0, NAVY_LIFT_TOP), (1, NAVY)])}"/>')
-    m = s * 0.64
-    p.add(wave_in_bubble((s - m) / 2, (s - m) / 2 + s * 0.02, m, ACCENT, WHITE))
+    m = round(s * 0.66)
+    p.add(wave_in_bubble((s - m) // 2, (s - m) // 2 + round(s * 0.04), m, ACCENT, WHITE))
     return p
 
 
