@@ -239,7 +239,8 @@ def reading_button(name, label, glyph, primary, pressed):
         p.add(f'<rect x="0" y="1" width="{BTN_W}" height="{h}" rx="6" fill="#050C1C" opacity="0.45"/>')
         p.add(f'<rect x="0.5" y="0.5" width="{BTN_W - 1}" height="{h - 1}" rx="5.5" fill="{fill}" '
               f'stroke="{edge}"/>')
-        p.add(f'<rect x="6" y="1" width="{BTN_W - 12}" height="1" fill="#FFFFFF" opacity="0.22"/>')
+        if primary:
+            p.add(f'<rect x="6" y="1" width="{BTN_W - 12}" height="1" fill="#FFFFFF" opacity="0.18"/>')
     else:
         p.add(f'<rect x="0.5" y="1.5" width="{BTN_W - 1}" height="{h - 1}" rx="5.5" fill="{fill}" '
               f'stroke="{edge}"/>')
@@ -521,46 +522,46 @@ def stroke(d, color=LINE, w=1.5, fill="none"):
             f'stroke-linejoin="round"/>')
 
 
+# Two-pixel outlines on whole-pixel coordinates stay crisp at 24 x 24; details in the accent.
 t = tool("new")
-t.add(stroke("M5.5 2.75 H13.25 L18.5 8 V21.25 H5.5 Z", fill=WHITE))
-t.add(stroke("M13.25 2.75 V8 H18.5"))
-t.add(f'<circle cx="17.5" cy="17.5" r="5" fill="{TB_ACCENT}"/>')
-t.add(g_plus(17.5, 17.5, 2.5, WHITE, sw=1.6))
+t.add(stroke("M5 3 H14 L19 8 V21 H5 Z", w=2, fill=WHITE))
+t.add(stroke("M14 3 V8 H19", w=2))
+t.add(f'<circle cx="18" cy="18" r="5.5" fill="{TB_ACCENT}" stroke="#F6F5F4" stroke-width="1"/>')
+t.add(f'<path d="M18 15 V21 M15 18 H21" stroke="{WHITE}" stroke-width="2"/>')
 
 t = tool("open")
-t.add(stroke("M2.75 19.25 V5.25 H9 L11 7.25 H18.25 V10", fill=FILL_SOFT))
-t.add(stroke("M2.75 19.25 L6 10.75 H21.25 L18 19.25 Z", fill=TB_ACCENT, color=LINE))
+t.add(stroke("M3 19 V5 H9 L11 7 H18 V10", w=2, fill=FILL_SOFT))
+t.add(stroke("M3 19 L6.5 10 H21.5 L18 19 Z", w=2, fill=TB_ACCENT))
 
 t = tool("save")
-t.add(stroke("M3.75 3.75 H16.5 L20.25 7.5 V20.25 H3.75 Z", fill=WHITE))
-t.add(stroke("M7.25 3.75 V8.75 H15.25 V3.75", fill=FILL_SOFT))
-t.add(f'<rect x="6.5" y="12.5" width="11" height="7.75" rx="1" fill="{TB_ACCENT}"/>')
-t.add(f'<rect x="8.5" y="14.5" width="7" height="1.5" fill="{WHITE}"/>')
+t.add(stroke("M4 4 H16 L20 8 V20 H4 Z", w=2, fill=WHITE))
+t.add(stroke("M8 4 V9 H15 V4", w=2, fill=FILL_SOFT))
+t.add(f'<rect x="7" y="12" width="10" height="7" fill="{TB_ACCENT}"/>')
+t.add(f'<rect x="9" y="14" width="6" height="1" fill="{WHITE}"/>')
 
 t = tool("cut")
-t.add(stroke("M8 3 L16.5 15.5", w=1.75))
-t.add(stroke("M16 3 L7.5 15.5", w=1.75))
-t.add(f'<circle cx="6.75" cy="18" r="3.25" fill="{FILL_SOFT}" stroke="{TB_ACCENT}" stroke-width="1.75"/>')
-t.add(f'<circle cx="17.25" cy="18" r="3.25" fill="{FILL_SOFT}" stroke="{TB_ACCENT}" stroke-width="1.75"/>')
+t.add(stroke("M8.5 3 L16 14.5", w=2))
+t.add(stroke("M15.5 3 L8 14.5", w=2))
+t.add(f'<circle cx="7" cy="18" r="3" fill="{FILL_SOFT}" stroke="{TB_ACCENT}" stroke-width="2"/>')
+t.add(f'<circle cx="17" cy="18" r="3" fill="{FILL_SOFT}" stroke="{TB_ACCENT}" stroke-width="2"/>')
 
 t = tool("copy")
-t.add(stroke("M4.75 15.25 V3.75 H13.25", fill="none"))
-t.add(stroke("M8.75 7.75 H19.25 V20.25 H8.75 Z", fill=WHITE))
-t.add(f'<path d="M11 11.5 H17 M11 14.5 H17 M11 17.5 H15" stroke="{TB_ACCENT}" stroke-width="1.5" stroke-linecap="round"/>')
+t.add(stroke("M5 16 V4 H14", w=2))
+t.add(stroke("M9 8 H20 V21 H9 Z", w=2, fill=WHITE))
+t.add(f'<path d="M12 12.5 H17 M12 15.5 H17 M12 18.5 H15" stroke="{TB_ACCENT}" stroke-width="1"/>')
 
 t = tool("paste")
-t.add(stroke("M5.75 4.75 H18.25 V21.25 H5.75 Z", fill=FILL_SOFT))
-t.add(f'<rect x="8.5" y="2.5" width="7" height="4.5" rx="1.25" fill="{TB_ACCENT}" stroke="{LINE}" stroke-width="1.5"/>')
-t.add(f'<path d="M9 11.5 H15 M9 14.5 H15 M9 17.5 H13" stroke="{LINE}" stroke-width="1.5" stroke-linecap="round"/>')
+t.add(stroke("M5 5 H19 V21 H5 Z", w=2, fill=FILL_SOFT))
+t.add(f'<rect x="8" y="2" width="8" height="5" rx="1" fill="{TB_ACCENT}" stroke="{LINE}" stroke-width="2"/>')
+t.add(f'<path d="M8 11.5 H16 M8 14.5 H16 M8 17.5 H13" stroke="{LINE}" stroke-width="1"/>')
 
 t = tool("undo")
-t.add(stroke("M8 13.75 H15.5 A4.75 4.75 0 0 0 15.5 4.25 H6.5", w=2, color=LINE).replace(
-    "M8 13.75 H15.5 A4.75 4.75 0 0 0 15.5 4.25 H6.5", "M6.5 9.25 H15 A5.5 5.5 0 0 1 15 20.25 H9"))
-t.add(stroke("M9.75 5.5 L5.75 9.25 L9.75 13", w=2, color=TB_ACCENT))
+t.add(stroke("M5 9 H15 A5 5 0 0 1 15 19 H9", w=2))
+t.add(stroke("M9 5 L5 9 L9 13", w=2, color=TB_ACCENT))
 
 t = tool("setting")
-t.add(gear_outline(12, 12, 9.25, 6.75, 8, LINE, WHITE))
-t.add(f'<circle cx="12" cy="12" r="3" fill="{FILL_SOFT}" stroke="{TB_ACCENT}" stroke-width="1.5"/>')
+t.add(gear_outline(12, 12, 9.5, 7, 8, LINE, WHITE).replace('stroke-width="1.5"', 'stroke-width="2"'))
+t.add(f'<circle cx="12" cy="12" r="3" fill="{FILL_SOFT}" stroke="{TB_ACCENT}" stroke-width="2"/>')
 
 # ---------------------------------------------------------------- dialogs
 
@@ -576,16 +577,16 @@ t.add(f'<circle cx="9.5" cy="9" r="8" fill="{CORAL}"/>')
 t.add(f'<path d="M5.5 9 H13.5" stroke="{WHITE}" stroke-width="2" stroke-linecap="round"/>')
 
 
-def banner(p, mark, title_size, tagline_size, tag_y, mark_x, mark_y, title_x, title_y):
+def banner(p, mark, title_size, tagline_size, tag_y, mark_x, mark_y, title_x, title_y, wave_cy, wave_h):
     p.add(f'<rect width="{p.w}" height="{p.h}" fill="{p.grad("bg", [(0, NAVY_TOP), (1, NAVY_DEEP)])}"/>')
     # Faint sound bars across the right side: the voice motif at large scale.
     bars = []
     n = 22
     import math
     for i in range(n):
-        h = (0.25 + 0.75 * abs(math.sin(i * 0.55 + 0.6)) * (0.55 + 0.45 * math.sin(i * 0.21))) * p.h * 0.62
+        h = (0.25 + 0.75 * abs(math.sin(i * 0.55 + 0.6)) * (0.55 + 0.45 * math.sin(i * 0.21))) * wave_h
         x = p.w * 0.5 + i * (p.w * 0.5 / n)
-        bars.append(f'<rect x="{x:.1f}" y="{(p.h - h) / 2:.1f}" width="{p.w * 0.5 / n * 0.5:.1f}" '
+        bars.append(f'<rect x="{x:.1f}" y="{wave_cy - h / 2:.1f}" width="{p.w * 0.5 / n * 0.5:.1f}" '
                     f'height="{h:.1f}" rx="{p.w * 0.5 / n * 0.25:.1f}" fill="{ACCENT}" opacity="0.10"/>')
     p.add("".join(bars))
     p.add(wave_in_bubble(mark_x, mark_y, mark, ACCENT, WHITE))
@@ -594,13 +595,13 @@ def banner(p, mark, title_size, tagline_size, tag_y, mark_x, mark_y, title_x, ti
 
 
 sp = pic("splash", 482, 228)
-banner(sp, 64, 40, 15, 142, 48, 84, 130, 118)
+banner(sp, 64, 40, 15, 142, 48, 84, 130, 118, 104, 124)
 sp.add(f'<rect x="48" y="176" width="386" height="1" fill="{NAVY_LINE}"/>')
 sp.add(text(48, 199, "Starting\u2026", 11, NAVY_MUTED))
 sp.add(text(434, 199, "Version 2.0", 11, NAVY_MUTED, anchor="end"))
 
 ab = pic("about", 360, 160)
-banner(ab, 48, 30, 13, 106, 28, 46, 92, 82)
+banner(ab, 48, 30, 13, 106, 28, 46, 92, 82, 76, 96)
 ab.add(text(29, 138, "Reads your text aloud with eSpeak NG voices", 10, NAVY_MUTED))
 
 # ---------------------------------------------------------------- application icon
