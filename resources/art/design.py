@@ -159,6 +159,14 @@ def g_speaker(x, y, s, color, waves=2):
     return body + "".join(arcs)
 
 
+def small_speaker(x, y, color):
+    """A 10 x 11 loudspeaker with one sound wave, drawn on whole pixels."""
+    return (f'<path d="M{x} {y + 3.5} H{x + 2.5} L{x + 5.5} {y + 0.5} V{y + 10.5} L{x + 2.5} {y + 7.5} '
+            f'H{x} Z" fill="{color}"/>'
+            f'<path d="M{x + 7.5} {y + 2.5} Q{x + 10} {y + 5.5} {x + 7.5} {y + 8.5}" fill="none" '
+            f'stroke="{color}" stroke-width="1.4" stroke-linecap="round"/>')
+
+
 def g_plus(cx, cy, r, color, sw=2):
     return (f'<path d="M{cx - r} {cy} H{cx + r} M{cx} {cy - r} V{cy + r}" stroke="{color}" '
             f'stroke-width="{sw}" stroke-linecap="round"/>')
@@ -342,7 +350,7 @@ def voice_button(name, code, lit):
     tw = text_width(code, 12, bold=True)
     gs = 10
     x0 = round((60 - (gs + 4 + tw)) / 2)
-    p.add(g_speaker(x0, 5, gs, ACCENT if not lit else ACCENT_DEEP, waves=1))
+    p.add(small_speaker(x0, 5, ACCENT if not lit else ACCENT_DEEP))
     p.add(text(x0 + gs + 4, 15, code, 12, ink, bold=True))
     p.add(text(30, 27, "English", 9, sub, anchor="middle"))
 
@@ -406,17 +414,14 @@ def round_button(name, kind, state):
     return p
 
 
-def g_select(x, y, s, color, muted_bg=None):
-    """Text lines with a highlighted selection and an I-beam: the 'read what I select' switch."""
-    out = []
-    out.append(f'<rect x="{x}" y="{y + 2}" width="{s}" height="2" rx="1" fill="{color}" opacity="0.55"/>')
-    out.append(f'<rect x="{x}" y="{y + s / 2 - 3}" width="{s * 0.62:.1f}" height="6" rx="1.5" fill="{color}"/>')
-    out.append(f'<rect x="{x}" y="{y + s - 4}" width="{s * 0.8:.1f}" height="2" rx="1" fill="{color}" opacity="0.55"/>')
-    bx = x + s * 0.62 + 2
-    out.append(f'<path d="M{bx:.1f} {y + s / 2 - 6} V{y + s / 2 + 6} M{bx - 2:.1f} {y + s / 2 - 6.5} '
-               f'H{bx + 2:.1f} M{bx - 2:.1f} {y + s / 2 + 6.5} H{bx + 2:.1f}" stroke="{color}" '
-               f'stroke-width="1.5" stroke-linecap="round" fill="none"/>')
-    return "".join(out)
+def g_select(color, pointer_fill, pointer_edge):
+    """Text lines, one of them highlighted, and the mouse pointer that selected it: the switch
+    that reads whatever the user selects."""
+    return (f'<rect x="12" y="12" width="17" height="2" rx="1" fill="{color}" opacity="0.6"/>'
+            f'<rect x="12" y="17" width="14" height="6" rx="1.5" fill="{color}"/>'
+            f'<rect x="12" y="26" width="9" height="2" rx="1" fill="{color}" opacity="0.6"/>'
+            f'<path d="M24.5 18.5 V31.5 L27.5 28.7 L29.6 33.4 L31.6 32.5 L29.5 27.9 H33.5 Z" '
+            f'fill="{pointer_fill}" stroke="{pointer_edge}" stroke-width="1.2" stroke-linejoin="round"/>')
 
 
 p = round_button("miniplay_normal", "primary", "normal")
@@ -428,9 +433,9 @@ p.add(g_stop(16, 15, 12, CORAL))
 p = round_button("ministop_press", "secondary", "press")
 p.add(g_stop(16, 16, 12, CORAL_DEEP))
 p = round_button("select_on", "secondary", "on")
-p.add(g_select(12, 12, 18, ACCENT_TOP))
+p.add(g_select(ACCENT_TOP, WHITE, NAVY))
 p = round_button("select_off", "secondary", "normal")
-p.add(g_select(12, 12, 18, "#6E82A8"))
+p.add(g_select("#6E82A8", "#8FA3C7", NAVY))
 p = round_button("minimp3_normal", "secondary", "normal")
 p.add(g_save_audio(14, 13, 16, WHITE))
 
