@@ -176,7 +176,7 @@ TEST_F(Pictures, EveryPictureNameInTheCodeIsInTheTable) {
          ++it) {
         const fs::path& path = it->path();
         const std::string top = fs::relative(path, root).begin()->string();
-        if (it->is_directory() && (top == "tests" || top == "build" || top[0] == '.')) {
+        if (it->is_directory() && (top == "tests" || top.rfind("build", 0) == 0 || top[0] == '.')) {
             it.disable_recursion_pending();
             continue;
         }
