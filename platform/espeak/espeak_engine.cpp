@@ -116,8 +116,8 @@ class EspeakEngine : public SpeechEngine {
         for (char32_t c : text) AppendUtf8(utf8, CleanCodePoint(c));
         SynthContext context;
         context.chunk = &chunk;
-        espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
-                     &context);
+        espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0,
+                     espeakCHARS_UTF8 | espeakENDPAUSE, nullptr, &context);
         return !context.stopped;
     }
 

@@ -1,5 +1,7 @@
 #include "tests/speech/speech_recorder.h"
 
+#include <chrono>
+
 #include <wx/thread.h>
 
 SpeechRecorder::SpeechRecorder() : wxFrame(nullptr, wxID_ANY, "speech recorder") {
@@ -13,7 +15,9 @@ SpeechRecorder::~SpeechRecorder() {
 
 void SpeechRecorder::OnVox(VoxEvent& event) {
     if (!wxThread::IsMain()) off_gui_thread = true;
-    events.push_back({event.kind, event.pos, event.len});
+    double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    events.push_back({event.kind, event.pos, event.len, now});
 }
 
 int SpeechRecorder::Count(int kind) const {

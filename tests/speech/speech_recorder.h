@@ -11,6 +11,7 @@ struct Heard {
     int kind = 0;
     int pos = 0;
     int len = 0;
+    double seconds = 0;  ///< steady-clock time of arrival
 };
 
 /// A hidden window that stands in for g_parent and records every VoxEvent, checking that each
