@@ -56,6 +56,12 @@ frmsettings::frmsettings(wxWindow* parent, wxWindowID id, const wxString& captio
     Create(parent, id, caption, pos, size, style);
 }
 
+// The toolkit sends the destroy event from its own base destructor, where this class's event
+// table no longer applies: send it while the dialog and its controls still exist.
+frmsettings::~frmsettings() {
+    SendDestroyEvent();
+}
+
 bool frmsettings::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
                          const wxPoint& pos, const wxSize& size, long style) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
@@ -114,7 +120,8 @@ void frmsettings::CreateControls() {
              wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_labelSpeed = new wxStaticText(generalParent, ID_LABEL_SPEED, wxEmptyString);
     row->Add(m_labelSpeed, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_sbarSpeed = new wxScrollBar(generalParent, ID_SBAR_SPEED, wxDefaultPosition, wxDefaultSize,
+    // GTK's default scroll bar is a few pixels long, too short to pick one of 21 positions.
+    m_sbarSpeed = new wxScrollBar(generalParent, ID_SBAR_SPEED, wxDefaultPosition, wxSize(150, -1),
                                   wxSB_HORIZONTAL);
     m_sbarSpeed->SetScrollbar(10, 1, 21, 1);
     row->Add(m_sbarSpeed, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -252,7 +259,7 @@ void frmsettings::OnButtonChangeFontClick(wxCommandEvent& event) {
 }
 
 void frmsettings::OnDestroy(wxWindowDestroyEvent& event) {
-    // The event also reaches us for children on some ports; the dialog itself stores once.
+    // Children's destroy events are not ours; the dialog stores its rows once.
     if (event.GetWindow() == this && !m_hotkeysStored) {
         m_hotkeysStored = true;
         for (int row = 0; row < kHotKeySlots; ++row) writehotkey(row);

@@ -30,6 +30,7 @@ class frmsettings : public wxDialog {
     };
 
     frmsettings();
+    ~frmsettings() override;
     frmsettings(wxWindow* parent, wxWindowID id, const wxString& caption = _("Settings"),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
