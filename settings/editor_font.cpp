@@ -67,7 +67,8 @@ void ReadFontStyle() {
     wxFont font{wxFontInfo(kDefaultFontSize)};
     const wxString face = ReadIniFile(g_iniPath, "FrmSet", "FontName", "");
     if (!face.empty()) {
-        // The toolkit drops the whole font for a face it does not know: keep the default face.
+        // Where the toolkit refuses a face it does not know it drops the whole font: keep the
+        // default face then.
         wxFont named = font;
         if (named.SetFaceName(face) && named.IsOk()) font = named;
     }

@@ -81,7 +81,7 @@ TEST_F(EditorFont, StoredKeysFollowTheReadingRules) {
     }
 }
 
-TEST_F(EditorFont, FaceNameIsTakenAndAnUnknownOneKeepsTheDefaultFace) {
+TEST_F(EditorFont, FaceNameIsTakenAndAnUnknownOneStillGivesAFont) {
     WriteFrmSet("<FontName>Monospace</FontName><FontSize>11</FontSize>");
     ReadFontStyle();
     EXPECT_EQ(g_font.GetFaceName(), "Monospace");
