@@ -99,7 +99,7 @@ TEST(HotkeysE2E, ProgramHoldsControlF8AndSurvivesItsPresses) {
     program.SendKeys(window, "ctrl+q");
     int status = 0;
     ASSERT_TRUE(program.WaitExit(pid, 10000, &status)) << "Exit did not end the program";
-    EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     // The grab goes with the program.
     EXPECT_TRUE(probe.Grab(XK_F8, ControlMask));
 }
@@ -122,7 +122,7 @@ TEST(HotkeysE2E, CombinationTakenByAnotherProgramLeavesItRunning) {
     program.SendKeys(window, "ctrl+q");
     int status = 0;
     ASSERT_TRUE(program.WaitExit(pid, 10000, &status));
-    EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
