@@ -1,7 +1,9 @@
 // Which combinations the six slots hand to the hotkey service, read from the settings file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "app/globals.h"
@@ -169,6 +171,31 @@ TEST_F(HotKeyRegistration, ReleaseHandlerConsumesEveryId) {
     RegHotKey();
     ASSERT_FALSE(recorder->handlers.empty());
     for (int id : {0, 1, 6, 7, -1}) EXPECT_TRUE(recorder->handlers.rbegin()->second(id)) << id;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HotKeyService, WithoutAnXServerEverySlotStaysSilent) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    ::setenv("DISPLAY", ":4711", 1);  // nothing listens there
+    EXPECT_EQ(CreateX11GlobalHotkeys(), nullptr);
+
+    TempDir dir;
+    g_iniPath = wxString::FromUTF8(dir.File("Settings.xml"));
+    auto previous = ReplaceHotkeyService(nullptr);  // the next use chooses again
+    RegHotKey();
+    for (int n = 0; n < kHotKeySlots; ++n) EXPECT_EQ(g_keyref[n], 0) << "slot " << n + 1;
+    EXPECT_TRUE(hotkeyevent(1));  // no receiver: consumed and dropped
+    UnRegHotKey();
+    ReplaceHotkeyService(std::move(previous));
+
+    if (display)
+        ::setenv("DISPLAY", saved.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
 }
 
 }  // namespace
