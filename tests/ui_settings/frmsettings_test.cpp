@@ -184,15 +184,18 @@ TEST_F(SettingsDialog, ChangingSlotOneMovesTheHotkeyWhenTheDialogCloses) {
     Open();
     dialog->m_choiceModifier[0]->SetStringSelection("Shift+Option");
     dialog->m_choiceKey[0]->SetStringSelection("F9");
+    dialog->m_choiceModifier[1]->SetStringSelection("Control");
+    dialog->m_choiceKey[1]->SetStringSelection("F10");
     // Nothing changes while the dialog is open.
     RunCommand("xdotool key ctrl+F8");
     ASSERT_TRUE(WaitFor([&] { return kinds.size() == 1; }));
     Close();
     EXPECT_EQ(Stored("HotKey1"), "Shift+Option+101");
-    RunCommand("xdotool key ctrl+F8 shift+alt+F9");
-    ASSERT_TRUE(WaitFor([&] { return kinds.size() == 2; }));
-    PumpFor(100);
-    EXPECT_EQ(kinds, (std::vector<int>{11, 11}));
+    EXPECT_EQ(Stored("HotKey2"), "Ctrl+109");
+    // Slot 2's new key comes last: once its kind is in, everything before it was handled.
+    RunCommand("xdotool key ctrl+F8 shift+alt+F9 ctrl+F10");
+    ASSERT_TRUE(WaitFor([&] { return !kinds.empty() && kinds.back() == 12; }));
+    EXPECT_EQ(kinds, (std::vector<int>{11, 11, 12}));
     g_parent = nullptr;
 }
 
