@@ -1,17 +1,270 @@
 #include "ui/settings/frmsettings.h"
 
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/fontdlg.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/scrolbar.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statbox.h>
+
+#include "app/globals.h"
+#include "hotkeys/hotkeys.h"
+#include "settings/editor_font.h"
+#include "settings/settings_store.h"
+#include "speech/clsmactts.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/main_globals.h"
+
+namespace {
+
+// The main window's own controls, reached by id so that this dialog needs none of its members.
+constexpr wxWindowID kMainSpeedBarId = 10009;
+constexpr wxWindowID kMainSpeakerChoiceId = 10010;
+
+template <typename T>
+T* MainWindowControl(wxWindowID id) {
+    if (!frm_ptr_frmmain) return nullptr;
+    return wxDynamicCast(static_cast<wxWindow*>(frm_ptr_frmmain)->FindWindow(id), T);
+}
+
+wxBoxSizer* NewRow(wxSizer* box) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    box->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    return row;
+}
+
+}  // namespace
+
 wxIMPLEMENT_DYNAMIC_CLASS(frmsettings, wxDialog);
 
-frmsettings::frmsettings() {}
+wxBEGIN_EVENT_TABLE(frmsettings, wxDialog)
+    EVT_CHOICE(ID_CHOICE_SPEAKER, frmsettings::OnChoiceSpeakerSelected)
+        EVT_COMMAND_SCROLL(ID_SBAR_SPEED, frmsettings::OnSbarSpeedScroll)
+            EVT_BUTTON(ID_BUTTON_CHANGEFONT, frmsettings::OnButtonChangeFontClick)
+                EVT_WINDOW_DESTROY(frmsettings::OnDestroy) wxEND_EVENT_TABLE()
 
-frmsettings::frmsettings(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-             const wxSize& size, long style) {
+                    frmsettings::frmsettings() {
+    Init();
+}
+
+frmsettings::frmsettings(wxWindow* parent, wxWindowID id, const wxString& caption,
+                         const wxPoint& pos, const wxSize& size, long style) {
+    Init();
     Create(parent, id, caption, pos, size, style);
 }
 
-bool frmsettings::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                   const wxSize& size, long style) {
+// The toolkit sends the destroy event from its own base destructor, where this class's event
+// table no longer applies: send it while the dialog and its controls still exist.
+frmsettings::~frmsettings() {
+    SendDestroyEvent();
+}
+
+bool frmsettings::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                         const wxPoint& pos, const wxSize& size, long style) {
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style)) return false;
-    Centre();
+    CreateControls();
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
+    formload();
     return true;
+}
+
+void frmsettings::Init() {
+    m_pageGeneral = nullptr;
+    m_choiceSpeaker = nullptr;
+    m_labelSpeed = nullptr;
+    m_sbarSpeed = nullptr;
+    m_captionFontName = nullptr;
+    m_labelFontName = nullptr;
+    m_captionFontSize = nullptr;
+    m_labelFontSize = nullptr;
+    m_captionFontStyle = nullptr;
+    m_labelFontStyle = nullptr;
+    m_buttonChangeFont = nullptr;
+    for (int row = 0; row < kHotKeySlots; ++row) {
+        m_choiceModifier[row] = nullptr;
+        m_choiceKey[row] = nullptr;
+    }
+}
+
+void frmsettings::CreateControls() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+
+    auto* notebook = new wxNotebook(this, ID_NOTEBOOK);
+    top->Add(notebook, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    // General
+    m_pageGeneral = new wxPanel(notebook, ID_PANEL_GENERAL, wxDefaultPosition, wxDefaultSize,
+                                wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    auto* generalPage = new wxBoxSizer(wxVERTICAL);
+    m_pageGeneral->SetSizer(generalPage);
+    auto* generalBox =
+        new wxStaticBoxSizer(wxVERTICAL, m_pageGeneral, _("Basic Text to Speech Setting"));
+    generalPage->Add(generalBox, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    wxWindow* generalParent = generalBox->GetStaticBox();
+
+    wxBoxSizer* row = NewRow(generalBox);
+    row->Add(new wxStaticText(generalParent, wxID_STATIC, _("Default Speaker")), 0,
+             wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_choiceSpeaker =
+        new wxChoice(generalParent, ID_CHOICE_SPEAKER, wxDefaultPosition, wxSize(150, -1));
+    row->Add(m_choiceSpeaker, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    row = NewRow(generalBox);
+    row->Add(new wxStaticText(generalParent, wxID_STATIC, _("Speaking Speed:")), 0,
+             wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_labelSpeed = new wxStaticText(generalParent, ID_LABEL_SPEED, wxEmptyString);
+    row->Add(m_labelSpeed, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    // GTK's default scroll bar is a few pixels long, too short to pick one of 21 positions.
+    m_sbarSpeed = new wxScrollBar(generalParent, ID_SBAR_SPEED, wxDefaultPosition, wxSize(150, -1),
+                                  wxSB_HORIZONTAL);
+    m_sbarSpeed->SetScrollbar(10, 1, 21, 1);
+    row->Add(m_sbarSpeed, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    notebook->AddPage(m_pageGeneral, _("General"));
+
+    // Font
+    auto* fontPanel = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    auto* fontPage = new wxBoxSizer(wxVERTICAL);
+    fontPanel->SetSizer(fontPage);
+    auto* fontBox = new wxStaticBoxSizer(wxVERTICAL, fontPanel, _("Font Settings"));
+    fontPage->Add(fontBox, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    wxWindow* fontParent = fontBox->GetStaticBox();
+
+    auto addPair = [&](const wxString& caption, wxWindowID id, wxStaticText** captionOut,
+                       wxStaticText** valueOut) {
+        wxBoxSizer* r = NewRow(fontBox);
+        *captionOut = new wxStaticText(fontParent, wxID_STATIC, caption);
+        r->Add(*captionOut, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        *valueOut = new wxStaticText(fontParent, id, wxEmptyString);
+        r->Add(*valueOut, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    };
+    addPair(_("Font Name:"), ID_LABEL_FONTNAME, &m_captionFontName, &m_labelFontName);
+    addPair(_("Font Size:"), ID_LABEL_FONTSIZE, &m_captionFontSize, &m_labelFontSize);
+    addPair(_("Font Style:"), ID_LABEL_FONTSTYLE, &m_captionFontStyle, &m_labelFontStyle);
+    row = NewRow(fontBox);
+    m_buttonChangeFont = new wxButton(fontParent, ID_BUTTON_CHANGEFONT, _("Change Font"));
+    row->Add(m_buttonChangeFont, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    notebook->AddPage(fontPanel, _("Font"));
+
+    // HotKey
+    auto* hotkeyPanel = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                    wxSUNKEN_BORDER | wxTAB_TRAVERSAL);
+    auto* hotkeyPage = new wxBoxSizer(wxVERTICAL);
+    hotkeyPanel->SetSizer(hotkeyPage);
+    auto* hotkeyBox = new wxStaticBoxSizer(wxVERTICAL, hotkeyPanel, _("HotKey Settings"));
+    hotkeyPage->Add(hotkeyBox, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    wxWindow* hotkeyParent = hotkeyBox->GetStaticBox();
+
+    row = NewRow(hotkeyBox);
+    row->Add(new wxStaticText(hotkeyParent, wxID_STATIC, _("Modify Key")), 0,
+             wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    wxArrayString modifiers;
+    for (const HotKeyModifierChoice& m : kModifierChoices) modifiers.Add(m.text);
+    wxArrayString keys;
+    for (const HotKeyKeyChoice& k : kKeyChoices) keys.Add(k.text);
+    static const char* const labels[kHotKeySlots] = {"Play/Pause", "Save Audio", "Show miniboard",
+                                                     "Speed Up",   "Slow Down",  "Change Speaker"};
+    for (int r = 0; r < kHotKeySlots; ++r) {
+        row = NewRow(hotkeyBox);
+        row->Add(new wxStaticText(hotkeyParent, wxID_STATIC, wxGetTranslation(labels[r])), 0,
+                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        m_choiceModifier[r] = new wxChoice(hotkeyParent, ID_CHOICE_HK_MODIFIER + r,
+                                           wxDefaultPosition, wxDefaultSize, modifiers);
+        row->Add(m_choiceModifier[r], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        row->Add(new wxStaticText(hotkeyParent, wxID_STATIC, "+"), 0,
+                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        m_choiceKey[r] = new wxChoice(hotkeyParent, ID_CHOICE_HK_KEY + r, wxDefaultPosition,
+                                      wxDefaultSize, keys);
+        row->Add(m_choiceKey[r], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    }
+    notebook->AddPage(hotkeyPanel, _("HotKey"));
+}
+
+void frmsettings::formload() {
+    m_choiceSpeaker->Clear();
+    if (clsvoice.voices)
+        for (const VoiceInfo& voice : clsvoice.voices->entries) m_choiceSpeaker->Append(voice.name);
+    if (g_readerindex >= 0 && g_readerindex < static_cast<int>(m_choiceSpeaker->GetCount()))
+        m_choiceSpeaker->SetSelection(g_readerindex);
+
+    m_sbarSpeed->SetThumbPosition(g_speed + 10);
+    m_labelSpeed->SetLabel(wxString::Format("%d", g_speed));
+
+    ShowFont();
+
+    for (int row = 0; row < kHotKeySlots; ++row) readhkchoiceindex(row);
+}
+
+void frmsettings::ShowFont() {
+    m_labelFontName->SetLabel(g_font.IsOk() ? g_font.GetFaceName() : wxString());
+    m_labelFontSize->SetLabel(g_font.IsOk() ? wxString::Format("%d", g_font.GetPointSize())
+                                            : wxString());
+    m_labelFontStyle->SetLabel(FontDescription(g_font));
+    Layout();
+}
+
+void frmsettings::readhkchoiceindex(int row) {
+    if (row < 0 || row >= kHotKeySlots) return;
+    // Every row falls back to the first slot's default here, unlike start-up.
+    const wxString text = ReadIniFile(g_iniPath, "ReadSet", HotKeySettingsKey(row + 1), "Ctrl+100");
+    unsigned long key = 0;
+    bool shift = false, command = false, control = false, option = false;
+    ReadHotKeyPar(text, key, shift, command, control, option);
+    if (key == 0) return;
+    m_choiceModifier[row]->SetSelection(ModifierChoiceIndex(shift, command, control, option));
+    m_choiceKey[row]->SetSelection(KeyChoiceIndex(key));
+}
+
+void frmsettings::writehotkey(int row) {
+    if (row < 0 || row >= kHotKeySlots) return;
+    const wxString text = HotKeyTextForChoices(m_choiceModifier[row]->GetSelection(),
+                                               m_choiceKey[row]->GetSelection());
+    WriteIniFile(g_iniPath, "ReadSet", HotKeySettingsKey(row + 1), text);
+}
+
+void frmsettings::OnChoiceSpeakerSelected(wxCommandEvent& event) {
+    g_readerindex = m_choiceSpeaker->GetSelection();
+    if (auto* mainSpeaker = MainWindowControl<wxChoice>(kMainSpeakerChoiceId)) {
+        if (g_readerindex >= 0 && g_readerindex < static_cast<int>(mainSpeaker->GetCount()))
+            mainSpeaker->SetSelection(g_readerindex);
+    }
+    event.Skip();
+}
+
+void frmsettings::OnSbarSpeedScroll(wxScrollEvent& event) {
+    g_speed = m_sbarSpeed->GetThumbPosition() - 10;
+    m_labelSpeed->SetLabel(wxString::Format("%d", g_speed));
+    if (auto* mainSpeed = MainWindowControl<wxScrollBar>(kMainSpeedBarId))
+        mainSpeed->SetThumbPosition(g_speed + 10);
+    event.Skip();
+}
+
+void frmsettings::OnButtonChangeFontClick(wxCommandEvent& event) {
+    wxFontDialog dialog(this);
+    if (dialog.ShowModal() == wxID_OK) {
+        const wxFont chosen = dialog.GetFontData().GetChosenFont();
+        if (chosen.IsOk()) {
+            StoreEditorFont(chosen);
+            ShowFont();
+        }
+    }
+    event.Skip();
+}
+
+void frmsettings::OnDestroy(wxWindowDestroyEvent& event) {
+    // Children's destroy events are not ours; the dialog stores its rows once.
+    if (event.GetWindow() == this && !m_hotkeysStored) {
+        m_hotkeysStored = true;
+        for (int row = 0; row < kHotKeySlots; ++row) writehotkey(row);
+        UnRegHotKey();
+        RegHotKey();
+    }
+    event.Skip();
 }

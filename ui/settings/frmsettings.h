@@ -2,17 +2,77 @@
 
 #include <wx/dialog.h>
 
-/// The settings dialog.
+class wxButton;
+class wxChoice;
+class wxCommandEvent;
+class wxPanel;
+class wxScrollBar;
+class wxScrollEvent;
+class wxStaticText;
+class wxWindowDestroyEvent;
+
+/// The settings dialog: default speaker and speed, the editor font and the six hotkeys.
+/// Speaker and speed are live, the font is stored when chosen, the hotkeys when it is destroyed.
 class frmsettings : public wxDialog {
-public:
+  public:
+    enum {
+        ID_PANEL_GENERAL = 10031,
+        ID_CHOICE_SPEAKER,
+        ID_LABEL_SPEED,
+        ID_SBAR_SPEED,
+        ID_LABEL_FONTNAME,
+        ID_LABEL_FONTSIZE,
+        ID_LABEL_FONTSTYLE,
+        ID_BUTTON_CHANGEFONT,
+        ID_CHOICE_HK_MODIFIER,                         // six ids, one per row
+        ID_CHOICE_HK_KEY = ID_CHOICE_HK_MODIFIER + 6,  // six ids, one per row
+        ID_NOTEBOOK = ID_CHOICE_HK_KEY + 6,
+    };
+
     frmsettings();
+    ~frmsettings() override;
     frmsettings(wxWindow* parent, wxWindowID id, const wxString& caption = _("Settings"),
-          const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-          long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption = _("Settings"),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
 
-private:
+    void Init();
+    void CreateControls();
+    /// Fills every page from the process-wide values and the stored hotkeys.
+    void formload();
+
+    /// Shows slot row + 1 (row 0 ... 5) in the row's modifier and key lists.
+    void readhkchoiceindex(int row);
+    /// Stores the row's two selections as the text of slot row + 1.
+    void writehotkey(int row);
+
+    void OnChoiceSpeakerSelected(wxCommandEvent& event);
+    void OnSbarSpeedScroll(wxScrollEvent& event);
+    void OnButtonChangeFontClick(wxCommandEvent& event);
+    void OnDestroy(wxWindowDestroyEvent& event);
+
+    wxPanel* m_pageGeneral;
+    wxChoice* m_choiceSpeaker;
+    wxStaticText* m_labelSpeed;
+    wxScrollBar* m_sbarSpeed;
+    wxStaticText* m_captionFontName;
+    wxStaticText* m_labelFontName;
+    wxStaticText* m_captionFontSize;
+    wxStaticText* m_labelFontSize;
+    wxStaticText* m_captionFontStyle;
+    wxStaticText* m_labelFontStyle;
+    wxButton* m_buttonChangeFont;
+    /// Modifier list and key list of each hotkey row.
+    wxChoice* m_choiceModifier[6];
+    wxChoice* m_choiceKey[6];
+
+  private:
+    void ShowFont();
+
+    bool m_hotkeysStored = false;
+
     wxDECLARE_DYNAMIC_CLASS(frmsettings);
+    wxDECLARE_EVENT_TABLE();
 };

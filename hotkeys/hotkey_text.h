@@ -1,0 +1,66 @@
+#pragma once
+
+#include <wx/string.h>
+
+/// Carbon modifier bits: the registration's modifier mask is the sum of the set ones.
+constexpr unsigned kCmdKeyBit = 0x0100;
+constexpr unsigned kShiftKeyBit = 0x0200;
+constexpr unsigned kOptionKeyBit = 0x0800;
+constexpr unsigned kControlKeyBit = 0x1000;
+
+/// The A key's virtual code is 0, which the text form reserves for "no hotkey".
+constexpr unsigned long kStoredAKey = 255;
+
+/// Number of hotkey slots (1 ... 6).
+constexpr int kHotKeySlots = 6;
+
+/// Parses a stored hotkey text ("Shift+Ctrl+100"); key 0 when there is no hotkey.
+void ReadHotKeyPar(wxString text, unsigned long& key, bool& shift, bool& command, bool& control,
+                   bool& option);
+
+/// The stored text of a combination: "Shift+", "Ctrl+", "Command+", "Option+", then the key.
+wxString WriteHotKeyText(unsigned long key, bool shift, bool command, bool control, bool option);
+
+/// Modifier mask handed to the platform (the sum of the bits above).
+unsigned HotKeyModifierMask(bool shift, bool command, bool control, bool option);
+
+/// Virtual key code handed to the platform: the stored 255 turns back into 0 (the A key).
+unsigned long HotKeyPlatformCode(unsigned long storedKey);
+
+/// Settings key of slot n ("HotKey1" ... "HotKey6").
+wxString HotKeySettingsKey(int n);
+
+/// The start-up fallback text of slot n ("Ctrl+100" ... "Ctrl+57").
+wxString HotKeyDefaultText(int n);
+
+/// One entry of the settings dialog's modifier list.
+struct HotKeyModifierChoice {
+    const char* text;
+    bool shift;
+    bool control;
+    bool command;
+    bool option;
+};
+
+/// One entry of the settings dialog's key list.
+struct HotKeyKeyChoice {
+    const char* text;
+    unsigned long code;
+};
+
+constexpr int kModifierChoiceCount = 11;
+constexpr int kKeyChoiceCount = 63;
+
+/// The modifier list, "None" ... "Command+Option".
+extern const HotKeyModifierChoice kModifierChoices[kModifierChoiceCount];
+/// The key list, "Left" ... "/", with the stored key code of each.
+extern const HotKeyKeyChoice kKeyChoices[kKeyChoiceCount];
+
+/// Index of the modifier entry with exactly this set; 0 ("None") for a set not in the list.
+int ModifierChoiceIndex(bool shift, bool command, bool control, bool option);
+/// Index of the key entry storing this code; 0 ("Left") for a code not in the list.
+int KeyChoiceIndex(unsigned long key);
+
+/// The text a dialog row stores for its two selections; an index outside its list (no
+/// selection is -1) counts as no modifier, respectively key 0.
+wxString HotKeyTextForChoices(int modifierIndex, int keyIndex);
