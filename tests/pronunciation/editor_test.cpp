@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/generic/statbmpg.h>
@@ -342,6 +343,26 @@ TEST_F(ProEditor, ClosingWritesTheListAfterEveryChange) {
               "      <ReplaceWord>&lt;e&gt;</ReplaceWord>\n"
               "   </W1>\n"
               "</Words>\n");
+}
+
+TEST_F(ProEditor, ModalDialogOnTheStackSavesWhenItGoes) {
+    SetList({{"a", "1"}, {"b", "2"}});
+    {
+        // As the main window opens it: modal, destroyed when the block ends.
+        frmproeditor dlg(nullptr, wxID_ANY, _("Pronunciation Editor"));
+        wxTheApp->CallAfter([&dlg] {
+            dlg.m_txtSource->SetValue("c");
+            dlg.m_txtReplace->SetValue("3");
+            wxCommandEvent click(wxEVT_BUTTON, frmproeditor::ID_BTN_ADD);
+            dlg.m_btnAdd->GetEventHandler()->ProcessEvent(click);
+            dlg.EndModal(wxID_CANCEL);
+        });
+        dlg.ShowModal();
+        EXPECT_EQ(SavedFile(), kShipped);
+    }
+    SetList({});
+    LoadWordXml(wxString::FromUTF8(m_dir.File("PE.xml")));
+    EXPECT_EQ(GetList(), (Pairs{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
 }
 
 }  // namespace

@@ -24,11 +24,17 @@ TEST(PronunciationStoreKill, KilledSaveLeavesTheOldOrTheNewList) {
     TempDir dir;
     const std::string path = dir.File("PE.xml");
     WriteTextFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Pronunciation/>\n");
+    // Kill moments spread over a few saves' time, however fast this machine and build are.
+    SetList(newList);
+    const auto start = std::chrono::steady_clock::now();
+    SaveWordXml(wxString::FromUTF8(path));
+    const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
     SetList(oldList);
     SaveWordXml(wxString::FromUTF8(path));
 
     std::mt19937 random(20261215);
-    std::uniform_int_distribution<int> delayUs(0, 40000);
+    std::uniform_int_distribution<long> delayUs(0, 4 * saveUs.count() + 2000);
     int sawOld = 0;
     int sawNew = 0;
     const int kRounds = 200;
