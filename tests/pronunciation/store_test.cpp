@@ -102,6 +102,45 @@ TEST(PronunciationStore, SaveKeepsRootNameAttributesAndDeclaration) {
     EXPECT_EQ(GetList(), (Pairs{{"caf\xC3\xA9", "kafay"}}));
 }
 
+// ASCII text as UTF-16 little-endian with a byte-order mark.
+std::string Utf16Le(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST(PronunciationStore, SaveWritesEveryWordInTheFilesOwnEncoding) {
+    // Words beyond the encoding's letters must still come back: as character references.
+    const Pairs list = {{"caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC & <x>"},
+                        {"\xF0\x9F\x99\x82", "smile"}};
+    struct Case {
+        const char* encoding;
+        std::string declaration;  // as the saved file starts
+    } cases[] = {
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"},
+        {"us-ascii", "<?xml version=\"1.0\" encoding=\"us-ascii\"?>\n"},
+        {"UTF-16", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n")},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("PE.xml");
+        const std::string file =
+            "<?xml version=\"1.0\" encoding=\"" + std::string(c.encoding) + "\"?>\n<R/>";
+        WriteTextFile(path, std::string(c.encoding) == "UTF-16" ? Utf16Le(file) : file);
+        SetList(list);
+        SaveWordXml(wxString::FromUTF8(path));
+        const std::string saved = ReadTextFile(path);
+        EXPECT_EQ(saved.rfind(c.declaration, 0), 0u) << c.encoding;
+        SetList({});
+        LoadWordXml(wxString::FromUTF8(path));
+        EXPECT_EQ(GetList(), list) << c.encoding;
+    }
+}
+
 TEST(PronunciationStore, SaveMakesAFileWithARootWhenThereIsNone) {
     for (const std::string old : {"(missing)", "", "<Pronunciation><W0>", "not xml at all"}) {
         TempDir dir;
