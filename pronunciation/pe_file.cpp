@@ -1,6 +1,7 @@
 #include "pronunciation/pe_file.h"
 
 #include <climits>
+#include <cstdio>
 
 #include <expat.h>
 
@@ -124,78 +125,113 @@ struct HeadReader {
     }
 };
 
-bool AllowedInXml(wxUint32 v) {
+bool AllowedInXml(char32_t v) {
     if (v < 0x20) return v == 0x9 || v == 0xA || v == 0xD;
     if (v >= 0xD800 && v <= 0xDFFF) return false;
     return v != 0xFFFE && v != 0xFFFF && v <= 0x10FFFF;
 }
 
+// The document is built as code points and encoded once at the end.
+void Append(std::u32string& out, const char* ascii) {
+    while (*ascii) out += static_cast<char32_t>(*ascii++);
+}
+
+void AppendNumber(std::u32string& out, int n) {
+    Append(out, std::to_string(n).c_str());
+}
+
 // Markup escaped as the toolkit's writer does it, so the file reads the same either way.
-void AppendEscaped(wxString& out, const wxString& text, bool attribute) {
+void AppendEscaped(std::u32string& out, const wxString& text, bool attribute) {
     for (wxUniChar c : text) {
-        switch (c.GetValue()) {
+        const char32_t v = c.GetValue();
+        switch (v) {
             case '<':
-                out += "&lt;";
+                Append(out, "&lt;");
                 break;
             case '>':
-                out += "&gt;";
+                Append(out, "&gt;");
                 break;
             case '&':
-                out += "&amp;";
+                Append(out, "&amp;");
                 break;
             case '\r':
-                out += "&#xD;";
+                Append(out, "&#xD;");
                 break;
             case '"':
-                out += attribute ? wxString("&quot;") : wxString(c);
+                attribute ? Append(out, "&quot;") : out.push_back(v);
                 break;
             case '\t':
-                out += attribute ? wxString("&#x9;") : wxString(c);
+                attribute ? Append(out, "&#x9;") : out.push_back(v);
                 break;
             case '\n':
-                out += attribute ? wxString("&#xA;") : wxString(c);
+                attribute ? Append(out, "&#xA;") : out.push_back(v);
                 break;
             default:
-                if (AllowedInXml(c.GetValue())) out += c;
+                if (AllowedInXml(v)) out.push_back(v);
         }
     }
 }
 
-void AppendWord(wxString& out, const char* name, const wxString& word) {
-    out += "\n      <";
-    out += name;
+void AppendWord(std::u32string& out, const char* name, const wxString& word) {
+    Append(out, "\n      <");
+    Append(out, name);
     out += '>';
     AppendEscaped(out, word, false);
-    out += "</";
-    out += name;
+    Append(out, "</");
+    Append(out, name);
     out += '>';
 }
 
-// The single-byte encodings expat reads: characters beyond them become references.
-std::string EncodeBytes(const wxString& text, wxUint32 highest) {
+std::string EncodeUtf8(const std::u32string& text) {
     std::string out;
-    out.reserve(text.length());
-    for (wxUniChar c : text) {
-        const wxUint32 v = c.GetValue();
-        if (v <= highest)
+    out.reserve(text.size() + text.size() / 8);
+    for (char32_t v : text) {
+        if (v < 0x80) {
             out += static_cast<char>(v);
-        else
-            out += wxString::Format("&#x%X;", v).ToStdString();
+        } else if (v < 0x800) {
+            out += static_cast<char>(0xC0 | (v >> 6));
+            out += static_cast<char>(0x80 | (v & 0x3F));
+        } else if (v < 0x10000) {
+            out += static_cast<char>(0xE0 | (v >> 12));
+            out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (v & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (v >> 18));
+            out += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (v & 0x3F));
+        }
     }
     return out;
 }
 
-std::string EncodeUtf16(const wxString& text, bool bigEndian, bool byteOrderMark) {
+// The single-byte encodings expat reads: characters beyond them become references.
+std::string EncodeBytes(const std::u32string& text, char32_t highest) {
     std::string out;
-    auto unit = [&](wxUint32 u) {
+    out.reserve(text.size());
+    char ref[16];
+    for (char32_t v : text) {
+        if (v <= highest) {
+            out += static_cast<char>(v);
+        } else {
+            std::snprintf(ref, sizeof ref, "&#x%X;", static_cast<unsigned>(v));
+            out += ref;
+        }
+    }
+    return out;
+}
+
+std::string EncodeUtf16(const std::u32string& text, bool bigEndian, bool byteOrderMark) {
+    std::string out;
+    out.reserve(text.size() * 2 + 2);
+    auto unit = [&](char32_t u) {
         const char hi = static_cast<char>((u >> 8) & 0xFF);
         const char lo = static_cast<char>(u & 0xFF);
         out += bigEndian ? hi : lo;
         out += bigEndian ? lo : hi;
     };
     if (byteOrderMark) unit(0xFEFF);
-    for (wxUniChar c : text) {
-        const wxUint32 v = c.GetValue();
+    for (char32_t v : text) {
         if (v >= 0x10000) {
             unit(0xD800 + ((v - 0x10000) >> 10));
             unit(0xDC00 + ((v - 0x10000) & 0x3FF));
@@ -233,26 +269,38 @@ bool ReadPeFileHead(const std::string& bytes, PeFileHead& head) {
 }
 
 std::string WritePeFile(const PeFileHead& head, const WordPair* pairs, int count) {
-    wxString out;
-    out.reserve(static_cast<size_t>(count) * 100 + 200);
-    out << "<?xml version=\"" << head.version << "\" encoding=\"" << head.encoding << "\"?>\n<"
-        << head.rootName;
+    std::u32string out;
+    out.reserve(static_cast<size_t>(count) * 80 + 200);
+    Append(out, "<?xml version=\"");
+    AppendEscaped(out, head.version, true);
+    Append(out, "\" encoding=\"");
+    AppendEscaped(out, head.encoding, true);
+    Append(out, "\"?>\n<");
+    AppendEscaped(out, head.rootName, false);
     for (const auto& attribute : head.rootAttributes) {
-        out << ' ' << attribute.first << "=\"";
+        out += ' ';
+        AppendEscaped(out, attribute.first, false);
+        Append(out, "=\"");
         AppendEscaped(out, attribute.second, true);
-        out << '"';
+        out += '"';
     }
     if (count == 0) {
-        out << "/>\n";
+        Append(out, "/>\n");
     } else {
-        out << '>';
+        out += '>';
         for (int i = 0; i < count; ++i) {
-            out << "\n   <W" << i << '>';
+            Append(out, "\n   <W");
+            AppendNumber(out, i);
+            out += '>';
             AppendWord(out, "FindWord", pairs[i].find);
             AppendWord(out, "ReplaceWord", pairs[i].replace);
-            out << "\n   </W" << i << '>';
+            Append(out, "\n   </W");
+            AppendNumber(out, i);
+            out += '>';
         }
-        out << "\n</" << head.rootName << ">\n";
+        Append(out, "\n</");
+        AppendEscaped(out, head.rootName, false);
+        Append(out, ">\n");
     }
 
     const wxString encoding = head.encoding.Upper();
@@ -261,5 +309,5 @@ std::string WritePeFile(const PeFileHead& head, const WordPair* pairs, int count
     if (encoding == "UTF-16") return EncodeUtf16(out, false, true);
     if (encoding == "UTF-16LE") return EncodeUtf16(out, false, false);
     if (encoding == "UTF-16BE") return EncodeUtf16(out, true, false);
-    return out.utf8_string();
+    return EncodeUtf8(out);
 }

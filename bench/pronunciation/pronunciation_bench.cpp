@@ -17,6 +17,7 @@
 #include <wx/filename.h>
 
 #include "app/globals.h"
+#include "pronunciation/pe_file.h"
 #include "pronunciation/pronunciation_store.h"
 #include "pronunciation/ui/frmproeditor.h"
 
@@ -76,6 +77,8 @@ class BenchApp : public wxApp {
 
         FillList(count);
         Report("SaveWordXml", 9, [&] { SaveWordXml(path); });
+        Report("  of which the bytes (no file, no fsync)", 9,
+               [&] { WritePeFile(PeFileHead(), WordReplace, WordReplaceLen); });
         Report("LoadWordXml", 9, [&] { LoadWordXml(path); });
         Report("ModifyWordPE(-1) append", 9, [&] { ModifyWordPE(-1, "a", "b"); });
         Report("DeleteWordPE(0)", 9, [&] { DeleteWordPE(0); });
