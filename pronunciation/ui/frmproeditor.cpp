@@ -25,7 +25,6 @@ wxBEGIN_EVENT_TABLE(frmproeditor, wxDialog)
     EVT_BUTTON(ID_BTN_DELETE_ALL, frmproeditor::OnButtonDeleteAllClick)
     EVT_BUTTON(ID_BTN_ADD, frmproeditor::OnButtonAddClick)
     EVT_BUTTON(ID_BTN_MODIFY, frmproeditor::OnButtonModifyClick)
-    EVT_WINDOW_DESTROY(frmproeditor::OnDestroy)
 wxEND_EVENT_TABLE()
     // clang-format on
 
@@ -40,7 +39,8 @@ frmproeditor::frmproeditor(wxWindow* parent, wxWindowID id, const wxString& capt
 }
 
 frmproeditor::~frmproeditor() {
-    // The toolkit may send the destroy event only once this class is already gone.
+    // Destroying the dialog saves the list here: the toolkit's own destroy notification is sent
+    // from the base class destructor, when this class's handlers can no longer run.
     SaveAndStop();
 }
 
@@ -230,16 +230,10 @@ void frmproeditor::OnLeftDown_ID_BMP_SPEAKER(wxMouseEvent& event) {
     event.Skip();
 }
 
-void frmproeditor::OnDestroy(wxWindowDestroyEvent& event) {
-    if (event.GetWindow() == this) SaveAndStop();
-    event.Skip();
-}
-
 void frmproeditor::SaveAndStop() {
     // Only a dialog that was built may write: an empty default-constructed one must not wipe
     // the file.
-    if (m_saved || !m_grid) return;
-    m_saved = true;
+    if (!m_grid) return;
     SaveWordXml(g_AppPath + "/PE.xml");
     clsvoice.Stop();
 }

@@ -7,7 +7,6 @@ class wxGenericStaticBitmap;
 class wxGrid;
 class wxGridEvent;
 class wxTextCtrl;
-class wxWindowDestroyEvent;
 
 /// The pronunciation editor: the list in a grid, boxes to compose a pair, and a speaker picture
 /// that speaks the replacement. The list is written to PE.xml when the dialog is destroyed.
@@ -40,7 +39,6 @@ class frmproeditor : public wxDialog {
     void OnButtonAddClick(wxCommandEvent& event);
     void OnButtonModifyClick(wxCommandEvent& event);
     void OnLeftDown_ID_BMP_SPEAKER(wxMouseEvent& event);
-    void OnDestroy(wxWindowDestroyEvent& event);
 
     // The controls, public so that window tests can drive them as a user would.
     wxGrid* m_grid;
@@ -69,8 +67,6 @@ class frmproeditor : public wxDialog {
   private:
     void ClearBoxesIfSelection();
     void SaveAndStop();
-
-    bool m_saved = false;
 
     wxDECLARE_DYNAMIC_CLASS(frmproeditor);
     wxDECLARE_EVENT_TABLE();
