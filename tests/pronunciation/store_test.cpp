@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <wx/xml/xml.h>
+
+#include "pronunciation/pronunciation_store.h"
+#include "settings/xml_guard.h"
+#include "tests/pronunciation/pair_list.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+const std::string kShipped = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Pronunciation/>\n";
+
+// Saves `pairs` into a copy of the shipped file, empties the list in memory and loads it back.
+Pairs SaveAndLoad(const Pairs& pairs, const TempDir& dir) {
+    const std::string path = dir.File("PE.xml");
+    WriteTextFile(path, kShipped);
+    SetList(pairs);
+    SaveWordXml(wxString::FromUTF8(path));
+    SetList({});
+    LoadWordXml(wxString::FromUTF8(path));
+    return GetList();
+}
+
+TEST(PronunciationStore, SaveThenLoadGivesTheSameList) {
+    struct Case {
+        const char* what;
+        Pairs saved;
+        Pairs loaded;
+    } cases[] = {
+        {"order and duplicates kept",
+         {{"b", "bee"}, {"a", "ay"}, {"b", "bee"}, {"b", "bea"}, {"a", "ay"}},
+         {{"b", "bee"}, {"a", "ay"}, {"b", "bee"}, {"b", "bea"}, {"a", "ay"}}},
+        {"markup characters",
+         {{"AT&T", "A T and T"}, {"<b>", "x > y"}, {"1 < 2 && 3 > 2", "]]> &amp; \"q\" 'a'"}},
+         {{"AT&T", "A T and T"}, {"<b>", "x > y"}, {"1 < 2 && 3 > 2", "]]> &amp; \"q\" 'a'"}}},
+        {"blank words read back empty",
+         {{"   ", "x"}, {"y", " \t "}, {"", ""}},
+         {{"", "x"}, {"y", ""}, {"", ""}}},
+        {"spaces around other text kept", {{" a b ", "c  "}}, {{" a b ", "c  "}}},
+        {"line ends and tabs inside words",
+         {{"a\r\nb", "tab\there\n"}},
+         {{"a\r\nb", "tab\there\n"}}},
+        {"letters beyond ASCII",
+         {{"caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC"}},
+         {{"caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC"}}},
+        {"characters XML cannot carry are left out",
+         {{"a\x01"
+           "b",
+           "c\x1F"}},
+         {{"ab", "c"}}},
+        {"empty list", {}, {}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        EXPECT_EQ(SaveAndLoad(c.saved, dir), c.loaded) << c.what;
+    }
+}
+
+TEST(PronunciationStore, EmptyListSavesAsRootWithoutChildren) {
+    TempDir dir;
+    const std::string path = dir.File("PE.xml");
+    WriteTextFile(path,
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<Pronunciation><W0><FindWord>a</FindWord><ReplaceWord>b</ReplaceWord>"
+                  "</W0></Pronunciation>\n");
+    SetList({});
+    SaveWordXml(wxString::FromUTF8(path));
+    EXPECT_EQ(ReadTextFile(path), kShipped);
+    SetList({{"stale", "pair"}});
+    LoadWordXml(wxString::FromUTF8(path));
+    EXPECT_EQ(GetList(), Pairs{});
+}
+
+TEST(PronunciationStore, SavedFileHasTheExactLayout) {
+    // The fixture is the shipped root plus three pairs: entries W0..W2, FindWord before
+    // ReplaceWord, indent step 3, markup escaped, a blank word written as it stands.
+    TempDir dir;
+    const std::string path = dir.File("PE.xml");
+    WriteTextFile(path, kShipped);
+    SetList({{"AT&T", "A T and T"}, {"<tag>", "tag"}, {"Dr.", " "}});
+    SaveWordXml(wxString::FromUTF8(path));
+    EXPECT_EQ(ReadTextFile(path), ReadTextFile(DataFile("pronunciation/saved_three_pairs.xml")));
+}
+
+TEST(PronunciationStore, SaveKeepsRootNameAttributesAndDeclaration) {
+    TempDir dir;
+    const std::string path = dir.File("PE.xml");
+    WriteTextFile(path,
+                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                  "<Words lang=\"en\" note=\"a &amp; b\"><!-- old --><Old>x</Old>"
+                  "<W0><FindWord>gone</FindWord><ReplaceWord>gone</ReplaceWord></W0></Words>");
+    SetList({{"caf\xC3\xA9", "kafay"}});
+    SaveWordXml(wxString::FromUTF8(path));
+
+    const std::string bytes = ReadTextFile(path);
+    EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("<Words lang=\"en\" note=\"a &amp; b\">"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("old"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("gone"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("caf\xE9"), std::string::npos) << "written in the file's own encoding";
+
+    SetList({});
+    LoadWordXml(wxString::FromUTF8(path));
+    EXPECT_EQ(GetList(), (Pairs{{"caf\xC3\xA9", "kafay"}}));
+}
+
+// ASCII text as UTF-16 little-endian with a byte-order mark.
+std::string Utf16Le(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST(PronunciationStore, SaveWritesEveryWordInTheFilesOwnEncoding) {
+    // Words beyond the encoding's letters must still come back: as character references.
+    const Pairs list = {{"caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC & <x>"},
+                        {"\xF0\x9F\x99\x82", "smile"}};
+    struct Case {
+        const char* encoding;
+        std::string declaration;  // as the saved file starts
+    } cases[] = {
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"},
+        {"us-ascii", "<?xml version=\"1.0\" encoding=\"us-ascii\"?>\n"},
+        {"UTF-16", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n")},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("PE.xml");
+        const std::string file =
+            "<?xml version=\"1.0\" encoding=\"" + std::string(c.encoding) + "\"?>\n<R/>";
+        WriteTextFile(path, std::string(c.encoding) == "UTF-16" ? Utf16Le(file) : file);
+        SetList(list);
+        SaveWordXml(wxString::FromUTF8(path));
+        const std::string saved = ReadTextFile(path);
+        EXPECT_EQ(saved.rfind(c.declaration, 0), 0u) << c.encoding;
+        SetList({});
+        LoadWordXml(wxString::FromUTF8(path));
+        EXPECT_EQ(GetList(), list) << c.encoding;
+    }
+}
+
+TEST(PronunciationStore, SaveMakesAFileWithARootWhenThereIsNone) {
+    for (const std::string old : {"(missing)", "", "<Pronunciation><W0>", "not xml at all"}) {
+        TempDir dir;
+        const std::string path = dir.File("PE.xml");
+        if (old != "(missing)") WriteTextFile(path, old);
+        SetList({{"a", "b"}, {"c", "d"}});
+        SaveWordXml(wxString::FromUTF8(path));
+        auto doc = LoadXmlFile(path);
+        ASSERT_TRUE(doc) << old;
+        EXPECT_EQ(doc->GetRoot()->GetName(), "Pronunciation") << old;
+        SetList({});
+        LoadWordXml(wxString::FromUTF8(path));
+        EXPECT_EQ(GetList(), (Pairs{{"a", "b"}, {"c", "d"}})) << old;
+    }
+}
+
+TEST(PronunciationStore, LoadTakesEntriesAndWordsByPosition) {
+    struct Case {
+        const char* what;
+        std::string body;  // inside the root element
+        Pairs expected;
+    } cases[] = {
+        {"other element names",
+         "<Entry><Source>from</Source><Target>to</Target></Entry><x><B>2</B><A>1</A></x>",
+         {{"from", "to"}, {"2", "1"}}},
+        {"names swapped are still taken by position",
+         "<W0><ReplaceWord>first</ReplaceWord><FindWord>second</FindWord></W0>",
+         {{"first", "second"}}},
+        {"indented file",
+         "\n   <W0>\n      <FindWord>a</FindWord>\n      <ReplaceWord>b</ReplaceWord>\n   </W0>\n",
+         {{"a", "b"}}},
+        {"CDATA text", "<W0><F><![CDATA[a<b]]></F><R>c</R></W0>", {{"a<b", "c"}}},
+        {"a third child is ignored", "<W0><F>a</F><R>b</R><X>c</X></W0>", {{"a", "b"}}},
+        {"empty words", "<W0><F/><R></R></W0>", {{"", ""}}},
+        {"fewer than two children give empty words",
+         "<W0><F>only</F></W0><W1/><W2>bare text</W2><W3><F>a</F><R>b</R></W3>",
+         {{"only", ""}, {"", ""}, {"", ""}, {"a", "b"}}},
+        {"root without children", "", {}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("PE.xml");
+        WriteTextFile(path, "<?xml version=\"1.0\"?><Root>" + c.body + "</Root>");
+        SetList({{"stale", "pair"}});
+        LoadWordXml(wxString::FromUTF8(path));
+        EXPECT_EQ(GetList(), c.expected) << c.what;
+    }
+}
+
+TEST(PronunciationStore, LoadLeavesTheListWhenTheFileHasNoRoot) {
+    const std::string files[] = {"(missing)",
+                                 "",
+                                 "   \n",
+                                 "<Root><W0>",
+                                 "<?xml version=\"1.0\"?>",
+                                 std::string("\x00\xff\xfe", 3)};
+    for (const auto& file : files) {
+        TempDir dir;
+        const std::string path = dir.File("PE.xml");
+        if (file != "(missing)") WriteTextFile(path, file);
+        SetList({{"kept", "pair"}, {"and", "another"}});
+        LoadWordXml(wxString::FromUTF8(path));
+        EXPECT_EQ(GetList(), (Pairs{{"kept", "pair"}, {"and", "another"}})) << file;
+    }
+}
+
+TEST(PronunciationStore, ModifyAppendsOrOverwrites) {
+    SetList({});
+    ModifyWordPE(-1, "a", "1");
+    EXPECT_EQ(GetList(), (Pairs{{"a", "1"}}));
+    ModifyWordPE(-1, "b", "2");
+    ModifyWordPE(-1, "a", "1");
+    EXPECT_EQ(GetList(), (Pairs{{"a", "1"}, {"b", "2"}, {"a", "1"}}));
+    ModifyWordPE(1, "B", "two");
+    EXPECT_EQ(GetList(), (Pairs{{"a", "1"}, {"B", "two"}, {"a", "1"}}));
+}
+
+TEST(PronunciationStore, DeleteMovesTheRestUp) {
+    SetList({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}});
+    DeleteWordPE(1);
+    EXPECT_EQ(GetList(), (Pairs{{"a", "1"}, {"c", "3"}, {"d", "4"}}));
+    DeleteWordPE(2);
+    EXPECT_EQ(GetList(), (Pairs{{"a", "1"}, {"c", "3"}}));
+    DeleteWordPE(0);
+    EXPECT_EQ(GetList(), (Pairs{{"c", "3"}}));
+    DeleteWordPE(0);
+    EXPECT_EQ(GetList(), Pairs{});
+    EXPECT_EQ(WordReplaceLen, 0);
+}
+
+}  // namespace
