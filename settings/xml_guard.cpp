@@ -1,5 +1,7 @@
 #include "settings/xml_guard.h"
 
+#include <vector>
+
 #include <expat.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
@@ -21,6 +23,7 @@ struct TreeBuilder {
     wxXmlNode* root = nullptr;
     wxXmlNode* current = nullptr;  // element receiving children; null outside the root
     std::string text;
+    std::vector<wxXmlNode*> lastChild;  // per open element, so appending never walks siblings
     bool inCdata = false;
     int depth = 0;
     bool tooDeep = false;
@@ -32,10 +35,16 @@ struct TreeBuilder {
             return;
         }
         if (inCdata || text.find_first_not_of(" \t\r\n") != std::string::npos)
-            current->AddChild(new wxXmlNode(inCdata ? wxXML_CDATA_SECTION_NODE : wxXML_TEXT_NODE,
-                                            inCdata ? "cdata" : "text",
-                                            wxString::FromUTF8(text.data(), text.size())));
+            Append(new wxXmlNode(inCdata ? wxXML_CDATA_SECTION_NODE : wxXML_TEXT_NODE,
+                                 inCdata ? "cdata" : "text",
+                                 wxString::FromUTF8(text.data(), text.size())));
         text.clear();
+    }
+
+    void Append(wxXmlNode* node) {
+        wxXmlNode*& last = lastChild.back();
+        current->InsertChildAfter(node, last);
+        last = node;
     }
 
     static void Start(void* self, const XML_Char* name, const XML_Char** attrs) {
@@ -50,7 +59,7 @@ struct TreeBuilder {
         for (int i = 0; attrs[i]; i += 2)
             node->AddAttribute(wxString::FromUTF8(attrs[i]), wxString::FromUTF8(attrs[i + 1]));
         if (b->current) {
-            b->current->AddChild(node);
+            b->Append(node);
         } else if (!b->root) {
             b->root = node;
         } else {
@@ -58,13 +67,17 @@ struct TreeBuilder {
             return;
         }
         b->current = node;
+        b->lastChild.push_back(nullptr);
     }
 
     static void End(void* self, const XML_Char*) {
         auto* b = static_cast<TreeBuilder*>(self);
         b->Flush();
         --b->depth;
-        if (b->current) b->current = b->current->GetParent();
+        if (b->current) {
+            b->current = b->current->GetParent();
+            b->lastChild.pop_back();
+        }
     }
 
     static void Chars(void* self, const XML_Char* s, int len) {
@@ -75,8 +88,7 @@ struct TreeBuilder {
         auto* b = static_cast<TreeBuilder*>(self);
         b->Flush();
         if (b->current)
-            b->current->AddChild(
-                new wxXmlNode(wxXML_COMMENT_NODE, "comment", wxString::FromUTF8(data)));
+            b->Append(new wxXmlNode(wxXML_COMMENT_NODE, "comment", wxString::FromUTF8(data)));
     }
 
     static void CdataStart(void* self) {

@@ -8,8 +8,22 @@ wxIMPLEMENT_DYNAMIC_CLASS(VoxEvent, wxCommandEvent);
 VoxEvent g_event(VOX_EVENT_ID_ALL, -1);
 wxWindow* g_parent = nullptr;
 
+namespace {
+std::function<void(int, int, int)>& HeadlessReceiver() {
+    static std::function<void(int, int, int)> receiver;
+    return receiver;
+}
+}  // namespace
+
+void SetHeadlessVoxReceiver(std::function<void(int kind, int pos, int len)> receiver) {
+    HeadlessReceiver() = std::move(receiver);
+}
+
 void DeliverVoxKind(int kind) {
-    if (!g_parent) return;
+    if (!g_parent) {
+        if (HeadlessReceiver()) HeadlessReceiver()(kind, g_event.pos, g_event.len);
+        return;
+    }
     g_event.kind = kind;
     g_event.SetEventObject(nullptr);
     g_event.Skip(false);
