@@ -11,6 +11,7 @@
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/main_globals.h"
+#include "ui/main/text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -188,6 +189,21 @@ TEST_F(DocumentCommands, NulBytesOpenWhollyAndAreWrittenBack) {
     EXPECT_FALSE(editor->CanUndo());
     wxTEST_DIALOG(OnSaveAsCommand(frame, editor, untitled), SaveDialog(Path("copy.txt")));
     EXPECT_EQ(ReadTextFile(Path("copy.txt")), bytes);
+}
+
+TEST_F(DocumentCommands, ABinaryFileOpensAsItsDecodedBytes) {
+    std::string bytes;
+    for (int round = 0; round < 64; ++round)
+        for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    WriteTextFile(Path("blob.bin"), bytes);
+    std::string expected;
+    ASSERT_TRUE(ReadTextDocument(wxString::FromUTF8(Path("blob.bin")), expected));
+    wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled), OpenDialog(Path("blob.bin")));
+    const wxCharBuffer shown = editor->GetTextRaw();
+    EXPECT_EQ(std::string(shown.data(), shown.length()), expected);
+    // Every byte is one character (each CR became a line feed), plus the final line feed.
+    EXPECT_EQ(editor->CharCount(), 64 * 256 + 1);
+    EXPECT_EQ(opentxtfilename.utf8_string(), Path("blob.bin"));
 }
 
 TEST_F(DocumentCommands, OpenedCrLfTextIsSavedAsExactlyItsLineFeeds) {

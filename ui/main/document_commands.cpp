@@ -1,5 +1,6 @@
 #include "ui/main/document_commands.h"
 
+#include <climits>
 #include <string>
 
 #include <wx/filedlg.h>
@@ -78,17 +79,18 @@ bool ResolveUnsavedChanges(wxWindow* parent, EditorBox* editor, bool& untitled) 
 
 // Replaces the whole text and forgets the undo history.
 void SetDocumentText(EditorBox* editor, const std::string& utf8) {
-    if (utf8.find('\0') == std::string::npos) {
-        editor->ProgramSetText(wxString::FromUTF8(utf8.data(), utf8.size()), true);
-        return;
+    // Without undo collection the old text is not copied into a history that is dropped anyway.
+    editor->SetUndoCollection(false);
+    editor->ProgramSetText(wxEmptyString, true);
+    if (!utf8.empty()) {
+        // The editor keeps UTF-8: raw bytes skip a round trip through wide strings (a second
+        // or more for a large file) and keep NUL characters, where a string would end.
+        const bool readOnly = editor->GetReadOnly();
+        if (readOnly) editor->SetReadOnly(false);
+        editor->AppendTextRaw(utf8.data(), static_cast<int>(utf8.size()));
+        if (readOnly) editor->SetReadOnly(true);
     }
-    // Text handed over as a string ends at its first NUL; raw bytes carry the whole file.
-    const bool readOnly = editor->GetReadOnly();
-    if (readOnly) editor->SetReadOnly(false);
-    editor->ClearAll();
-    editor->AppendTextRaw(utf8.data(), static_cast<int>(utf8.size()));
-    editor->GotoPos(0);
-    if (readOnly) editor->SetReadOnly(true);
+    editor->SetUndoCollection(true);
     editor->EmptyUndoBuffer();
 }
 
@@ -96,7 +98,7 @@ void SetDocumentText(EditorBox* editor, const std::string& utf8) {
 
 void OnNewCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
     if (!editor || !ResolveUnsavedChanges(parent, editor, untitled)) return;
-    editor->ProgramSetText(wxEmptyString, true);
+    SetDocumentText(editor, std::string());
     untitled = true;
     editor->SetDocModified(false);
 }
@@ -110,7 +112,8 @@ void OnOpenCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
     std::string text;
     {
         wxBusyCursor busy;
-        if (!ReadTextDocument(path, text)) return;
+        // The editor addresses its text with int byte positions.
+        if (!ReadTextDocument(path, text) || text.size() > static_cast<size_t>(INT_MAX)) return;
         SetDocumentText(editor, text);
     }
     opentxtfilename = path;
