@@ -143,14 +143,15 @@ TEST_F(DocumentCommands, OpenAnsweredYesSavesFirstAndACancelledOpenKeepsTheSave)
 }
 
 TEST_F(DocumentCommands, OpenDecodesUtf8InTheCLocaleAndLegacyBytesAsWindows1252) {
-    WriteTextFile(Path("cafe.txt"), "caf\xc3\xa9");
+    WriteTextFile(Path("caf\xc3\xa9.txt"), "caf\xc3\xa9");
     WriteTextFile(Path("old.txt"), "caf\xe9 \x80");
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "C");
-    wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled), OpenDialog(Path("cafe.txt")));
+    wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled), OpenDialog(Path("caf\xc3\xa9.txt")));
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(Text(), "caf\xc3\xa9\n");
     EXPECT_EQ(editor->CharCount(), 5);
+    EXPECT_EQ(opentxtfilename.utf8_string(), Path("caf\xc3\xa9.txt"));
 
     wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled), OpenDialog(Path("old.txt")));
     EXPECT_EQ(Text(), "caf\xc3\xa9 \xe2\x82\xac\n");
