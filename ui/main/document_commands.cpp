@@ -1,9 +1,151 @@
 #include "ui/main/document_commands.h"
 
-// Placeholder until the document commands land.
+#include <climits>
+#include <string>
 
-void OnNewCommand(wxWindow*, EditorBox*, bool&) {}
-void OnOpenCommand(wxWindow*, EditorBox*, bool&) {}
-void OnSaveCommand(wxWindow*, EditorBox*, bool&) {}
-void OnSaveAsCommand(wxWindow*, EditorBox*, bool&) {}
-bool ConfirmCloseWithChanges(wxWindow*, EditorBox*, bool&) { return true; }
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "ui/main/editor_box.h"
+#include "ui/main/main_globals.h"
+#include "ui/main/text_file.h"
+
+namespace {
+
+const char kTextWildcard[] = "Text File|*.txt";
+
+enum class SaveAnswer { Yes, No, Cancel };
+
+SaveAnswer AskToSaveChanges(wxWindow* parent) {
+    switch (wxMessageBox(_("The file has been modified,do you want to save it?"), _("Parlance"),
+                         wxYES_NO | wxCANCEL, parent)) {
+        case wxYES:
+            return SaveAnswer::Yes;
+        case wxNO:
+            return SaveAnswer::No;
+        default:
+            return SaveAnswer::Cancel;
+    }
+}
+
+// The save dialog; on confirmation `path` receives the name with the extension rule applied.
+bool AskSavePath(wxWindow* parent, wxString& path) {
+    wxFileDialog dialog(parent, _("Choose a file name"), wxEmptyString, wxEmptyString,
+                        kTextWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    path = WithTextExtension(dialog.GetPath());
+    return true;
+}
+
+bool WriteDocument(EditorBox* editor, const wxString& path) {
+    // The editor keeps UTF-8 itself: its bytes go out as they are, NUL characters included.
+    const wxCharBuffer bytes = editor->GetTextRaw();
+    if (!WriteTextDocument(path, std::string(bytes.data(), bytes.length()))) return false;
+    editor->SetDocModified(false);
+    return true;
+}
+
+// Save through the dialog: the untitled mark goes even when the write then fails.
+void SaveThroughDialog(wxWindow* parent, EditorBox* editor, bool& untitled) {
+    wxString path;
+    if (!AskSavePath(parent, path)) return;
+    untitled = false;
+    if (WriteDocument(editor, path)) opentxtfilename = path;
+}
+
+// The save step behind a Yes to the unsaved-changes prompt.
+void SaveStep(wxWindow* parent, EditorBox* editor, bool& untitled) {
+    if (untitled)
+        SaveThroughDialog(parent, editor, untitled);
+    else
+        WriteDocument(editor, opentxtfilename);
+}
+
+// False when the user cancels; Yes has run the save step by then.
+bool ResolveUnsavedChanges(wxWindow* parent, EditorBox* editor, bool& untitled) {
+    if (!editor->IsDocModified()) return true;
+    switch (AskToSaveChanges(parent)) {
+        case SaveAnswer::Cancel:
+            return false;
+        case SaveAnswer::Yes:
+            SaveStep(parent, editor, untitled);
+            return true;
+        case SaveAnswer::No:
+            return true;
+    }
+    return false;
+}
+
+// Replaces the whole text and forgets the undo history.
+void SetDocumentText(EditorBox* editor, const std::string& utf8) {
+    // Without undo collection the old text is not copied into a history that is dropped anyway.
+    editor->SetUndoCollection(false);
+    editor->ProgramSetText(wxEmptyString, true);
+    if (!utf8.empty()) {
+        // The editor keeps UTF-8: raw bytes skip a round trip through wide strings (a second
+        // or more for a large file) and keep NUL characters, where a string would end.
+        const bool readOnly = editor->GetReadOnly();
+        if (readOnly) editor->SetReadOnly(false);
+        editor->AppendTextRaw(utf8.data(), static_cast<int>(utf8.size()));
+        if (readOnly) editor->SetReadOnly(true);
+    }
+    editor->SetUndoCollection(true);
+    editor->EmptyUndoBuffer();
+}
+
+}  // namespace
+
+void OnNewCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
+    if (!editor || !ResolveUnsavedChanges(parent, editor, untitled)) return;
+    SetDocumentText(editor, std::string());
+    untitled = true;
+    editor->SetDocModified(false);
+}
+
+void OnOpenCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
+    if (!editor || !ResolveUnsavedChanges(parent, editor, untitled)) return;
+    wxFileDialog dialog(parent, _("Choose a file"), wxEmptyString, wxEmptyString, kTextWildcard,
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return;
+    const wxString path = dialog.GetPath();
+    std::string text;
+    {
+        wxBusyCursor busy;
+        // The editor addresses its text with int byte positions.
+        if (!ReadTextDocument(path, text) || text.size() > static_cast<size_t>(INT_MAX)) return;
+        SetDocumentText(editor, text);
+    }
+    opentxtfilename = path;
+    editor->SetDocModified(false);
+}
+
+void OnSaveCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
+    if (!editor || !editor->IsDocModified()) return;
+    if (!untitled)
+        WriteDocument(editor, opentxtfilename);
+    else
+        SaveThroughDialog(parent, editor, untitled);
+}
+
+void OnSaveAsCommand(wxWindow* parent, EditorBox* editor, bool&) {
+    if (!editor) return;
+    wxString path;
+    if (AskSavePath(parent, path) && WriteDocument(editor, path)) opentxtfilename = path;
+}
+
+bool ConfirmCloseWithChanges(wxWindow* parent, EditorBox* editor, bool& untitled) {
+    if (!editor || !editor->IsDocModified()) return true;
+    switch (AskToSaveChanges(parent)) {
+        case SaveAnswer::Cancel:
+            return false;
+        case SaveAnswer::No:
+            return true;
+        case SaveAnswer::Yes:
+            SaveStep(parent, editor, untitled);
+            // A save that did not happen (dialog cancelled, write failed) keeps the window open
+            // rather than dropping the work the user asked to keep.
+            return !editor->IsDocModified();
+    }
+    return false;
+}

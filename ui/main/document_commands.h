@@ -12,5 +12,6 @@ void OnSaveCommand(wxWindow* parent, EditorBox* editor, bool& untitled);
 void OnSaveAsCommand(wxWindow* parent, EditorBox* editor, bool& untitled);
 
 /// Before the main window closes: with unsaved changes, asks Yes/No/Cancel (Yes saves).
-/// Returns false when the user cancels, so the window stays open.
+/// Returns false when the user cancels, or answers Yes but the document was not saved (name
+/// dialog cancelled, write failed), so the window stays open; true when it may close.
 bool ConfirmCloseWithChanges(wxWindow* parent, EditorBox* editor, bool& untitled);
