@@ -1,5 +1,7 @@
 #include "app/shell/zirazeapp.h"
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include <wx/image.h>
@@ -9,10 +11,30 @@
 #include "app/shell/frmsplash.h"
 #include "hotkeys/hotkeys.h"
 #include "settings/settings_store.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/main_globals.h"
 
 namespace {
 // Created in OnInit, released in OnExit: holds the per-user lock for the whole run.
 std::unique_ptr<wxSingleInstanceChecker> m_checker;
+
+// Benchmark hook for bench/run's start-up figure: with PARLANCE_EXIT_WHEN_SHOWN set, the first
+// idle after the main window is on screen prints the monotonic clock (ns) and ends the program,
+// the same rule as the reference frame in bench/figures/ref_frame.cpp.
+void ExitWhenMainWindowShown(wxApp* app) {
+    app->Bind(wxEVT_IDLE, [app](wxIdleEvent& event) {
+        event.Skip();
+        if (!frm_ptr_frmmain || !frm_ptr_frmmain->IsShownOnScreen()) {
+            event.RequestMore();
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("shown %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
+        std::fflush(stdout);
+        app->ExitMainLoop();
+    });
+}
+
 }  // namespace
 
 wxString LockNameForUser(const wxString& login) {
@@ -34,6 +56,7 @@ bool ZirazeApp::OnInit() {
     auto* splash = new frmsplash(nullptr, 10032, _("Parlance"), wxDefaultPosition, wxSize(482, 228),
                                  wxBORDER_NONE | wxFRAME_NO_TASKBAR);
     splash->Show(true);
+    if (wxGetenv("PARLANCE_EXIT_WHEN_SHOWN")) ExitWhenMainWindowShown(this);
     return true;
 }
 

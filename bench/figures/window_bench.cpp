@@ -1,0 +1,171 @@
+// Figures measured in the real main window, one per process so that memory is the program's own:
+//   bench_window read FILE SECONDS  Play (whole text) to the first word notification reaching the
+//                                   main window, then resident memory while it reads on
+//   bench_window open FILE          the File Open command on FILE (its dialog answered at once)
+// Prints one line of "key value" pairs. Needs an X display and PARLANCE_AUDIO=null.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/testing.h>
+
+#include "app/globals.h"
+#include "platform/session.h"
+#include "settings/editor_font.h"
+#include "speech/vox_event.h"
+#include "ui/main/document_commands.h"
+#include "ui/main/editor_box.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/main_globals.h"
+#include "ui/main/text_file.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// VmRSS or VmHWM of this process in MB.
+double StatusMb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        long kb = 0;
+        if (word == key && status >> kb) return kb / 1024.0;
+        status.ignore(1 << 20, '\n');
+    }
+    return 0;
+}
+
+void Pump() {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+}
+
+void PumpFor(double ms) {
+    const auto until = Clock::now() + std::chrono::microseconds(static_cast<long>(ms * 1000));
+    while (Clock::now() < until) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+frmmain* ShowMainWindow() {
+    auto* frame = new frmmain(nullptr);
+    frame->Show();
+    PumpFor(300);
+    return frame;
+}
+
+int Read(const std::string& path, double seconds) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    frmmain* frame = ShowMainWindow();
+    frame->editor->ProgramSetText(wxString::FromUTF8(bytes), true);
+    frame->editor->SetCharInsertionPoint(0);
+    PumpFor(300);
+
+    Clock::time_point first;
+    bool heard = false;
+    // Bound handlers run before the window's own table, and Skip passes the word on to it.
+    frame->Bind(VOX_EVENT_ID_ALL, [&](VoxEvent& event) {
+        if (event.kind == 1 && !heard) {
+            first = Clock::now();
+            heard = true;
+        }
+        event.Skip();
+    });
+    const double rssBefore = StatusMb("VmRSS:");
+    const Clock::time_point start = Clock::now();
+    frame->OnPlayClick();
+    while (!heard && Clock::now() - start < std::chrono::seconds(30)) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    if (!heard) {
+        std::printf("error no-word-notification\n");
+        return 1;
+    }
+    const double firstMs = Ms(first - start);
+    double rssMax = 0;
+    const auto until = Clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+    while (Clock::now() < until) {
+        PumpFor(50);
+        rssMax = std::max(rssMax, StatusMb("VmRSS:"));
+    }
+    frame->OnStopClick();
+    std::printf("chars %ld first_word_ms %.3f rss_before_mb %.1f rss_reading_mb %.1f hwm_mb %.1f\n",
+                frame->editor->CharCount(), firstMs, rssBefore, rssMax, StatusMb("VmHWM:"));
+    return 0;
+}
+
+int Open(const std::string& path) {
+    frmmain* frame = ShowMainWindow();
+    const wxString name = wxString::FromUTF8(path);
+    // The reading alone, for the share of the whole command.
+    std::string text;
+    Clock::time_point start = Clock::now();
+    if (!ReadTextDocument(name, text)) {
+        std::printf("error cannot-read\n");
+        return 1;
+    }
+    const double readMs = Ms(Clock::now() - start);
+    text.clear();
+    text.shrink_to_fit();
+
+    bool untitled = true;
+    start = Clock::now();
+    wxTEST_DIALOG(OnOpenCommand(frame, frame->editor, untitled), wxExpectModal<wxFileDialog>(name));
+    const double commandMs = Ms(Clock::now() - start);
+    // Until the window has painted the new text and is idle again.
+    frame->Refresh();
+    frame->Update();
+    Pump();
+    const double shownMs = Ms(Clock::now() - start);
+    std::printf("chars %ld read_ms %.1f open_ms %.1f open_painted_ms %.1f rss_mb %.1f\n",
+                frame->editor->CharCount(), readMs, commandMs, shownMs, StatusMb("VmRSS:"));
+    return 0;
+}
+
+class BenchApp : public wxApp {
+  public:
+    bool OnInit() override {
+        wxInitAllImageHandlers();
+        SetExitOnFrameDelete(false);
+        g_AppPath = PARLANCE_BIN_DIR;
+        g_picPath = g_AppPath + "/";
+        g_iniPath = g_AppPath + "/Settings.xml";
+        ReadFontStyle();
+        CallAfter([this] {
+            const wxArrayString& args = argv.GetArguments();
+            int status = 2;
+            if (args.size() == 4 && args[1] == "read")
+                status = Read(std::string(args[2].utf8_str()), wxAtof(args[3]));
+            else if (args.size() == 3 && args[1] == "open")
+                status = Open(std::string(args[2].utf8_str()));
+            else
+                std::fprintf(stderr, "usage: bench_window read FILE SECONDS | open FILE\n");
+            std::fflush(stdout);
+            // Tearing the windows down is no part of any figure.
+            std::_Exit(status);
+        });
+        return true;
+    }
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+int main(int argc, char** argv) {
+    PreferX11Backend();
+    return wxEntry(argc, argv);
+}
