@@ -1,8 +1,10 @@
 // Figures measured in the real main window, one per process so that memory is the program's own:
 //   bench_window read FILE SECONDS  Play (whole text) to the first word notification reaching the
 //                                   main window, then resident memory while it reads on
-//   bench_window open FILE          the File Open command on FILE (its dialog answered at once)
+//   bench_window open FILE          the File Open command on FILE, from the dialog's OK on
 // Prints one line of "key value" pairs. Needs an X display and PARLANCE_AUDIO=null.
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -31,6 +33,14 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// CPU time of the whole process (every thread) in ms: on a busy shared machine it shows the
+// work apart from the waiting.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // VmRSS or VmHWM of this process in MB.
@@ -107,6 +117,29 @@ int Read(const std::string& path, double seconds) {
     return 0;
 }
 
+// Answers the Open dialog with a path, as the user's OK would, and notes when it did: the
+// native chooser takes the path over asynchronously, which is no part of the figure.
+class AnswerOpenDialog : public wxExpectModalBase<wxFileDialog, AnswerOpenDialog> {
+  public:
+    AnswerOpenDialog(const wxString& path, Clock::time_point* answered, double* cpu)
+        : m_path(path), m_answered(answered), m_cpu(cpu) {}
+
+  protected:
+    int OnInvoked(wxFileDialog* dialog) const override {
+        dialog->SetPath(m_path);
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (dialog->GetPath() != m_path && Clock::now() < until) PumpFor(1);
+        *m_answered = Clock::now();
+        *m_cpu = CpuMs();
+        return wxID_OK;
+    }
+
+  private:
+    wxString m_path;
+    Clock::time_point* m_answered;
+    double* m_cpu;
+};
+
 int Open(const std::string& path) {
     frmmain* frame = ShowMainWindow();
     const wxString name = wxString::FromUTF8(path);
@@ -122,16 +155,19 @@ int Open(const std::string& path) {
     text.shrink_to_fit();
 
     bool untitled = true;
-    start = Clock::now();
-    wxTEST_DIALOG(OnOpenCommand(frame, frame->editor, untitled), wxExpectModal<wxFileDialog>(name));
+    double cpuStart = 0;
+    wxTEST_DIALOG(OnOpenCommand(frame, frame->editor, untitled),
+                  AnswerOpenDialog(name, &start, &cpuStart));
     const double commandMs = Ms(Clock::now() - start);
+    const double commandCpuMs = CpuMs() - cpuStart;
     // Until the window has painted the new text and is idle again.
     frame->Refresh();
     frame->Update();
     Pump();
     const double shownMs = Ms(Clock::now() - start);
-    std::printf("chars %ld read_ms %.1f open_ms %.1f open_painted_ms %.1f rss_mb %.1f\n",
-                frame->editor->CharCount(), readMs, commandMs, shownMs, StatusMb("VmRSS:"));
+    std::printf(
+        "chars %ld read_ms %.1f open_ms %.1f open_cpu_ms %.1f open_painted_ms %.1f rss_mb %.1f\n",
+        frame->editor->CharCount(), readMs, commandMs, commandCpuMs, shownMs, StatusMb("VmRSS:"));
     return 0;
 }
 
