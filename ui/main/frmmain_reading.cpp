@@ -4,6 +4,7 @@
 
 #include <wx/choice.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/scrolbar.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -139,7 +140,12 @@ void frmmain::OnMp3Click() {
     readbase = choice.base;
     hlend = readbase;
     ChangeStatSpeaked();
-    const wxString path = WithAiffExtension(dialog.GetPath());
+    wxString chosen = dialog.GetPath();
+    // GTK knows the path only once its dialog has been on screen; one answered without being
+    // shown (a script, a test) still holds its folder and name.
+    if (chosen.empty())
+        chosen = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+    const wxString path = WithAiffExtension(chosen);
     g_readerindex = choice_speaker->GetSelection();
     clsvoice.SetVoice(g_readerindex);
     g_speed = sbar_speed->GetThumbPosition() - 10;
