@@ -2,10 +2,12 @@
 // hotkey events, zoom, the modified mark, one Find window at a time and the length limit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include <wx/choice.h>
+#include <wx/clipbrd.h>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -276,6 +278,28 @@ TEST_F(MainWindow, StopResetsColourMarkAndSelection) {
     EXPECT_EQ(frame->hlend, 0);
 }
 
+TEST_F(MainWindow, ReadingAndStopLeaveThePrimarySelectionAlone) {
+    // Another program's selection; ours must not replace it while reading or at the stop.
+    ASSERT_EQ(std::system("printf 'primary words' | xclip -selection primary >/dev/null 2>&1"), 0);
+    SetText("Hello world and more");
+    editor->SetCharInsertionPoint(editor->CharCount());
+    frame->OnPlayClick();
+    Word(0, 5);
+    Word(6, 5);
+    frame->OnStopClick();
+    editor->SelectChars(3, 3);
+    PumpFor(50);
+    wxString primary;
+    wxTheClipboard->UsePrimarySelection(true);
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data)) primary = data.GetText();
+        wxTheClipboard->Close();
+    }
+    wxTheClipboard->UsePrimarySelection(false);
+    EXPECT_EQ(primary, "primary words");
+}
+
 TEST_F(MainWindow, EndOfSpeechReturnsToStopped) {
     SetText("Short.");
     frame->OnPlayClick();
@@ -485,6 +509,44 @@ TEST_F(MainWindow, ClosingStopsReadingAndTakesTheFindWindowAlong) {
     PumpFor(100);
     for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<frmfind*>(w), nullptr);
     frame = new frmmain(nullptr);  // TearDown closes a window
+}
+
+wxString ClipboardText() {
+    wxString got;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data)) got = data.GetText();
+        wxTheClipboard->Close();
+    }
+    return got;
+}
+
+TEST_F(MainWindow, EditKeysRunTheEditCommands) {
+    SetText("cut this");
+    frame->Raise();
+    editor->SetFocus();
+    PumpFor(100);
+    wxUIActionSimulator sim;
+    editor->SelectChars(0, 4);
+    sim.Char('x', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "this"; }, 5000)) << editor->GetText();
+    EXPECT_EQ(ClipboardText(), "cut ");
+    EXPECT_TRUE(editor->IsDocModified()) << "Ctrl+X is Cut";
+
+    editor->SetDocModified(false);
+    sim.Char('z', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "cut this"; }, 5000));
+    EXPECT_FALSE(editor->IsDocModified()) << "Ctrl+Z is Undo";
+
+    editor->SelectChars(4, 8);
+    sim.Char('c', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return ClipboardText() == "this"; }, 5000));
+    EXPECT_FALSE(editor->IsDocModified()) << "Ctrl+C is Copy";
+
+    editor->SetCharInsertionPoint(0);
+    sim.Char('v', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "thiscut this"; }, 5000));
+    EXPECT_TRUE(editor->IsDocModified()) << "Ctrl+V is Paste";
 }
 
 TEST(InitReading, WarnsOnceAndCutsOnlyTextsOverTheLimit) {

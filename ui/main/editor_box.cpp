@@ -50,6 +50,7 @@ EditorBox::EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     Bind(wxEVT_STC_MODIFIED, &EditorBox::OnModified, this);
     Bind(wxEVT_CONTEXT_MENU, &EditorBox::OnContextMenu, this);
     Bind(wxEVT_MOUSEWHEEL, &EditorBox::OnMouseWheel, this);
+    Bind(wxEVT_KEY_DOWN, &EditorBox::OnKeyDown, this);
 }
 
 void EditorBox::RemoveExtraKeys() {
@@ -63,9 +64,58 @@ void EditorBox::RemoveExtraKeys() {
     }
     CmdKeyClear(wxSTC_KEY_INSERT, 0);
     for (int key : {wxSTC_KEY_ADD, wxSTC_KEY_SUBTRACT, wxSTC_KEY_DIVIDE}) CmdKeyClear(key, ctrl);
-    // The edit keys reach the Edit menu's commands, which also keep the modified mark.
-    for (int key : {'Z', 'Y', 'X', 'C', 'V'}) CmdKeyClear(key, ctrl);
-    CmdKeyClear('Z', ctrlShift);
+}
+
+void EditorBox::OnKeyDown(wxKeyEvent& event) {
+    // The edit keys run the Edit menu's commands (which keep the modified mark). GTK does not
+    // hand Ctrl+C and its kind to the menu while a text widget has the focus, so send them here.
+    int command = wxID_NONE;
+    if (event.GetModifiers() == wxMOD_CONTROL) {
+        switch (event.GetKeyCode()) {
+            case 'C':
+                command = wxID_COPY;
+                break;
+            case 'X':
+                command = wxID_CUT;
+                break;
+            case 'V':
+                command = wxID_PASTE;
+                break;
+            case 'Z':
+                command = wxID_UNDO;
+                break;
+            case 'Y':
+                command = wxID_REDO;
+                break;
+        }
+    } else if (event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT) && event.GetKeyCode() == 'Z') {
+        command = wxID_REDO;
+    }
+    if (command == wxID_NONE) {
+        event.Skip();
+        return;
+    }
+    wxCommandEvent menu(wxEVT_MENU, command);
+    menu.SetEventObject(this);
+    if (ProcessWindowEvent(menu)) return;
+    // No window with an Edit menu above us: the plain editor action.
+    switch (command) {
+        case wxID_COPY:
+            Copy();
+            break;
+        case wxID_CUT:
+            Cut();
+            break;
+        case wxID_PASTE:
+            Paste();
+            break;
+        case wxID_UNDO:
+            Undo();
+            break;
+        case wxID_REDO:
+            Redo();
+            break;
+    }
 }
 
 int EditorBox::BytePos(long chars) const {
@@ -118,6 +168,15 @@ void EditorBox::CharSelection(long* from, long* to) const {
     if (to) *to = CharPos(self->GetSelectionEnd());
 }
 
+void EditorBox::SetSelection(long from, long to) {
+    if (from == -1 && to == -1) {
+        SelectAll();
+        return;
+    }
+    constexpr int kSciSetSel = 2160;  // SCI_SETSEL: anchor and caret together
+    SendMsg(kSciSetSel, static_cast<wxUIntPtr>(from), static_cast<wxIntPtr>(to));
+}
+
 void EditorBox::SelectChars(long from, long to) {
     const int a = BytePos(from);
     SetSelection(a, BytePos(to));
@@ -128,8 +187,7 @@ long EditorBox::CharInsertionPoint() const {
 }
 
 void EditorBox::SetCharInsertionPoint(long pos) {
-    const int b = BytePos(pos);
-    SetSelection(b, b);
+    SetEmptySelection(BytePos(pos));
 }
 
 template <typename F>

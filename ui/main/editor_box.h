@@ -10,6 +10,10 @@ class EditorBox : public wxStyledTextCtrl {
     EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
               const wxSize& size = wxDefaultSize, long style = 0);
 
+    /// Byte positions, set in one step: the toolkit's two-step version passes through a
+    /// selection from `from` to the caret, and every non-empty selection claims PRIMARY.
+    void SetSelection(long from, long to) override;
+
     /// Number of characters in the text.
     long CharCount() const;
     wxString CharRange(long from, long to) const;
@@ -58,6 +62,7 @@ class EditorBox : public wxStyledTextCtrl {
     void OnModified(wxStyledTextEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
     void RemoveExtraKeys();
     template <typename F>
     void ProgramEdit(F&& edit);

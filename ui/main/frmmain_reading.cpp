@@ -84,7 +84,7 @@ void frmmain::ChangeStatStoped() {
     g_wordhl_pos = 0;
     g_wordhl_len = 0;
     editor->ClearWordMark();
-    editor->SetSelection(0, 0);
+    editor->SetEmptySelection(0);
     editor->ResetColour();
     editor->SetUserEditable(true);
 }
