@@ -6,4 +6,6 @@ void OnNewCommand(wxWindow*, EditorBox*, bool&) {}
 void OnOpenCommand(wxWindow*, EditorBox*, bool&) {}
 void OnSaveCommand(wxWindow*, EditorBox*, bool&) {}
 void OnSaveAsCommand(wxWindow*, EditorBox*, bool&) {}
-bool ConfirmCloseWithChanges(wxWindow*, EditorBox*, bool&) { return true; }
+bool ConfirmCloseWithChanges(wxWindow*, EditorBox*, bool&) {
+    return true;
+}

@@ -29,6 +29,9 @@ EditorBox::EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     SetUseHorizontalScrollBar(false);
     // Only the visible lines keep their layout: a long paragraph is not laid out again per tick.
     SetLayoutCache(wxSTC_CACHE_PAGE);
+    // Plain text styled once by the null lexer: left to the container, the text would count as
+    // unstyled at every paint, and each paint would check a long paragraph's layout again.
+    SetLexer(wxSTC_LEX_NULL);
     StyleSetForeground(wxSTC_STYLE_DEFAULT, *wxBLACK);
     StyleClearAll();
 
@@ -284,6 +287,31 @@ void EditorBox::ShowChars(long from, long to) {
     const int bottom = PointFromPosition(b).y + TextHeight(0);
     if (top >= 0 && bottom <= GetClientSize().y) return;
     ScrollRange(b, a);
+}
+
+wxRect EditorBox::RowsOf(int fromByte, int toByte) {
+    const wxSize client = GetClientSize();
+    const int top = PointFromPosition(fromByte).y;
+    const int bottom = PointFromPosition(toByte).y + TextHeight(LineFromPosition(toByte));
+    return wxRect(0, top, client.x, bottom - top).Intersect(wxRect(client));
+}
+
+void EditorBox::BeginLocalRepaint(long from, long to) {
+    m_localRect = RowsOf(BytePos(from), BytePos(to));
+    if (m_markTo > m_markFrom && !m_markMoved) m_localRect.Union(RowsOf(m_markFrom, m_markTo));
+    m_localRepaint = true;
+}
+
+void EditorBox::EndLocalRepaint() {
+    m_localRepaint = false;
+}
+
+void EditorBox::Refresh(bool eraseBackground, const wxRect* rect) {
+    if (!m_localRepaint) {
+        wxStyledTextCtrl::Refresh(eraseBackground, rect);
+        return;
+    }
+    if (!m_localRect.IsEmpty()) wxStyledTextCtrl::Refresh(eraseBackground, &m_localRect);
 }
 
 void EditorBox::SetUserEditable(bool editable) {

@@ -44,6 +44,13 @@ class EditorBox : public wxStyledTextCtrl {
     /// Scrolls so that the characters are in view, only when they are not.
     void ShowChars(long from, long to);
 
+    /// Until EndLocalRepaint, changes repaint only the rows of the characters from `from` to
+    /// `to` and of the marked word. In one long wrapped paragraph the control would otherwise
+    /// repaint every visible row for a change to one word.
+    void BeginLocalRepaint(long from, long to);
+    void EndLocalRepaint();
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+
     bool IsDocModified() const { return m_modified; }
     void SetDocModified(bool modified) { m_modified = modified; }
 
@@ -64,6 +71,7 @@ class EditorBox : public wxStyledTextCtrl {
     void OnMouseWheel(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void RemoveExtraKeys();
+    wxRect RowsOf(int fromByte, int toByte);
     template <typename F>
     void ProgramEdit(F&& edit);
 
@@ -81,4 +89,7 @@ class EditorBox : public wxStyledTextCtrl {
     int m_markFrom = 0;
     int m_markTo = 0;
     bool m_markMoved = false;
+
+    bool m_localRepaint = false;
+    wxRect m_localRect;
 };

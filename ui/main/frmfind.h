@@ -4,15 +4,15 @@
 
 /// The "Find and Replace" window.
 class frmfind : public wxFrame {
-public:
+  public:
     frmfind();
     frmfind(wxWindow* parent, wxWindowID id, const wxString& caption = _("Find and Replace"),
-          const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-          long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+            const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+            long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption = _("Find and Replace"),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
 
-private:
+  private:
     wxDECLARE_DYNAMIC_CLASS(frmfind);
 };

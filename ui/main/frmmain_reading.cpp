@@ -2,6 +2,8 @@
 // highlighting, the VoxEvents, Save Audio and closing.
 #include "ui/main/frmmain.h"
 
+#include <algorithm>
+
 #include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -159,10 +161,12 @@ void frmmain::wordhl(long start, long end) {
     if (hlbusy) return;
     hlbusy = true;
     if (!isexporting && start < end) {
+        editor->ShowChars(readbase + start, readbase + end);
+        editor->BeginLocalRepaint(std::min(hlend, readbase + start), readbase + end);
         editor->ColourChars(hlend, readbase + end, kReadColour);
         hlend = readbase + end;
         editor->MarkWordChars(readbase + start, readbase + end);
-        editor->ShowChars(readbase + start, readbase + end);
+        editor->EndLocalRepaint();
         editor->Update();
     }
     hlbusy = false;
