@@ -2,13 +2,18 @@
 // hotkey events, zoom, the modified mark, one Find window at a time and the length limit.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
+#include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
@@ -27,6 +32,7 @@
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/reading_text.h"
+#include "ui/batch/frmbatchconv.h"
 #include "ui/mini/frmmini.h"
 
 namespace {
@@ -547,6 +553,180 @@ TEST_F(MainWindow, EditKeysRunTheEditCommands) {
     sim.Char('v', wxMOD_CONTROL);
     ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "thiscut this"; }, 5000));
     EXPECT_TRUE(editor->IsDocModified()) << "Ctrl+V is Paste";
+}
+
+// True when the picture shows exactly the picture file.
+bool Shows(wxStaticBitmapBase* picture, const wxString& file) {
+    wxImage want(g_picPath + file, wxBITMAP_TYPE_PNG);
+    wxImage have = picture->GetBitmap().ConvertToImage();
+    if (!want.IsOk() || !have.IsOk() || want.GetSize() != have.GetSize()) return false;
+    return memcmp(want.GetData(), have.GetData(), want.GetWidth() * want.GetHeight() * 3) == 0;
+}
+
+TEST_F(MainWindow, PlayPicturePressesThenStartsReadingOnRelease) {
+    SetText("Words for the picture button to read out loud, long enough to be caught.");
+    frame->Raise();
+    PumpFor(200);
+    wxUIActionSimulator sim;
+    const wxRect r = frame->btn_play->GetScreenRect();
+    sim.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
+    PumpFor(100);
+    sim.MouseDown();
+    ASSERT_TRUE(WaitFor([&] { return Shows(frame->btn_play, "mainplay_press.png"); }, 5000))
+        << "pressed picture on the way down";
+    EXPECT_EQ(frame->isidle, 1) << "nothing starts before the button is released";
+    sim.MouseUp();
+    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 0; }, 5000)) << "release starts reading";
+    EXPECT_TRUE(Shows(frame->btn_play, "mainplay_normal.png"));
+    EXPECT_TRUE(frame->btn_pause->IsShown());
+    EXPECT_EQ(wxWindow::FindFocus(), editor) << "the editor gets the keyboard focus";
+}
+
+TEST_F(MainWindow, StretchingBordersCoverTheWindowAfterItGrows) {
+    frame->SetSize(wxSize(790, 580));
+    PumpFor(100);
+    frame->SetSize(wxSize(830, 620));
+    PumpFor(200);
+    struct {
+        wxStaticBitmapBase* picture;
+        const char* name;
+    } fillers[] = {{frame->m_leftfiller, "left"},
+                   {frame->m_topfiller, "top"},
+                   {frame->m_rightfiller, "right"},
+                   {frame->m_bottomfiller, "bottom"}};
+    for (const auto& f : fillers) {
+        const wxSize shown = f.picture->GetSize();
+        const wxSize bitmap = f.picture->GetBitmap().GetSize();
+        EXPECT_GE(bitmap.x, shown.x) << f.name;
+        EXPECT_GE(bitmap.y, shown.y) << f.name;
+    }
+}
+
+TEST_F(MainWindow, WebPageCommandsOpenTheirHelpPages) {
+    // A stand-in browser that writes down the address it was given.
+    TempDir bin;
+    const std::string log = bin.File("opened.txt");
+    WriteTextFile(bin.File("xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n");
+    ASSERT_EQ(chmod(bin.File("xdg-open").c_str(), 0755), 0);
+    const wxString oldPath = wxGetenv("PATH");
+    wxSetEnv("PATH", wxString::FromUTF8(bin.Path()) + ":" + oldPath);
+
+    const struct {
+        int menu;  // or 0 for a picture
+        wxStaticBitmapBase* picture;
+        const char* page;
+    } cases[] = {
+        {10008, nullptr, "introduction.html"},
+        {10016, nullptr, "index.html"},
+        {10018, nullptr, "more-voices.html"},
+        {10087, nullptr, "listening.html"},
+        {10088, nullptr, "miniboard.html"},
+        {10090, nullptr, "saving-audio.html"},
+        {10091, nullptr, "hotkeys.html"},
+        {0, frame->btn_paul, "voice-us-english.html"},
+        {0, frame->btn_kate, "voice-uk-english.html"},
+        {0, frame->btn_more, "more-voices.html"},
+    };
+    int expected = 0;
+    for (const auto& c : cases) {
+        if (c.menu) {
+            wxCommandEvent menu(wxEVT_MENU, c.menu);
+            frame->ProcessWindowEvent(menu);
+        } else {
+            wxMouseEvent down(wxEVT_LEFT_DOWN);
+            down.SetId(c.picture->GetId());
+            down.SetEventObject(c.picture);
+            c.picture->ProcessWindowEvent(down);
+        }
+        ++expected;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (!FileExists(log)) return false;
+                const std::string text = ReadTextFile(log);
+                return std::count(text.begin(), text.end(), '\n') >= expected;
+            },
+            10000))
+            << c.page << " was not opened";
+        const std::string text = ReadTextFile(log);
+        const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+        // The toolkit hands a file address over as its path.
+        std::string got = expected == 1 ? text : last;
+        if (got.rfind("file://", 0) == 0) got.erase(0, 7);
+        EXPECT_EQ(got, ProgramFolder().Path() + "/help/" + c.page + "\n");
+    }
+    wxSetEnv("PATH", oldPath);
+}
+
+TEST_F(MainWindow, MiniBoardButtonTakesTheClipboardStopsAndHides) {
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject("text for the MiniBoard"));
+        wxTheClipboard->Close();
+    }
+    frame->OnPlayClick();
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetId(frame->btn_miniboard->GetId());
+    down.SetEventObject(frame->btn_miniboard);
+    frame->btn_miniboard->ProcessWindowEvent(down);
+    EXPECT_EQ(g_lastreadstr, "text for the MiniBoard");
+    ExpectStopped();
+    EXPECT_FALSE(frame->IsShown());
+    int minis = 0;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (dynamic_cast<frmmini*>(w) && w->IsShown()) ++minis;
+    EXPECT_EQ(minis, 1);
+}
+
+TEST_F(MainWindow, BatchConverterTakesTheEventsAndTheMainWindowHides) {
+    frame->OnPlayClick();
+    wxCommandEvent menu(wxEVT_MENU, 10015);
+    frame->ProcessWindowEvent(menu);
+    ExpectStopped();
+    auto* converter = dynamic_cast<frmbatchconv*>(g_parent);
+    ASSERT_NE(converter, nullptr);
+    EXPECT_EQ(converter->GetTitle(), "Batch Converter");
+    EXPECT_TRUE(converter->IsShown());
+    EXPECT_FALSE(frame->IsShown());
+    g_parent = frame;
+}
+
+TEST_F(MainWindow, AboutBoxNamesTheLinuxProduct) {
+    wxString title, texts;
+    DialogAnswerer answer([&](wxDialog* d) {
+        title = d->GetTitle();
+        for (wxWindow* child : d->GetChildren())
+            if (auto* label = dynamic_cast<wxStaticText*>(child)) texts += label->GetLabel() + "|";
+        return int(wxID_OK);
+    });
+    wxCommandEvent menu(wxEVT_MENU, wxID_ABOUT);
+    frame->ProcessWindowEvent(menu);
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(title, "About");
+    EXPECT_EQ(texts, "Parlance Linux 2.0|");
+}
+
+TEST_F(MainWindow, SettingsDialogIsModalAndTheWindowFollowsItsChanges) {
+    DialogAnswerer answer([&](wxDialog* d) {
+        EXPECT_EQ(d->GetTitle(), "Settings");
+        g_speed = -4;  // what the dialog may change
+        g_font.SetPointSize(17);
+        return int(wxID_OK);
+    });
+    wxCommandEvent menu(wxEVT_MENU, 10014);
+    frame->ProcessWindowEvent(menu);
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(frame->sbar_speed->GetThumbPosition(), 6);
+    EXPECT_EQ(frame->lbl_speed->GetLabel(), "Speed -4");
+    EXPECT_EQ(editor->StyleGetSize(0), 17);
+}
+
+TEST_F(MainWindow, ControlWheelDoesNotZoom) {
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    wheel.SetControlDown(true);
+    editor->ProcessWindowEvent(wheel);
+    EXPECT_EQ(editor->GetZoom(), 0);
 }
 
 TEST(InitReading, WarnsOnceAndCutsOnlyTextsOverTheLimit) {

@@ -38,9 +38,8 @@ TEST(WebPages, AddressIsAFileUrlThatSurvivesSpacesAndAccents) {
     const wxString folder = wxString::FromUTF8("/opt/My Programs/Parlancé/help");
     const wxString url = WebPageUrl(WebPage::MoreVoices, folder);
     EXPECT_TRUE(url.StartsWith("file:///opt/My%20Programs/")) << url;
-    EXPECT_TRUE(url.EndsWith("/help/more-voices.html#extra-voices")) << url;
-    EXPECT_EQ(wxFileName::URLToFileName(url.BeforeFirst('#')).GetFullPath(),
-              folder + "/more-voices.html");
+    EXPECT_TRUE(url.EndsWith("/help/more-voices.html")) << url;
+    EXPECT_EQ(wxFileName::URLToFileName(url).GetFullPath(), folder + "/more-voices.html");
 }
 
 }  // namespace

@@ -15,11 +15,12 @@ struct PageAddress {
     const char* file;
 };
 
-// The one place that says where each command leads.
+// The one place that says where each command leads. No fragments: the toolkit hands a file
+// address to the desktop as a plain path, where "#section" would name a missing file.
 const PageAddress kPages[] = {
     {WebPage::HelpFile, "introduction.html"},
     {WebPage::Website, "index.html"},
-    {WebPage::MoreVoices, "more-voices.html#extra-voices"},
+    {WebPage::MoreVoices, "more-voices.html"},
     {WebPage::Listen, "listening.html"},
     {WebPage::MiniBoard, "miniboard.html"},
     {WebPage::SaveAudio, "saving-audio.html"},
@@ -37,14 +38,7 @@ wxString WebPageFile(WebPage page) {
 }
 
 wxString WebPageUrl(WebPage page, const wxString& helpFolder) {
-    wxString file = WebPageFile(page);
-    wxString fragment;
-    const int hash = file.Find('#');
-    if (hash != wxNOT_FOUND) {
-        fragment = file.Mid(hash);
-        file.Truncate(hash);
-    }
-    return wxFileName::FileNameToURL(wxFileName(helpFolder, file)) + fragment;
+    return wxFileName::FileNameToURL(wxFileName(helpFolder, WebPageFile(page)));
 }
 
 void OpenWebPage(WebPage page) {

@@ -16,7 +16,7 @@ enum class WebPage {
     SecondVoice,
 };
 
-/// The page's file under the help folder, with its fragment ("more-voices.html#extra-voices").
+/// The page's file name in the help folder.
 wxString WebPageFile(WebPage page);
 
 /// file:// address of a page in `helpFolder` (the program's "help" folder).
