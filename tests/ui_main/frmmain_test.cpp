@@ -15,6 +15,7 @@
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
+#include <wx/testing.h>
 #include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
 #include <wx/statbmp.h>
@@ -71,14 +72,19 @@ TempDir& ProgramFolder() {
     return folder;
 }
 
+// Toolkit assertions (and wxTEST_DIALOG's complaints) become test failures, not dialogs.
+void ReportToolkitAssertions() {
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
+                          const wxString& cond, const wxString& msg) {
+        ADD_FAILURE() << "toolkit assertion " << cond << " " << msg << " in " << func << " at "
+                      << file << ":" << line;
+    });
+}
+
 class MainWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
-                              const wxString& cond, const wxString& msg) {
-            ADD_FAILURE() << "toolkit assertion " << cond << " " << msg << " in " << func << " at "
-                          << file << ":" << line;
-        });
+        ReportToolkitAssertions();
         UseProgramFolder(ProgramFolder().Path());
         g_readerindex = 0;
         g_speed = 0;
@@ -729,16 +735,36 @@ TEST_F(MainWindow, ControlWheelDoesNotZoom) {
     EXPECT_EQ(editor->GetZoom(), 0);
 }
 
-TEST(InitReading, WarnsOnceAndCutsOnlyTextsOverTheLimit) {
-    DialogAnswerer answer([](wxDialog*) { return int(wxID_OK); });
-    wxString exact(L'a', kReadingLimit);
-    EXPECT_EQ(InitReading(exact).length(), static_cast<size_t>(kReadingLimit));
-    EXPECT_EQ(answer.shown, 0);
+// A message box that must carry exactly this caption and text; answered with OK.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog> {
+  public:
+    ExpectMessage(const wxString& caption, const wxString& message)
+        : m_caption(caption), m_message(message) {}
 
+  protected:
+    int OnInvoked(wxMessageDialog* box) const override {
+        EXPECT_EQ(box->GetCaption(), m_caption);
+        EXPECT_EQ(box->GetMessage(), m_message);
+        return wxID_OK;
+    }
+
+  private:
+    wxString m_caption, m_message;
+};
+
+TEST(InitReading, WarnsOnceAndCutsOnlyTextsOverTheLimit) {
+    ReportToolkitAssertions();
+    {
+        DialogAnswerer none([](wxDialog*) { return int(wxID_OK); });
+        wxString exact(L'a', kReadingLimit);
+        EXPECT_EQ(InitReading(exact).length(), static_cast<size_t>(kReadingLimit));
+        EXPECT_EQ(none.shown, 0) << "exactly the limit passes without a message";
+    }
     wxString over = wxString(L'b', kReadingLimit) + "c";
-    EXPECT_EQ(InitReading(over), wxString(L'b', kReadingLimit));
-    ASSERT_EQ(answer.messages.size(), 1u);
-    EXPECT_EQ(answer.messages[0], "Message: The text is too large,will read a part of it!");
+    wxString read;
+    wxTEST_DIALOG(read = InitReading(over),
+                  ExpectMessage("Message", "The text is too large,will read a part of it!"));
+    EXPECT_EQ(read, wxString(L'b', kReadingLimit));
 }
 
 }  // namespace
