@@ -3,15 +3,19 @@
 // of the text, also in one single 400,000-character paragraph.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <map>
 #include <memory>
 #include <string>
 
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/utils.h>
 
 #include "app/globals.h"
+#include "ui/main/main_globals.h"
 #include "platform/session.h"
 #include "settings/editor_font.h"
 #include "ui/main/editor_box.h"
@@ -99,6 +103,40 @@ BENCHMARK(BM_HighlightTick)
     ->ArgNames({"chars", "at_permille", "one_paragraph"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
+
+// Play with the insertion point at the end reads the whole text: time until its first word is
+// heard (on the silent sink, which plays at real-time pace), and the memory while it reads.
+void BM_PlayToFirstWord(benchmark::State& state) {
+    const long chars = state.range(0);
+    frmmain* frame = Window(chars, false);
+    double rss = 0;
+    for (auto _ : state) {
+        frame->OnStopClick();
+        frame->editor->SetCharInsertionPoint(frame->editor->CharCount());
+        g_wordhl_len = 0;
+        const auto start = std::chrono::steady_clock::now();
+        frame->OnPlayClick();
+        while (g_wordhl_len == 0 &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+            wxTheApp->ProcessPendingEvents();
+            wxYield();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        rss = ResidentKb() / 1024.0;
+    }
+    frame->OnStopClick();
+    state.counters["rss_mb"] = rss;
+}
+
+BENCHMARK(BM_PlayToFirstWord)
+    ->Arg(60)
+    ->Arg(400000)
+    ->ArgName("chars")
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 class BenchApp : public wxApp {
   public:
