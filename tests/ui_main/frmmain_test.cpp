@@ -735,6 +735,57 @@ TEST_F(MainWindow, ControlWheelDoesNotZoom) {
     EXPECT_EQ(editor->GetZoom(), 0);
 }
 
+TEST_F(MainWindow, SpeedBarAndSpeakerChoiceSetTheGlobalsOnly) {
+    frame->sbar_speed->SetThumbPosition(13);
+    wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, ID_SBAR_SPEED, 13, wxHORIZONTAL);
+    scroll.SetEventObject(frame->sbar_speed);
+    frame->sbar_speed->ProcessWindowEvent(scroll);
+    EXPECT_EQ(g_speed, 3);
+    EXPECT_EQ(frame->lbl_speed->GetLabel(), "Speed 3");
+
+    if (frame->choice_speaker->GetCount() > 2) {
+        frame->choice_speaker->SetSelection(2);
+        wxCommandEvent chosen(wxEVT_CHOICE, ID_CHOICE_SPEAKER);
+        chosen.SetEventObject(frame->choice_speaker);
+        chosen.SetInt(2);
+        frame->choice_speaker->ProcessWindowEvent(chosen);
+        EXPECT_EQ(g_readerindex, 2);
+    }
+}
+
+TEST_F(MainWindow, PauseHoldsTheWordsAndPlayGoesOnFromThere) {
+    SetText(
+        "One two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+        "fifteen sixteen seventeen eighteen nineteen twenty.");
+    editor->SetCharInsertionPoint(0);
+    frame->OnPlayClick();
+    ASSERT_TRUE(WaitFor([] { return g_wordhl_pos >= 8; }, 20000)) << "no words heard";
+    frame->OnPauseClick();
+    PumpFor(400);  // the word under way may still finish
+    const int pausedAt = g_wordhl_pos;
+    PumpFor(600);
+    EXPECT_EQ(g_wordhl_pos, pausedAt) << "words went on while paused";
+    frame->OnPlayClick();
+    ASSERT_TRUE(WaitFor([&] { return g_wordhl_pos > pausedAt; }, 20000));
+    EXPECT_LT(g_wordhl_pos - pausedAt, 20) << "resumed elsewhere than where it paused";
+}
+
+TEST_F(MainWindow, StopThenPlayAtOnceMarksOnlyTheNewReading) {
+    SetText("Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron.");
+    editor->SetCharInsertionPoint(0);
+    frame->OnPlayClick();
+    ASSERT_TRUE(WaitFor([] { return g_wordhl_pos >= 11; }, 20000)) << "no words heard";
+    frame->OnStopClick();
+    SetText("Hello world");
+    editor->SetCharInsertionPoint(6);
+    frame->OnPlayClick();
+    ASSERT_TRUE(WaitFor([] { return g_wordhl_len > 0; }, 20000)) << "new reading silent";
+    EXPECT_EQ(g_wordhl_pos, 0);
+    EXPECT_EQ(g_wordhl_len, 5);
+    Tick();
+    EXPECT_EQ(MarkedWord(), "world");
+}
+
 // A message box that must carry exactly this caption and text; answered with OK.
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog> {
   public:
