@@ -22,9 +22,9 @@ NAVY_LIFT = "#1A3366"  # raised surfaces on navy
 NAVY_LIFT_TOP = "#21407A"
 NAVY_LINE = "#2A4A85"  # hairlines on navy
 NAVY_MUTED = "#8FA3C7"  # secondary text on navy
-ACCENT_TOP = "#45CCF7"
+ACCENT_TOP = "#3DB2F0"
 ACCENT = "#2BB3EE"
-ACCENT_BOTTOM = "#1C8FDF"
+ACCENT_BOTTOM = "#1673CA"
 ACCENT_DEEP = "#1677C4"
 ACCENT_PALE = "#E4F5FD"
 CORAL = "#FF6B5E"
@@ -159,34 +159,43 @@ def g_speaker(x, y, s, color, waves=2):
     return body + "".join(arcs)
 
 
+def small_speaker(x, y, color):
+    """A 10 x 11 loudspeaker with one sound wave, drawn on whole pixels."""
+    return (f'<path d="M{x} {y + 3.5} H{x + 2.5} L{x + 5.5} {y + 0.5} V{y + 10.5} L{x + 2.5} {y + 7.5} '
+            f'H{x} Z" fill="{color}"/>'
+            f'<path d="M{x + 7.5} {y + 2.5} Q{x + 10} {y + 5.5} {x + 7.5} {y + 8.5}" fill="none" '
+            f'stroke="{color}" stroke-width="1.4" stroke-linecap="round"/>')
+
+
 def g_plus(cx, cy, r, color, sw=2):
     return (f'<path d="M{cx - r} {cy} H{cx + r} M{cx} {cy - r} V{cy + r}" stroke="{color}" '
             f'stroke-width="{sw}" stroke-linecap="round"/>')
 
 
-def logo(x, y, s, bubble, bars):
-    """The Parlance mark: a speech bubble carrying sound bars, in an s x s box."""
-    r = s * 0.24
-    w = s
-    h = s * 0.8
-    tail = (f'M{x + s * 0.2:.2f} {y + h - 0.5:.2f} L{x + s * 0.14:.2f} {y + s:.2f} '
-            f'L{x + s * 0.44:.2f} {y + h - 0.5:.2f} Z')
-    return (f'<rect x="{x:.2f}" y="{y:.2f}" width="{w:.2f}" height="{h:.2f}" rx="{r:.2f}" fill="{bubble}"/>'
-            f'<path d="{tail}" fill="{bubble}"/>'
-            + g_wave(x + s * 0.17, y + h * 0.2, s * 0.66, bars, (0.35, 0.75, 1.0, 0.55, 0.3))
-            .replace(f'height="', 'height="', 1))
-
-
 def wave_in_bubble(x, y, s, bubble, bars):
+    """The Parlance mark: a speech bubble carrying five sound bars, snapped to the pixel grid."""
+    x, y, s = round(x), round(y), round(s)
     r = s * 0.24
-    h = s * 0.78
+    h = round(s * 0.78)
     tail = (f'M{x + s * 0.22:.2f} {y + h - 1:.2f} L{x + s * 0.16:.2f} {y + s:.2f} '
             f'L{x + s * 0.48:.2f} {y + h - 1:.2f} Z')
-    inner = s * 0.6
-    return (f'<rect x="{x:.2f}" y="{y:.2f}" width="{s:.2f}" height="{h:.2f}" rx="{r:.2f}" fill="{bubble}"/>'
-            f'<path d="{tail}" fill="{bubble}" stroke="{bubble}" stroke-width="0.8" stroke-linejoin="round"/>'
-            + g_wave(x + (s - inner) / 2, y + (h - inner) / 2, inner, bars,
-                     (0.38, 0.78, 1.0, 0.6, 0.34)))
+    out = [f'<rect x="{x}" y="{y}" width="{s}" height="{h}" rx="{r:.2f}" fill="{bubble}"/>',
+           f'<path d="{tail}" fill="{bubble}" stroke="{bubble}" stroke-width="0.8" '
+           f'stroke-linejoin="round"/>']
+    bw = max(1, round(s / 12))
+    gap = max(1, round(s / 22))
+    total = 5 * bw + 4 * gap
+    bx = x + (s - total) // 2
+    inner = h * 0.72
+    for i, b in enumerate((0.38, 0.72, 1.0, 0.6, 0.34)):
+        bh = max(bw + 1, round(inner * b))
+        if (h - bh) % 2:
+            bh += 1
+        by = y + (h - bh) // 2
+        out.append(f'<rect x="{bx}" y="{by}" width="{bw}" height="{bh}" '
+                   f'rx="{bw / 2 if bw > 1 else 0}" fill="{bars}"/>')
+        bx += bw + gap
+    return "".join(out)
 
 
 # ---------------------------------------------------------------- main window: left column
@@ -211,7 +220,7 @@ navy_column(l2)
 
 l3 = pic("l3", 152, 130)
 navy_column(l3)
-l3.add(f'<rect x="20" y="0" width="110" height="1" fill="{NAVY_LINE}"/>')
+l3.add(f'<rect x="20" y="2" width="110" height="1" fill="{NAVY_LINE}"/>')
 
 # ---------------------------------------------------------------- main window: reading buttons
 
@@ -238,7 +247,8 @@ def reading_button(name, label, glyph, primary, pressed):
         p.add(f'<rect x="0" y="1" width="{BTN_W}" height="{h}" rx="6" fill="#050C1C" opacity="0.45"/>')
         p.add(f'<rect x="0.5" y="0.5" width="{BTN_W - 1}" height="{h - 1}" rx="5.5" fill="{fill}" '
               f'stroke="{edge}"/>')
-        p.add(f'<rect x="6" y="1" width="{BTN_W - 12}" height="1" fill="#FFFFFF" opacity="0.22"/>')
+        if primary:
+            p.add(f'<rect x="6" y="1" width="{BTN_W - 12}" height="1" fill="#FFFFFF" opacity="0.18"/>')
     else:
         p.add(f'<rect x="0.5" y="1.5" width="{BTN_W - 1}" height="{h - 1}" rx="5.5" fill="{fill}" '
               f'stroke="{edge}"/>')
@@ -291,7 +301,7 @@ mist_top_strip(r_top3, line_to=16)  # the right strip's edge takes over at x = 1
 
 
 def mist_right(p):
-    p.add(f'<rect width="{p.w}" height="{p.h}" fill="{p.grad("m", [(0, MIST_BOTTOM), (1, MIST_TOP)], vertical=False)}"/>')
+    p.add(f'<rect width="{p.w}" height="{p.h}" fill="{MIST_BOTTOM}"/>')
     p.add(f'<rect x="0" y="0" width="1" height="{p.h}" fill="{MIST_LINE}"/>')
 
 
@@ -318,9 +328,8 @@ bottom_strip(r_bot1)
 
 r_bot2 = pic("r_bot2", 34, 66)
 bottom_strip(r_bot2, line_to=16)
-# The right strip runs down into this corner; its horizontal gradient continues here.
-r_bot2.add(f'<rect x="15" y="0" width="19" height="{BAND_Y}" '
-           f'fill="{r_bot2.grad("r", [(0, MIST_BOTTOM), (1, MIST_TOP)], vertical=False)}"/>')
+# The right strip runs down into this corner.
+r_bot2.add(f'<rect x="15" y="0" width="19" height="{BAND_Y}" fill="{MIST_BOTTOM}"/>')
 r_bot2.add(f'<rect x="15" y="0" width="1" height="{BAND_Y}" fill="{MIST_LINE}"/>')
 r_bot2.add(f'<rect x="0" y="0" width="16" height="1" fill="{MIST_LINE}"/>')
 
@@ -341,7 +350,7 @@ def voice_button(name, code, lit):
     tw = text_width(code, 12, bold=True)
     gs = 10
     x0 = round((60 - (gs + 4 + tw)) / 2)
-    p.add(g_speaker(x0, 5, gs, ACCENT if not lit else ACCENT_DEEP, waves=1))
+    p.add(small_speaker(x0, 5, ACCENT if not lit else ACCENT_DEEP))
     p.add(text(x0 + gs + 4, 15, code, 12, ink, bold=True))
     p.add(text(30, 27, "English", 9, sub, anchor="middle"))
 
@@ -405,17 +414,14 @@ def round_button(name, kind, state):
     return p
 
 
-def g_select(x, y, s, color, muted_bg=None):
-    """Text lines with a highlighted selection and an I-beam: the 'read what I select' switch."""
-    out = []
-    out.append(f'<rect x="{x}" y="{y + 2}" width="{s}" height="2" rx="1" fill="{color}" opacity="0.55"/>')
-    out.append(f'<rect x="{x}" y="{y + s / 2 - 3}" width="{s * 0.62:.1f}" height="6" rx="1.5" fill="{color}"/>')
-    out.append(f'<rect x="{x}" y="{y + s - 4}" width="{s * 0.8:.1f}" height="2" rx="1" fill="{color}" opacity="0.55"/>')
-    bx = x + s * 0.62 + 2
-    out.append(f'<path d="M{bx:.1f} {y + s / 2 - 6} V{y + s / 2 + 6} M{bx - 2:.1f} {y + s / 2 - 6.5} '
-               f'H{bx + 2:.1f} M{bx - 2:.1f} {y + s / 2 + 6.5} H{bx + 2:.1f}" stroke="{color}" '
-               f'stroke-width="1.5" stroke-linecap="round" fill="none"/>')
-    return "".join(out)
+def g_select(color, pointer_fill, pointer_edge):
+    """Text lines, one of them highlighted, and the mouse pointer that selected it: the switch
+    that reads whatever the user selects."""
+    return (f'<rect x="12" y="12" width="17" height="2" rx="1" fill="{color}" opacity="0.6"/>'
+            f'<rect x="12" y="17" width="14" height="6" rx="1.5" fill="{color}"/>'
+            f'<rect x="12" y="26" width="9" height="2" rx="1" fill="{color}" opacity="0.6"/>'
+            f'<path d="M24.5 18.5 V31.5 L27.5 28.7 L29.6 33.4 L31.6 32.5 L29.5 27.9 H33.5 Z" '
+            f'fill="{pointer_fill}" stroke="{pointer_edge}" stroke-width="1.2" stroke-linejoin="round"/>')
 
 
 p = round_button("miniplay_normal", "primary", "normal")
@@ -427,9 +433,9 @@ p.add(g_stop(16, 15, 12, CORAL))
 p = round_button("ministop_press", "secondary", "press")
 p.add(g_stop(16, 16, 12, CORAL_DEEP))
 p = round_button("select_on", "secondary", "on")
-p.add(g_select(12, 12, 18, ACCENT_TOP))
+p.add(g_select(ACCENT_TOP, WHITE, NAVY))
 p = round_button("select_off", "secondary", "normal")
-p.add(g_select(12, 12, 18, "#6E82A8"))
+p.add(g_select("#6E82A8", "#8FA3C7", NAVY))
 p = round_button("minimp3_normal", "secondary", "normal")
 p.add(g_save_audio(14, 13, 16, WHITE))
 
@@ -462,6 +468,19 @@ def gear(cx, cy, r_out, r_in, teeth, color, hole_fill):
     return (f'<polygon points="{" ".join(pts)}" fill="{color}" stroke="{color}" stroke-width="0.6" '
             f'stroke-linejoin="round"/>'
             f'<circle cx="{cx}" cy="{cy}" r="{r_in * 0.45:.2f}" fill="{hole_fill}"/>')
+
+
+def gear_outline(cx, cy, r_out, r_in, teeth, color, fill):
+    import math
+    pts = []
+    for i in range(teeth * 2):
+        a0 = math.pi * 2 * i / (teeth * 2)
+        a1 = math.pi * 2 * (i + 1) / (teeth * 2)
+        r = r_out if i % 2 == 0 else r_in
+        for a in (a0 + 0.1, a1 - 0.1):
+            pts.append(f"{cx + r * math.cos(a):.2f},{cy + r * math.sin(a):.2f}")
+    return (f'<polygon points="{" ".join(pts)}" fill="{fill}" stroke="{color}" stroke-width="1.5" '
+            f'stroke-linejoin="round"/>')
 
 
 p = small_button("minisetting_normal")
@@ -508,46 +527,46 @@ def stroke(d, color=LINE, w=1.5, fill="none"):
             f'stroke-linejoin="round"/>')
 
 
+# Two-pixel outlines on whole-pixel coordinates stay crisp at 24 x 24; details in the accent.
 t = tool("new")
-t.add(stroke("M5.5 2.75 H13.25 L18.5 8 V21.25 H5.5 Z", fill=WHITE))
-t.add(stroke("M13.25 2.75 V8 H18.5"))
-t.add(f'<circle cx="17.5" cy="17.5" r="5" fill="{TB_ACCENT}"/>')
-t.add(g_plus(17.5, 17.5, 2.5, WHITE, sw=1.6))
+t.add(stroke("M5 3 H14 L19 8 V21 H5 Z", w=2, fill=WHITE))
+t.add(stroke("M14 3 V8 H19", w=2))
+t.add(f'<circle cx="18" cy="18" r="5.5" fill="{TB_ACCENT}" stroke="#F6F5F4" stroke-width="1"/>')
+t.add(f'<path d="M18 15 V21 M15 18 H21" stroke="{WHITE}" stroke-width="2"/>')
 
 t = tool("open")
-t.add(stroke("M2.75 19.25 V5.25 H9 L11 7.25 H18.25 V10", fill=FILL_SOFT))
-t.add(stroke("M2.75 19.25 L6 10.75 H21.25 L18 19.25 Z", fill=TB_ACCENT, color=LINE))
+t.add(stroke("M3 19 V5 H9 L11 7 H18 V10", w=2, fill=FILL_SOFT))
+t.add(stroke("M3 19 L6.5 10 H21.5 L18 19 Z", w=2, fill=TB_ACCENT))
 
 t = tool("save")
-t.add(stroke("M3.75 3.75 H16.5 L20.25 7.5 V20.25 H3.75 Z", fill=WHITE))
-t.add(stroke("M7.25 3.75 V8.75 H15.25 V3.75", fill=FILL_SOFT))
-t.add(f'<rect x="6.5" y="12.5" width="11" height="7.75" rx="1" fill="{TB_ACCENT}"/>')
-t.add(f'<rect x="8.5" y="14.5" width="7" height="1.5" fill="{WHITE}"/>')
+t.add(stroke("M4 4 H16 L20 8 V20 H4 Z", w=2, fill=WHITE))
+t.add(stroke("M8 4 V9 H15 V4", w=2, fill=FILL_SOFT))
+t.add(f'<rect x="7" y="12" width="10" height="7" fill="{TB_ACCENT}"/>')
+t.add(f'<rect x="9" y="14" width="6" height="1" fill="{WHITE}"/>')
 
 t = tool("cut")
-t.add(stroke("M8 3 L16.5 15.5", w=1.75))
-t.add(stroke("M16 3 L7.5 15.5", w=1.75))
-t.add(f'<circle cx="6.75" cy="18" r="3.25" fill="{FILL_SOFT}" stroke="{TB_ACCENT}" stroke-width="1.75"/>')
-t.add(f'<circle cx="17.25" cy="18" r="3.25" fill="{FILL_SOFT}" stroke="{TB_ACCENT}" stroke-width="1.75"/>')
+t.add(stroke("M8.5 3 L16 14.5", w=2))
+t.add(stroke("M15.5 3 L8 14.5", w=2))
+t.add(f'<circle cx="7" cy="18" r="3" fill="{FILL_SOFT}" stroke="{TB_ACCENT}" stroke-width="2"/>')
+t.add(f'<circle cx="17" cy="18" r="3" fill="{FILL_SOFT}" stroke="{TB_ACCENT}" stroke-width="2"/>')
 
 t = tool("copy")
-t.add(stroke("M4.75 15.25 V3.75 H13.25", fill="none"))
-t.add(stroke("M8.75 7.75 H19.25 V20.25 H8.75 Z", fill=WHITE))
-t.add(f'<path d="M11 11.5 H17 M11 14.5 H17 M11 17.5 H15" stroke="{TB_ACCENT}" stroke-width="1.5" stroke-linecap="round"/>')
+t.add(stroke("M5 16 V4 H14", w=2))
+t.add(stroke("M9 8 H20 V21 H9 Z", w=2, fill=WHITE))
+t.add(f'<path d="M12 12.5 H17 M12 15.5 H17 M12 18.5 H15" stroke="{TB_ACCENT}" stroke-width="1"/>')
 
 t = tool("paste")
-t.add(stroke("M5.75 4.75 H18.25 V21.25 H5.75 Z", fill=FILL_SOFT))
-t.add(f'<rect x="8.5" y="2.5" width="7" height="4.5" rx="1.25" fill="{TB_ACCENT}" stroke="{LINE}" stroke-width="1.5"/>')
-t.add(f'<path d="M9 11.5 H15 M9 14.5 H15 M9 17.5 H13" stroke="{LINE}" stroke-width="1.5" stroke-linecap="round"/>')
+t.add(stroke("M5 5 H19 V21 H5 Z", w=2, fill=FILL_SOFT))
+t.add(f'<rect x="8" y="2" width="8" height="5" rx="1" fill="{TB_ACCENT}" stroke="{LINE}" stroke-width="2"/>')
+t.add(f'<path d="M8 11.5 H16 M8 14.5 H16 M8 17.5 H13" stroke="{LINE}" stroke-width="1"/>')
 
 t = tool("undo")
-t.add(stroke("M8 13.75 H15.5 A4.75 4.75 0 0 0 15.5 4.25 H6.5", w=2, color=LINE).replace(
-    "M8 13.75 H15.5 A4.75 4.75 0 0 0 15.5 4.25 H6.5", "M6.5 9.25 H15 A5.5 5.5 0 0 1 15 20.25 H9"))
-t.add(stroke("M9.75 5.5 L5.75 9.25 L9.75 13", w=2, color=TB_ACCENT))
+t.add(stroke("M5 9 H15 A5 5 0 0 1 15 19 H9", w=2))
+t.add(stroke("M9 5 L5 9 L9 13", w=2, color=TB_ACCENT))
 
 t = tool("setting")
-t.add(gear(12, 12, 9.5, 7, 8, LINE, WHITE).replace('r="3.15"', 'r="3.2"'))
-t.add(f'<circle cx="12" cy="12" r="3" fill="{WHITE}" stroke="{TB_ACCENT}" stroke-width="1.5"/>')
+t.add(gear_outline(12, 12, 9.5, 7, 8, LINE, WHITE).replace('stroke-width="1.5"', 'stroke-width="2"'))
+t.add(f'<circle cx="12" cy="12" r="3" fill="{FILL_SOFT}" stroke="{TB_ACCENT}" stroke-width="2"/>')
 
 # ---------------------------------------------------------------- dialogs
 
@@ -563,16 +582,16 @@ t.add(f'<circle cx="9.5" cy="9" r="8" fill="{CORAL}"/>')
 t.add(f'<path d="M5.5 9 H13.5" stroke="{WHITE}" stroke-width="2" stroke-linecap="round"/>')
 
 
-def banner(p, mark, title_size, tagline_size, tag_y, mark_x, mark_y, title_x, title_y):
+def banner(p, mark, title_size, tagline_size, tag_y, mark_x, mark_y, title_x, title_y, wave_cy, wave_h):
     p.add(f'<rect width="{p.w}" height="{p.h}" fill="{p.grad("bg", [(0, NAVY_TOP), (1, NAVY_DEEP)])}"/>')
     # Faint sound bars across the right side: the voice motif at large scale.
     bars = []
     n = 22
     import math
     for i in range(n):
-        h = (0.25 + 0.75 * abs(math.sin(i * 0.55 + 0.6)) * (0.55 + 0.45 * math.sin(i * 0.21))) * p.h * 0.62
+        h = (0.25 + 0.75 * abs(math.sin(i * 0.55 + 0.6)) * (0.55 + 0.45 * math.sin(i * 0.21))) * wave_h
         x = p.w * 0.5 + i * (p.w * 0.5 / n)
-        bars.append(f'<rect x="{x:.1f}" y="{(p.h - h) / 2:.1f}" width="{p.w * 0.5 / n * 0.5:.1f}" '
+        bars.append(f'<rect x="{x:.1f}" y="{wave_cy - h / 2:.1f}" width="{p.w * 0.5 / n * 0.5:.1f}" '
                     f'height="{h:.1f}" rx="{p.w * 0.5 / n * 0.25:.1f}" fill="{ACCENT}" opacity="0.10"/>')
     p.add("".join(bars))
     p.add(wave_in_bubble(mark_x, mark_y, mark, ACCENT, WHITE))
@@ -581,13 +600,13 @@ def banner(p, mark, title_size, tagline_size, tag_y, mark_x, mark_y, title_x, ti
 
 
 sp = pic("splash", 482, 228)
-banner(sp, 64, 40, 15, 134, 48, 78, 128, 116)
+banner(sp, 64, 40, 15, 142, 48, 84, 130, 118, 104, 124)
 sp.add(f'<rect x="48" y="176" width="386" height="1" fill="{NAVY_LINE}"/>')
 sp.add(text(48, 199, "Starting\u2026", 11, NAVY_MUTED))
 sp.add(text(434, 199, "Version 2.0", 11, NAVY_MUTED, anchor="end"))
 
 ab = pic("about", 360, 160)
-banner(ab, 48, 30, 13, 98, 28, 52, 92, 84)
+banner(ab, 48, 30, 13, 106, 28, 46, 92, 82, 76, 96)
 ab.add(text(29, 138, "Reads your text aloud with eSpeak NG voices", 10, NAVY_MUTED))
 
 # ---------------------------------------------------------------- application icon
@@ -599,8 +618,8 @@ def app_icon(size):
     r = s * 0.22
     p.add(f'<rect x="0" y="0" width="{s}" height="{s}" rx="{r:.2f}" '
           f'fill="{p.grad("bg", [(0, NAVY_LIFT_TOP), (1, NAVY)])}"/>')
-    m = s * 0.64
-    p.add(wave_in_bubble((s - m) / 2, (s - m) / 2 + s * 0.02, m, ACCENT, WHITE))
+    m = round(s * 0.66)
+    p.add(wave_in_bubble((s - m) // 2, (s - m) // 2 + round(s * 0.04), m, ACCENT, WHITE))
     return p
 
 
