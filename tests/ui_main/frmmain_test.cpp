@@ -395,6 +395,8 @@ TEST_F(MainWindow, SaveAudioHotkeyExportsWithoutMarkingWords) {
     ASSERT_TRUE(WaitFor([&] { return frame->isidle == 1; }, 60000));
     EXPECT_FALSE(frame->isexporting);
     ExpectStopped();
+    ASSERT_TRUE(FileExists(out.File("talk.aif.aiff")));
+    EXPECT_GT(ReadTextFile(out.File("talk.aif.aiff")).size(), 10000u) << "an AIFF with sound";
 }
 
 TEST_F(MainWindow, CancelledSaveDialogChangesNothing) {
@@ -416,6 +418,8 @@ TEST_F(MainWindow, StopDuringAnExportEndsTheExport) {
     frame->OnStopClick();
     EXPECT_FALSE(frame->isexporting);
     ExpectStopped();
+    PumpFor(300);
+    EXPECT_FALSE(FileExists(out.File("cut.aiff"))) << "a stopped export leaves no file";
     // The next reading is an ordinary one again: its words are marked.
     SetText("Hello world");
     editor->SetCharInsertionPoint(0);

@@ -404,7 +404,7 @@ void frmmain::OnSize(wxSizeEvent& event) {
     // The sizers lay the window out after this handler, so the sizes read here are the previous
     // layout's; the 50 spare pixels cover a window that grew in between.
     event.Skip();
-    if (!m_leftfiller) return;
+    if (!m_leftfiller || !m_topfiller || !m_rightfiller || !m_bottomfiller) return;
     wxSize s = m_leftfiller->GetSize();
     StretchPicture(m_leftfiller, "l2.png", s.x, s.y + 50);
     s = m_topfiller->GetSize();
