@@ -55,7 +55,8 @@ bool AudioQueue::CutAtNextWord(uint64_t generation, AudioMark* word) {
     if (generation != generation_) return false;
     auto it = std::find_if(marks_.begin(), marks_.end(),
                            [&](const AudioMark& m) { return m.kind == 1 && m.at > read_; });
-    if (it == marks_.end()) return false;
+    // A word whose audio is not queued yet cannot be cut at; the caller tries again later.
+    if (it == marks_.end() || it->at > write_) return false;
     *word = *it;
     write_ = it->at;
     marks_.erase(it, marks_.end());

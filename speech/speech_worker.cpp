@@ -15,6 +15,27 @@ namespace {
 // enough that a new rate or voice is heard quickly and memory stays flat.
 constexpr double kQueueSeconds = 1.0;
 
+// A long text goes to the engine in pieces that end at a sentence where possible, so that
+// the first word of a long text is heard as soon as that of a short one.
+constexpr size_t kPieceLength = 2000;
+
+bool IsBlank(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r';
+}
+
+size_t PieceEnd(const std::u32string& text, size_t from) {
+    if (text.size() - from <= kPieceLength) return text.size();
+    const size_t limit = from + kPieceLength;
+    size_t blank = 0;
+    for (size_t i = limit; i > from + kPieceLength / 4; --i) {
+        if (!IsBlank(text[i])) continue;
+        char32_t before = text[i - 1];
+        if (before == U'.' || before == U'!' || before == U'?' || before == U'\n') return i;
+        if (!blank) blank = i;
+    }
+    return blank ? blank : limit;
+}
+
 }  // namespace
 
 SpeechWorker::SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify)
@@ -114,6 +135,7 @@ void SpeechWorker::Run(std::promise<void>* ready) {
         else
             RunSpeak(job);
     }
+    engine_.reset();  // on the thread that made every other engine call
 }
 
 uint64_t SpeechWorker::ApplySettings() {
@@ -197,14 +219,27 @@ void SpeechWorker::RunSpeak(const Job& job) {
                     deferred = true;
                 }
             }
+            // The whole chunk is queued now, so its own words can be cut at too.
+            if (settings_version_ != version) {
+                AudioMark word;
+                if (queue_->CutAtNextWord(generation, &word)) {
+                    restart_at = word.pos;
+                    return false;
+                }
+                deferred = true;
+            }
             return true;
         };
-        std::u32string rest = from == 0 ? std::u32string() : job.text.substr(from);
-        engine_->Synthesize(from == 0 ? job.text : rest, chunk);
+        const size_t end = PieceEnd(job.text, from);
+        engine_->Synthesize(job.text.substr(from, end - from), chunk);
         if (!Current(generation)) return;
         if (restart_at >= 0) {
             from = restart_at;
             snapper.RestartAt(from);
+            continue;
+        }
+        if (end < job.text.size()) {
+            from = static_cast<int>(end);
             continue;
         }
         queue_->AddMark(generation, {queue_->WriteIndex(), 2, 0, 0});
