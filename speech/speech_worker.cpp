@@ -15,19 +15,17 @@ namespace {
 // enough that a new rate or voice is heard quickly and memory stays flat.
 constexpr double kQueueSeconds = 1.0;
 
-// A long text goes to the engine in pieces that end at a sentence where possible, so that
-// the first word of a long text is heard as soon as that of a short one.
-constexpr size_t kPieceLength = 2000;
-
 bool IsBlank(char32_t c) {
     return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r';
 }
 
-size_t PieceEnd(const std::u32string& text, size_t from) {
-    if (text.size() - from <= kPieceLength) return text.size();
-    const size_t limit = from + kPieceLength;
+// Pieces keep the first word of a long text as quick as that of a short one; ending them at a
+// sentence keeps the engine's intonation.
+size_t PieceEnd(const std::u32string& text, size_t from, size_t length) {
+    if (text.size() - from <= length) return text.size();
+    const size_t limit = from + length;
     size_t blank = 0;
-    for (size_t i = limit; i > from + kPieceLength / 4; --i) {
+    for (size_t i = limit; i > from + length / 4; --i) {
         if (!IsBlank(text[i])) continue;
         char32_t before = text[i - 1];
         if (before == U'.' || before == U'!' || before == U'?' || before == U'\n') return i;
@@ -38,8 +36,10 @@ size_t PieceEnd(const std::u32string& text, size_t from) {
 
 }  // namespace
 
-SpeechWorker::SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify)
-    : engine_(std::move(engine)), notify_(std::move(notify)) {
+SpeechWorker::SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify, size_t piece_length)
+    : engine_(std::move(engine)),
+      notify_(std::move(notify)),
+      piece_length_(std::max<size_t>(piece_length, 8)) {
     std::promise<void> ready;
     std::future<void> done = ready.get_future();
     thread_ = std::thread([this, &ready] { Run(&ready); });
@@ -230,7 +230,7 @@ void SpeechWorker::RunSpeak(const Job& job) {
             }
             return true;
         };
-        const size_t end = PieceEnd(job.text, from);
+        const size_t end = PieceEnd(job.text, from, piece_length_);
         engine_->Synthesize(job.text.substr(from, end - from), chunk);
         if (!Current(generation)) return;
         if (restart_at >= 0) {

@@ -17,7 +17,7 @@ std::vector<WordSpan> TokenizeWords(const std::u32string& text);
 /// its position; reports that name no new word (empty, repeated, backwards) are dropped.
 /// The text is split only as far as the reports reach, so a long text costs nothing up front.
 class WordSnapper {
-public:
+  public:
     /// `text` must outlive the snapper.
     explicit WordSnapper(const std::u32string& text) : text_(text) {}
 
@@ -28,7 +28,7 @@ public:
     /// Forgets what was reported, for a new run from `position` on.
     void RestartAt(int position) { last_start_ = position - 1; }
 
-private:
+  private:
     const std::u32string& text_;
     std::vector<WordSpan> words_;
     size_t scanned_ = 0;  // the text is split up to here
