@@ -43,6 +43,12 @@ void AudioQueue::AddMark(uint64_t generation, const AudioMark& mark) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (generation != generation_) return;
     marks_.push_back(mark);
+    marked_.notify_all();
+}
+
+bool AudioQueue::WaitForMarks(int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return marked_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !marks_.empty(); });
 }
 
 int64_t AudioQueue::WriteIndex() const {

@@ -174,6 +174,8 @@ void SpeechWorker::EnsureOutput() {
 
 void SpeechWorker::WatchHeard() {
     while (!quitting_) {
+        // Idle while nothing is due; then look every few milliseconds, well within a word.
+        if (!queue_->WaitForMarks(100)) continue;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         uint64_t generation = 0;
         for (const AudioMark& mark : queue_->TakeHeard(&generation))
