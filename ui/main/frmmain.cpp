@@ -31,93 +31,93 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmmain, wxFrame);
 
-wxBEGIN_EVENT_TABLE(frmmain, wxFrame) EVT_CLOSE(frmmain::OnCloseWindow) EVT_SIZE(frmmain::OnSize)
-    EVT_COMMAND_SCROLL(ID_SBAR_SPEED,
-                       frmmain::OnSbarSpeedScroll) EVT_CHOICE(ID_CHOICE_SPEAKER,
-                                                              frmmain::OnChoiceSpeakerSelected)
-        EVT_MENU(wxID_NEW, frmmain::OnNewClick) EVT_MENU(wxID_OPEN, frmmain::OnOpenClick) EVT_MENU(
-            wxID_SAVE, frmmain::OnSaveClick) EVT_MENU(wxID_SAVEAS, frmmain::OnSaveasClick)
-            EVT_MENU(wxID_COPY, frmmain::OnCopyClick) EVT_MENU(
-                wxID_CUT, frmmain::OnCutClick) EVT_MENU(wxID_PASTE, frmmain::OnPasteClick)
-                EVT_MENU(wxID_UNDO, frmmain::OnUndoClick) EVT_MENU(
-                    wxID_REDO, frmmain::OnRedoClick) EVT_MENU(wxID_FIND, frmmain::OnFindClick)
-                    EVT_MENU(wxID_REPLACE, frmmain::OnReplaceClick) EVT_MENU(
-                        wxID_ZOOM_IN, frmmain::OnZoomInClick) EVT_MENU(wxID_ZOOM_OUT,
-                                                                       frmmain::OnZoomOutClick)
-                        EVT_MENU(ID_MENU_ADDTAGS, frmmain::OnMenuAddtagsClick) EVT_MENU(
-                            ID_MENU_PRONUNCIATIONEDITOR, frmmain::OnMenuPronunciationeditorClick)
-                            EVT_MENU(ID_MENU_BATCHCONVERTER, frmmain::OnMenuBatchconverterClick)
-                                EVT_MENU(ID_MENU_SETTINGS, frmmain::OnMenuSettingsClick) EVT_MENU(
-                                    ID_MENU_HELPFILE, frmmain::OnMenuHelpfileClick)
-                                    EVT_MENU(ID_MENU_VISITOURWEBSITE,
-                                             frmmain::OnMenuVisitourwebsiteClick)
-                                        EVT_MENU(ID_MENU_ADDMOREVOICES,
-                                                 frmmain::OnMenuAddmorevoicesClick)
-                                            EVT_MENU(wxID_ABOUT, frmmain::OnAboutClick) EVT_MENU(
-                                                ID_MENU_LISTEN, frmmain::OnMenuListenClick)
-                                                EVT_MENU(ID_MENU_MINIBOARD,
-                                                         frmmain::OnMenuMiniboardClick)
-                                                    EVT_MENU(ID_MENU_SAVEAUDIO,
-                                                             frmmain::OnMenuSaveaudioClick)
-                                                        EVT_MENU(ID_MENU_HOTKEY,
-                                                                 frmmain::OnMenuHotkeyClick)
-                                                            EVT_MENU(wxID_EXIT,
-                                                                     frmmain::OnExitClick)
-                                                                EVT_VOX(frmmain::VoxEventProgress)
-                                                                    EVT_TIMER(ID_HLTIMER,
-                                                                              frmmain::OnTimerTick)
-                                                                        wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(frmmain, wxFrame)
+    EVT_CLOSE(frmmain::OnCloseWindow)
+    EVT_SIZE(frmmain::OnSize)
+    EVT_COMMAND_SCROLL(ID_SBAR_SPEED, frmmain::OnSbarSpeedScroll)
+    EVT_CHOICE(ID_CHOICE_SPEAKER, frmmain::OnChoiceSpeakerSelected)
+    EVT_MENU(wxID_NEW, frmmain::OnNewClick)
+    EVT_MENU(wxID_OPEN, frmmain::OnOpenClick)
+    EVT_MENU(wxID_SAVE, frmmain::OnSaveClick)
+    EVT_MENU(wxID_SAVEAS, frmmain::OnSaveasClick)
+    EVT_MENU(wxID_COPY, frmmain::OnCopyClick)
+    EVT_MENU(wxID_CUT, frmmain::OnCutClick)
+    EVT_MENU(wxID_PASTE, frmmain::OnPasteClick)
+    EVT_MENU(wxID_UNDO, frmmain::OnUndoClick)
+    EVT_MENU(wxID_REDO, frmmain::OnRedoClick)
+    EVT_MENU(wxID_FIND, frmmain::OnFindClick)
+    EVT_MENU(wxID_REPLACE, frmmain::OnReplaceClick)
+    EVT_MENU(wxID_ZOOM_IN, frmmain::OnZoomInClick)
+    EVT_MENU(wxID_ZOOM_OUT, frmmain::OnZoomOutClick)
+    EVT_MENU(ID_MENU_ADDTAGS, frmmain::OnMenuAddtagsClick)
+    EVT_MENU(ID_MENU_PRONUNCIATIONEDITOR, frmmain::OnMenuPronunciationeditorClick)
+    EVT_MENU(ID_MENU_BATCHCONVERTER, frmmain::OnMenuBatchconverterClick)
+    EVT_MENU(ID_MENU_SETTINGS, frmmain::OnMenuSettingsClick)
+    EVT_MENU(ID_MENU_HELPFILE, frmmain::OnMenuHelpfileClick)
+    EVT_MENU(ID_MENU_VISITOURWEBSITE, frmmain::OnMenuVisitourwebsiteClick)
+    EVT_MENU(ID_MENU_ADDMOREVOICES, frmmain::OnMenuAddmorevoicesClick)
+    EVT_MENU(wxID_ABOUT, frmmain::OnAboutClick)
+    EVT_MENU(ID_MENU_LISTEN, frmmain::OnMenuListenClick)
+    EVT_MENU(ID_MENU_MINIBOARD, frmmain::OnMenuMiniboardClick)
+    EVT_MENU(ID_MENU_SAVEAUDIO, frmmain::OnMenuSaveaudioClick)
+    EVT_MENU(ID_MENU_HOTKEY, frmmain::OnMenuHotkeyClick)
+    EVT_MENU(wxID_EXIT, frmmain::OnExitClick)
+    EVT_VOX(frmmain::VoxEventProgress)
+    EVT_TIMER(ID_HLTIMER, frmmain::OnTimerTick)
+wxEND_EVENT_TABLE();
+// clang-format on
 
-                                                                            namespace {
-    // Every picture the layout and the toolbar name; any other name gives no picture.
-    const char* const kPictures[] = {
-        "l1.png",
-        "mainplay_normal.png",
-        "pause_normal.png",
-        "mainstop1_normal.png",
-        "saveaudio_normal.png",
-        "l2.png",
-        "l3.png",
-        "r_top1.png",
-        "r_top2.png",
-        "r_top3.png",
-        "r_mid1.png",
-        "r_mid2.png",
-        "r_bot0.png",
-        "paul_normal.png",
-        "kate_normal.png",
-        "morevoices_normal.png",
-        "r_bot1.png",
-        "miniboard_normal.png",
-        "r_bot2.png",
-        "about.png",
-        "new.png",
-        "open.png",
-        "save.png",
-        "cut.png",
-        "copy.png",
-        "paste.png",
-        "undo.png",
-        "setting.png",
-    };
+namespace {
+// Every picture the layout and the toolbar name; any other name gives no picture.
+const char* const kPictures[] = {
+    "l1.png",
+    "mainplay_normal.png",
+    "pause_normal.png",
+    "mainstop1_normal.png",
+    "saveaudio_normal.png",
+    "l2.png",
+    "l3.png",
+    "r_top1.png",
+    "r_top2.png",
+    "r_top3.png",
+    "r_mid1.png",
+    "r_mid2.png",
+    "r_bot0.png",
+    "paul_normal.png",
+    "kate_normal.png",
+    "morevoices_normal.png",
+    "r_bot1.png",
+    "miniboard_normal.png",
+    "r_bot2.png",
+    "about.png",
+    "new.png",
+    "open.png",
+    "save.png",
+    "cut.png",
+    "copy.png",
+    "paste.png",
+    "undo.png",
+    "setting.png",
+};
 
-    // A picture file as an image of any type; an empty bitmap when it cannot be read.
-    wxBitmap LoadPicture(const wxString& name) {
-        wxImage image;
-        if (!image.LoadFile(g_picPath + name, wxBITMAP_TYPE_ANY)) return wxNullBitmap;
-        return wxBitmap(image);
-    }
+// A picture file as an image of any type; an empty bitmap when it cannot be read.
+wxBitmap LoadPicture(const wxString& name) {
+    wxImage image;
+    if (!image.LoadFile(g_picPath + name, wxBITMAP_TYPE_ANY)) return wxNullBitmap;
+    return wxBitmap(image);
+}
 
-    // A picture the user clicks: drawn by the program itself so that it receives the mouse.
-    wxStaticBitmapBase* NewButtonPicture(wxWindow * parent, wxWindowID id, const wxBitmap& bitmap,
-                                         const wxPoint& pos, const wxSize& size, long style) {
-        return new wxGenericStaticBitmap(parent, id, bitmap, pos, size, style);
-    }
+// A picture the user clicks: drawn by the program itself so that it receives the mouse.
+wxStaticBitmapBase* NewButtonPicture(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
+                                     const wxPoint& pos, const wxSize& size, long style) {
+    return new wxGenericStaticBitmap(parent, id, bitmap, pos, size, style);
+}
 
-    wxStaticBitmapBase* NewPicture(wxWindow * parent, const wxBitmap& bitmap, const wxPoint& pos,
-                                   const wxSize& size, long style) {
-        return new wxStaticBitmap(parent, wxID_STATIC, bitmap, pos, size, style);
-    }
+wxStaticBitmapBase* NewPicture(wxWindow* parent, const wxBitmap& bitmap, const wxPoint& pos,
+                               const wxSize& size, long style) {
+    return new wxStaticBitmap(parent, wxID_STATIC, bitmap, pos, size, style);
+}
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 
 #include "app/globals.h"
 #include "platform/media_library.h"
-#include "settings/editor_font.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/main/document_commands.h"
