@@ -35,11 +35,11 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// CPU time of the whole process (every thread) in ms: on a busy shared machine it shows the
-// work apart from the waiting.
-double CpuMs() {
+// CPU time in ms of the whole process (every thread) or of the calling thread: on a busy shared
+// machine it shows the work apart from the waiting.
+double CpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
@@ -81,7 +81,9 @@ int Read(const std::string& path, double seconds) {
     frmmain* frame = ShowMainWindow();
     frame->editor->ProgramSetText(wxString::FromUTF8(bytes), true);
     frame->editor->SetCharInsertionPoint(0);
-    PumpFor(300);
+    // The editor lays a new long text out in the background for up to a second (400,000
+    // characters); Play is pressed once the window has settled.
+    PumpFor(2000);
 
     Clock::time_point first;
     bool heard = false;
@@ -94,8 +96,10 @@ int Read(const std::string& path, double seconds) {
         event.Skip();
     });
     const double rssBefore = StatusMb("VmRSS:");
+    const double cpuStart = CpuMs(CLOCK_THREAD_CPUTIME_ID);
     const Clock::time_point start = Clock::now();
     frame->OnPlayClick();
+    const double playCpuMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
     while (!heard && Clock::now() - start < std::chrono::seconds(30)) {
         Pump();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -112,8 +116,10 @@ int Read(const std::string& path, double seconds) {
         rssMax = std::max(rssMax, StatusMb("VmRSS:"));
     }
     frame->OnStopClick();
-    std::printf("chars %ld first_word_ms %.3f rss_before_mb %.1f rss_reading_mb %.1f hwm_mb %.1f\n",
-                frame->editor->CharCount(), firstMs, rssBefore, rssMax, StatusMb("VmHWM:"));
+    std::printf(
+        "chars %ld first_word_ms %.3f play_cpu_ms %.3f rss_before_mb %.1f "
+        "rss_reading_mb %.1f hwm_mb %.1f\n",
+        frame->editor->CharCount(), firstMs, playCpuMs, rssBefore, rssMax, StatusMb("VmHWM:"));
     return 0;
 }
 
