@@ -1,6 +1,8 @@
 // Figures measured in the real main window, one per process so that memory is the program's own:
-//   bench_window read FILE SECONDS  Play (whole text) to the first word notification reaching the
-//                                   main window, then resident memory while it reads on
+//   bench_window read FILE SECONDS [SETTLE_MS]
+//                                   Play (whole text) to the first word notification reaching the
+//                                   main window, then resident memory while it reads on; Play
+//                                   comes SETTLE_MS (default 2000) after the text is put in
 //   bench_window open FILE          the File Open command on FILE, from the dialog's OK on
 // Prints one line of "key value" pairs. Needs an X display and PARLANCE_AUDIO=null.
 #include <time.h>
@@ -75,15 +77,15 @@ frmmain* ShowMainWindow() {
     return frame;
 }
 
-int Read(const std::string& path, double seconds) {
+int Read(const std::string& path, double seconds, double settleMs) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     frmmain* frame = ShowMainWindow();
     frame->editor->ProgramSetText(wxString::FromUTF8(bytes), true);
     frame->editor->SetCharInsertionPoint(0);
     // The editor lays a new long text out in the background for up to a second (400,000
-    // characters); Play is pressed once the window has settled.
-    PumpFor(2000);
+    // characters); Play is pressed once the window has settled, unless told otherwise.
+    PumpFor(settleMs);
 
     Clock::time_point first;
     bool heard = false;
@@ -189,8 +191,9 @@ class BenchApp : public wxApp {
         CallAfter([this] {
             const wxArrayString& args = argv.GetArguments();
             int status = 2;
-            if (args.size() == 4 && args[1] == "read")
-                status = Read(std::string(args[2].utf8_str()), wxAtof(args[3]));
+            if ((args.size() == 4 || args.size() == 5) && args[1] == "read")
+                status = Read(std::string(args[2].utf8_str()), wxAtof(args[3]),
+                              args.size() == 5 ? wxAtof(args[4]) : 2000);
             else if (args.size() == 3 && args[1] == "open")
                 status = Open(std::string(args[2].utf8_str()));
             else
