@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include "platform/session.h"
 
@@ -15,6 +16,9 @@ class GuiTestApp : public wxApp {
     bool OnInit() override {
         wxInitAllImageHandlers();
         SetExitOnFrameDelete(false);
+        // Toolkit error notices go to the test's output: a message box left to show at exit
+        // would wait for a click that never comes.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
         CallAfter([this] {
             g_result = RUN_ALL_TESTS();
             ExitMainLoop();

@@ -54,7 +54,8 @@ class CancelFont : public wxExpectModalBase<wxFontDialog, CancelFont> {
 class SettingsDialog : public ::testing::Test {
   protected:
     void SetUp() override {
-        g_iniPath = wxString::FromUTF8(dir.File("Settings.xml"));
+        CopyProgramFolder(dir.Path());
+        UseProgramFolder(dir.Path());
         WriteSettings("", "");
         savedVoices = clsvoice.voices->entries;
         clsvoice.voices->entries.clear();
