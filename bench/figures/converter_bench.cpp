@@ -1,6 +1,8 @@
 // The batch converter window on a list of files, from Start to its completion message:
-//   bench_batch VOICE OUTDIR FILE...
-// Prints "convert_ms <ms> files <n>". Needs an X display and PARLANCE_AUDIO=null.
+//   bench_converter VOICE OUTDIR FILE...
+// Prints "convert_ms <ms> files <n> finished <rows showing Finish>". Needs an X display and
+// PARLANCE_AUDIO=null. (bench/ui_batch's bench_batch runs the same converter once against one
+// shell loop in one process; bench/run wants one run per process, alternated with the loop.)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,9 +68,12 @@ int Convert(const wxArrayString& args) {
         std::printf("error no-completion\n");
         return 1;
     }
-    std::printf("convert_ms %.1f files %zu\n",
-                std::chrono::duration<double, std::milli>(hook.at - start).count(),
-                args.size() - 3);
+    int finished = 0;
+    for (int row = 0; row < frame->gridFiles->GetNumberRows(); ++row)
+        finished += frame->gridFiles->GetCellValue(row, kColStatus) == kStatusFinish;
+    std::printf("convert_ms %.1f files %zu finished %d\n",
+                std::chrono::duration<double, std::milli>(hook.at - start).count(), args.size() - 3,
+                finished);
     return 0;
 }
 
@@ -87,7 +92,7 @@ class BenchApp : public wxApp {
             if (args.size() >= 4)
                 status = Convert(args);
             else
-                std::fprintf(stderr, "usage: bench_batch VOICE OUTDIR FILE...\n");
+                std::fprintf(stderr, "usage: bench_converter VOICE OUTDIR FILE...\n");
             std::fflush(stdout);
             std::_Exit(status);
         });
