@@ -179,7 +179,10 @@ int main(int argc, char** argv) {
     {
         // One engine per process: espeak-ng is a global singleton.
         Events events;
+        auto start = Clock::now();
         SpeechWorker worker(CreateEspeakEngine(), events.Notify());
+        std::printf("engine started and %zu voices listed in %.1f ms\n", worker.Voices().size(),
+                    Seconds(Clock::now() - start) * 1000);
         worker.SetVoice("gmw/en-US");
         worker.SetWordsPerMinute(160);
         FirstWordLatency(worker, events);
