@@ -193,7 +193,9 @@ void SpeechWorker::RunSpeak(const Job& job) {
         const int64_t base = queue_->WriteIndex();
         bool deferred = false;  // the settings changed but no later word is queued yet
         int restart_at = -1;
-        int64_t last_at = base;
+        int64_t last_at = base;  // the last word queued: its sample and its place in the text
+        int last_pos = from;
+        std::vector<WordSpan> passed;
         auto interrupt = [&] {
             return !Current(generation) || (settings_version_ != version && !deferred);
         };
@@ -201,9 +203,19 @@ void SpeechWorker::RunSpeak(const Job& job) {
             if (!Current(generation)) return false;
             for (const EngineWord& w : words) {
                 WordSpan span;
-                if (!snapper.Snap(from + w.position, w.length, &span)) continue;
-                last_at = std::max(last_at, base + w.sample);
-                queue_->AddMark(generation, {last_at, 1, span.start, span.length});
+                if (!snapper.Snap(from + w.position, w.length, &span, &passed)) continue;
+                const int64_t at = std::max(last_at, base + w.sample);
+                // Words the engine folded into a neighbour get their share of the audio since
+                // the last word, by their place in the text.
+                for (const WordSpan& p : passed) {
+                    int64_t share = last_at + (at - last_at) * std::max(0, p.start - last_pos) /
+                                                  std::max(1, span.start - last_pos);
+                    queue_->AddMark(generation,
+                                    {std::clamp(share, last_at, at), 1, p.start, p.length});
+                }
+                queue_->AddMark(generation, {at, 1, span.start, span.length});
+                last_at = at;
+                last_pos = span.start;
                 deferred = false;
             }
             size_t pushed = 0;

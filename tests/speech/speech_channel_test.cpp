@@ -111,8 +111,10 @@ TEST_F(SpeechChannel, EngineWordFaultsAreSnappedToTheWordsOfTheText) {
         {"A well-known e-mail at 5 p.m. today",
          {"A", "well-known", "e-mail", "at", "5", "p.m", "today"}},
         {"I don't know", {"I", "don't", "know"}},
-        // espeak names the emoji but has nothing to say for the clef.
-        {"Smile 😀 and 𝄞 sing", {"Smile", "😀", "and", "sing"}},
+        // espeak says nothing for the clef and folds "the" into "from": both are still given,
+        // between their neighbours.
+        {"Smile 😀 and 𝄞 sing", {"Smile", "😀", "and", "𝄞", "sing"}},
+        {"Hello from the loudspeaker", {"Hello", "from", "the", "loudspeaker"}},
         {"first line\nsecond line\r\n\r\nthird", {"first", "line", "second", "line", "third"}},
     };
     for (const Case& c : cases) {
