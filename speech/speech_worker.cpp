@@ -102,6 +102,7 @@ uint64_t SpeechWorker::Submit(Job job) {
 void SpeechWorker::Pause() {
     queue_->Pause();
 }
+
 void SpeechWorker::Resume() {
     queue_->Resume();
 }
