@@ -175,11 +175,9 @@ void SpeechWorker::EnsureOutput() {
 
 void SpeechWorker::WatchHeard() {
     while (!quitting_) {
-        // Idle while nothing is due; then look every few milliseconds, well within a word.
-        if (!queue_->WaitForMarks(100)) continue;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // The output wakes this as soon as what it has played makes a mark due.
         uint64_t generation = 0;
-        for (const AudioMark& mark : queue_->TakeHeard(&generation))
+        for (const AudioMark& mark : queue_->WaitHeard(&generation, 100))
             notify_(generation, mark.kind, mark.pos, mark.len);
     }
 }
