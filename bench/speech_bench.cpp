@@ -99,7 +99,7 @@ void FirstWordLatency(SpeechWorker& worker, Events& events) {
     double medians[2];
     for (int t = 0; t < 2; ++t) {
         std::vector<double> runs;
-        for (int r = 0; r < 7; ++r) {
+        for (int r = 0; r < 11; ++r) {
             events.Reset();
             auto start = Clock::now();
             worker.Speak(texts[t]);
