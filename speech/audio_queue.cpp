@@ -82,6 +82,7 @@ void AudioQueue::Resume() {
 
 size_t AudioQueue::Pull(short* out, size_t frames) {
     std::lock_guard<std::mutex> lock(mutex_);
+    last_pull_ = std::chrono::steady_clock::now();
     int64_t limit = write_;
     if (pausing_) {
         if (pause_at_ < 0) {
@@ -148,6 +149,12 @@ std::vector<AudioMark> AudioQueue::WaitHeard(uint64_t* generation, int ms) {
     std::unique_lock<std::mutex> lock(mutex_);
     due_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return DueLocked(); });
     return TakeHeardLocked(generation);
+}
+
+bool AudioQueue::Stalled(double seconds) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !marks_.empty() &&
+           std::chrono::steady_clock::now() - last_pull_ > std::chrono::duration<double>(seconds);
 }
 
 void AudioQueue::Wake() {

@@ -15,6 +15,8 @@ namespace {
 // enough that a new rate or voice is heard quickly and memory stays flat.
 constexpr double kQueueSeconds = 1.0;
 
+constexpr double kStalledSeconds = 3.0;
+
 bool IsBlank(char32_t c) {
     return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r';
 }
@@ -179,6 +181,15 @@ void SpeechWorker::WatchHeard() {
         uint64_t generation = 0;
         for (const AudioMark& mark : queue_->WaitHeard(&generation, 100))
             notify_(generation, mark.kind, mark.pos, mark.len);
+        // A sound server that went away leaves its stream silent for good: read on through the
+        // silent sink rather than never reaching the end. Longer than a stream's start-up stall.
+        if (queue_->Stalled(kStalledSeconds)) {
+            output_->Close();
+            output_ = CreateNullAudioOutput();
+            queue_->SetLatencyFrames(0);
+            output_->Start(sample_rate_,
+                           [this](short* out, size_t frames) { return queue_->Pull(out, frames); });
+        }
     }
 }
 
