@@ -159,7 +159,8 @@ uint64_t SpeechWorker::ApplySettings() {
 }
 
 void SpeechWorker::EnsureOutput() {
-    if (output_) return;
+    if (output_started_) return;
+    output_started_ = true;
     const char* choice = std::getenv("PARLANCE_AUDIO");
     auto pull = [this](short* out, size_t frames) { return queue_->Pull(out, frames); };
     if (!choice || std::strcmp(choice, "null") != 0) {

@@ -92,6 +92,7 @@ class SpeechWorker {
 
     // Opened by the worker at the first Speak, replaced only by the watcher after that.
     std::unique_ptr<AudioOutput> output_;
+    bool output_started_ = false;  // worker thread only
     std::thread watcher_;
     std::thread thread_;
 };
