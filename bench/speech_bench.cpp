@@ -99,7 +99,7 @@ void FirstWordLatency(SpeechWorker& worker, Events& events) {
     double medians[2];
     for (int t = 0; t < 2; ++t) {
         std::vector<double> runs;
-        for (int r = 0; r < 7; ++r) {
+        for (int r = 0; r < 11; ++r) {
             events.Reset();
             auto start = Clock::now();
             worker.Speak(texts[t]);
@@ -179,7 +179,10 @@ int main(int argc, char** argv) {
     {
         // One engine per process: espeak-ng is a global singleton.
         Events events;
+        auto start = Clock::now();
         SpeechWorker worker(CreateEspeakEngine(), events.Notify());
+        std::printf("engine started and %zu voices listed in %.1f ms\n", worker.Voices().size(),
+                    Seconds(Clock::now() - start) * 1000);
         worker.SetVoice("gmw/en-US");
         worker.SetWordsPerMinute(160);
         FirstWordLatency(worker, events);

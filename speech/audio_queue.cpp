@@ -43,12 +43,7 @@ void AudioQueue::AddMark(uint64_t generation, const AudioMark& mark) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (generation != generation_) return;
     marks_.push_back(mark);
-    marked_.notify_all();
-}
-
-bool AudioQueue::WaitForMarks(int ms) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return marked_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !marks_.empty(); });
+    if (DueLocked()) due_.notify_all();
 }
 
 int64_t AudioQueue::WriteIndex() const {
@@ -87,6 +82,7 @@ void AudioQueue::Resume() {
 
 size_t AudioQueue::Pull(short* out, size_t frames) {
     std::lock_guard<std::mutex> lock(mutex_);
+    last_pull_ = std::chrono::steady_clock::now();
     int64_t limit = write_;
     if (pausing_) {
         if (pause_at_ < 0) {
@@ -110,6 +106,7 @@ size_t AudioQueue::Pull(short* out, size_t frames) {
     else
         silence_ += static_cast<int64_t>(frames);
     if (n > 0) space_.notify_all();
+    if (DueLocked()) due_.notify_all();
     return n;
 }
 
@@ -126,18 +123,38 @@ int64_t AudioQueue::HeardIndexLocked() {
     return heard_;
 }
 
-std::vector<AudioMark> AudioQueue::TakeHeard(uint64_t* generation) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    *generation = generation_;
-    int64_t heard = HeardIndexLocked();
-    std::vector<AudioMark> due;
+bool AudioQueue::DueLocked() {
+    if (marks_.empty()) return false;
     // A word is due once its first sample is heard; the end once everything before it is.
-    while (!marks_.empty() &&
-           (marks_.front().kind == 1 ? marks_.front().at < heard : marks_.front().at <= heard)) {
+    int64_t heard = HeardIndexLocked();
+    return marks_.front().kind == 1 ? marks_.front().at < heard : marks_.front().at <= heard;
+}
+
+std::vector<AudioMark> AudioQueue::TakeHeardLocked(uint64_t* generation) {
+    *generation = generation_;
+    std::vector<AudioMark> due;
+    while (DueLocked()) {
         due.push_back(marks_.front());
         marks_.pop_front();
     }
     return due;
+}
+
+std::vector<AudioMark> AudioQueue::TakeHeard(uint64_t* generation) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return TakeHeardLocked(generation);
+}
+
+std::vector<AudioMark> AudioQueue::WaitHeard(uint64_t* generation, int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    due_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return DueLocked(); });
+    return TakeHeardLocked(generation);
+}
+
+bool AudioQueue::Stalled(double seconds) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !marks_.empty() &&
+           std::chrono::steady_clock::now() - last_pull_ > std::chrono::duration<double>(seconds);
 }
 
 void AudioQueue::Wake() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -47,17 +48,21 @@ class AudioQueue {
     void SetLatencyFrames(int64_t frames);
     /// Removes and returns the marks whose audio has been heard, with their generation.
     std::vector<AudioMark> TakeHeard(uint64_t* generation);
-    /// Waits up to `ms` for a mark to be queued; true when one is.
-    bool WaitForMarks(int ms);
+    /// Whether marks wait while the output has pulled nothing for `seconds`: a stalled output.
+    bool Stalled(double seconds) const;
+    /// As TakeHeard, but waits up to `ms` for a mark to fall due.
+    std::vector<AudioMark> WaitHeard(uint64_t* generation, int ms);
     /// Wakes a producer waiting in Push to look at its interrupt again.
     void Wake();
 
   private:
     int64_t HeardIndexLocked();
+    bool DueLocked();
+    std::vector<AudioMark> TakeHeardLocked(uint64_t* generation);
 
     mutable std::mutex mutex_;
     std::condition_variable space_;
-    std::condition_variable marked_;
+    std::condition_variable due_;
     std::vector<short> ring_;
     uint64_t generation_ = 0;
     int64_t read_ = 0;
@@ -65,6 +70,7 @@ class AudioQueue {
     int64_t heard_ = 0;
     int64_t silence_ = 0;  // silent frames handed out since the last real one
     int64_t latency_ = 0;
+    std::chrono::steady_clock::time_point last_pull_ = std::chrono::steady_clock::now();
     bool pausing_ = false;
     int64_t pause_from_ = 0;
     int64_t pause_at_ = -1;

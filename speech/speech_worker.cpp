@@ -15,6 +15,8 @@ namespace {
 // enough that a new rate or voice is heard quickly and memory stays flat.
 constexpr double kQueueSeconds = 1.0;
 
+constexpr double kStalledSeconds = 3.0;
+
 bool IsBlank(char32_t c) {
     return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r';
 }
@@ -102,6 +104,7 @@ uint64_t SpeechWorker::Submit(Job job) {
 void SpeechWorker::Pause() {
     queue_->Pause();
 }
+
 void SpeechWorker::Resume() {
     queue_->Resume();
 }
@@ -156,7 +159,8 @@ uint64_t SpeechWorker::ApplySettings() {
 }
 
 void SpeechWorker::EnsureOutput() {
-    if (output_) return;
+    if (output_started_) return;
+    output_started_ = true;
     const char* choice = std::getenv("PARLANCE_AUDIO");
     auto pull = [this](short* out, size_t frames) { return queue_->Pull(out, frames); };
     if (!choice || std::strcmp(choice, "null") != 0) {
@@ -174,12 +178,19 @@ void SpeechWorker::EnsureOutput() {
 
 void SpeechWorker::WatchHeard() {
     while (!quitting_) {
-        // Idle while nothing is due; then look every few milliseconds, well within a word.
-        if (!queue_->WaitForMarks(100)) continue;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // The output wakes this as soon as what it has played makes a mark due.
         uint64_t generation = 0;
-        for (const AudioMark& mark : queue_->TakeHeard(&generation))
+        for (const AudioMark& mark : queue_->WaitHeard(&generation, 100))
             notify_(generation, mark.kind, mark.pos, mark.len);
+        // A sound server that went away leaves its stream silent for good: read on through the
+        // silent sink rather than never reaching the end. Longer than a stream's start-up stall.
+        if (queue_->Stalled(kStalledSeconds)) {
+            output_->Close();
+            output_ = CreateNullAudioOutput();
+            queue_->SetLatencyFrames(0);
+            output_->Start(sample_rate_,
+                           [this](short* out, size_t frames) { return queue_->Pull(out, frames); });
+        }
     }
 }
 
@@ -193,7 +204,9 @@ void SpeechWorker::RunSpeak(const Job& job) {
         const int64_t base = queue_->WriteIndex();
         bool deferred = false;  // the settings changed but no later word is queued yet
         int restart_at = -1;
-        int64_t last_at = base;
+        int64_t last_at = base;  // the last word queued: its sample and its place in the text
+        int last_pos = from;
+        std::vector<WordSpan> passed;
         auto interrupt = [&] {
             return !Current(generation) || (settings_version_ != version && !deferred);
         };
@@ -201,9 +214,19 @@ void SpeechWorker::RunSpeak(const Job& job) {
             if (!Current(generation)) return false;
             for (const EngineWord& w : words) {
                 WordSpan span;
-                if (!snapper.Snap(from + w.position, w.length, &span)) continue;
-                last_at = std::max(last_at, base + w.sample);
-                queue_->AddMark(generation, {last_at, 1, span.start, span.length});
+                if (!snapper.Snap(from + w.position, w.length, &span, &passed)) continue;
+                const int64_t at = std::max(last_at, base + w.sample);
+                // Words the engine folded into a neighbour get their share of the audio since
+                // the last word, by their place in the text.
+                for (const WordSpan& p : passed) {
+                    int64_t share = last_at + (at - last_at) * std::max(0, p.start - last_pos) /
+                                                  std::max(1, span.start - last_pos);
+                    queue_->AddMark(generation,
+                                    {std::clamp(share, last_at, at), 1, p.start, p.length});
+                }
+                queue_->AddMark(generation, {at, 1, span.start, span.length});
+                last_at = at;
+                last_pos = span.start;
                 deferred = false;
             }
             size_t pushed = 0;

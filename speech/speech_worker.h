@@ -90,7 +90,9 @@ class SpeechWorker {
     std::condition_variable jobs_cv_;
     std::optional<Job> pending_;
 
-    std::unique_ptr<AudioOutput> output_;  // worker thread only, opened at the first Speak
+    // Opened by the worker at the first Speak, replaced only by the watcher after that.
+    std::unique_ptr<AudioOutput> output_;
+    bool output_started_ = false;  // worker thread only
     std::thread watcher_;
     std::thread thread_;
 };

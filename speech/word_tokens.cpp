@@ -51,24 +51,41 @@ std::vector<WordSpan> TokenizeWords(const std::u32string& text) {
     return words;
 }
 
-bool WordSnapper::WordAtOrAfter(int position, WordSpan* word) {
+int WordSnapper::IndexAtOrAfter(int position) {
     WordSpan next;
     while ((words_.empty() || words_.back().start + words_.back().length <= position) &&
            NextWord(text_, &scanned_, &next))
         words_.push_back(next);
     auto it = std::upper_bound(words_.begin(), words_.end(), position,
                                [](int p, const WordSpan& w) { return p < w.start + w.length; });
-    if (it == words_.end()) return false;
-    *word = *it;
+    return it == words_.end() ? -1 : static_cast<int>(it - words_.begin());
+}
+
+bool WordSnapper::WordAtOrAfter(int position, WordSpan* word) {
+    int index = IndexAtOrAfter(position);
+    if (index < 0) return false;
+    *word = words_[index];
     return true;
 }
 
-bool WordSnapper::Snap(int position, int length, WordSpan* word) {
+bool WordSnapper::Snap(int position, int length, WordSpan* word, std::vector<WordSpan>* passed) {
+    if (passed) passed->clear();
     if (length <= 0 || position < 0) return false;
-    WordSpan found;
-    if (!WordAtOrAfter(position, &found)) return false;
-    if (found.start <= last_start_) return false;
-    last_start_ = found.start;
-    *word = found;
+    int index = IndexAtOrAfter(position);
+    if (index < 0 || words_[index].start <= last_start_) return false;
+    if (passed)
+        for (int i = last_index_ + 1; i < index; ++i)
+            if (words_[i].start > last_start_) passed->push_back(words_[i]);
+    last_start_ = words_[index].start;
+    last_index_ = index;
+    *word = words_[index];
     return true;
+}
+
+void WordSnapper::RestartAt(int position) {
+    last_start_ = position - 1;
+    // Every word before the new start counts as reported.
+    int index = IndexAtOrAfter(position);
+    last_index_ = (index < 0 ? static_cast<int>(words_.size()) : index) - 1;
+    while (last_index_ >= 0 && words_[last_index_].start >= position) --last_index_;
 }

@@ -22,15 +22,20 @@ class WordSnapper {
     explicit WordSnapper(const std::u32string& text) : text_(text) {}
 
     /// The word for a report at `position` with `length`; false when it is to be dropped.
-    bool Snap(int position, int length, WordSpan* word);
+    /// `passed` receives the words since the previous report that the engine said nothing
+    /// about (it folds short words such as "the" into their neighbour).
+    bool Snap(int position, int length, WordSpan* word, std::vector<WordSpan>* passed = nullptr);
     /// The first word that ends after `position`; false when none.
     bool WordAtOrAfter(int position, WordSpan* word);
     /// Forgets what was reported, for a new run from `position` on.
-    void RestartAt(int position) { last_start_ = position - 1; }
+    void RestartAt(int position);
 
   private:
+    int IndexAtOrAfter(int position);  // -1 when none
+
     const std::u32string& text_;
     std::vector<WordSpan> words_;
     size_t scanned_ = 0;  // the text is split up to here
     int last_start_ = -1;
+    int last_index_ = -1;  // the last word reported
 };

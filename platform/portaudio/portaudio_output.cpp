@@ -61,7 +61,8 @@ class PortAudioOutput : public AudioOutput {
 
     void Close() override {
         if (stream_) {
-            Pa_StopStream(stream_);
+            // Abort rather than drain: a stream whose server went away never drains.
+            Pa_AbortStream(stream_);
             Pa_CloseStream(stream_);
             stream_ = nullptr;
         }

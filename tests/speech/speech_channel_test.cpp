@@ -111,8 +111,10 @@ TEST_F(SpeechChannel, EngineWordFaultsAreSnappedToTheWordsOfTheText) {
         {"A well-known e-mail at 5 p.m. today",
          {"A", "well-known", "e-mail", "at", "5", "p.m", "today"}},
         {"I don't know", {"I", "don't", "know"}},
-        // espeak names the emoji but has nothing to say for the clef.
-        {"Smile 😀 and 𝄞 sing", {"Smile", "😀", "and", "sing"}},
+        // espeak says nothing for the clef and folds "the" into "from": both are still given,
+        // between their neighbours.
+        {"Smile 😀 and 𝄞 sing", {"Smile", "😀", "and", "𝄞", "sing"}},
+        {"Hello from the loudspeaker", {"Hello", "from", "the", "loudspeaker"}},
         {"first line\nsecond line\r\n\r\nthird", {"first", "line", "second", "line", "third"}},
     };
     for (const Case& c : cases) {
@@ -337,15 +339,16 @@ TEST_F(SpeechWrite, AVoiceIndexNamingNoVoiceChangesNothing) {
         SF_INFO info{};
         return FramesOf(Path(name), &info);
     };
-    // The engine varies a text's length by a percent or two from one run to the next; another
+    // The engine varies a text's length by a percent or two with what it said before; another
     // voice differs by far more.
     auto same = [](long a, long b) { return std::abs(a - b) < std::max(a, b) / 30; };
-    long first = frames_with(0, "first.aiff");
     long last = frames_with(clsvoice.voices->count - 1, "last.aiff");
+    long first = frames_with(0, "first.aiff");
     ASSERT_FALSE(same(first, last)) << first << " vs " << last;
-    EXPECT_TRUE(same(frames_with(-1, "negative.aiff"), last));
-    EXPECT_TRUE(same(frames_with(clsvoice.voices->count, "past-the-end.aiff"), last));
-    EXPECT_TRUE(same(frames_with(0, "first-again.aiff"), first));
+    long negative = frames_with(-1, "negative.aiff");
+    EXPECT_TRUE(same(negative, first)) << negative << " vs " << first;
+    long past = frames_with(clsvoice.voices->count, "past-the-end.aiff");
+    EXPECT_TRUE(same(past, first)) << past << " vs " << first;
 }
 
 TEST_F(SpeechWrite, SpeakingTimeGrowsAllTheWayDownTheSpeedScale) {

@@ -29,8 +29,9 @@ int ReadPid(const std::string& path) {
 class PulseServer {
   public:
     explicit PulseServer(const std::string& runtime) : runtime_(runtime) {}
-    ~PulseServer() {
-        if (int pid = ReadPid(runtime_ + "/pulse/pid"); pid > 0) kill(pid, SIGTERM);
+    ~PulseServer() { Kill(); }
+    void Kill() {
+        if (int pid = ReadPid(runtime_ + "/pulse/pid"); pid > 0) kill(pid, SIGKILL);
     }
     bool Start() {
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
@@ -87,6 +88,16 @@ TEST(SpeechPulse, PlaysThroughPortAudioIntoAPulseAudioSinkWithWordsAndDone) {
     }
     // About two seconds of speech; a good part of it is well above silence.
     EXPECT_GT(loud, 22050u / 4) << bytes.size() / 2 << " samples recorded";
+
+    // The sound server goes away in the middle of a reading: the reading still ends.
+    recorder.events.clear();
+    wxString longer = "one two three four five six seven eight nine ten eleven twelve";
+    clsvoice.Speak(longer, 0);
+    ASSERT_TRUE(WaitFor([&] { return recorder.Words().size() >= 2; }, 30000));
+    server.Kill();
+    ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 30000));
+    EXPECT_EQ(recorder.Count(2), 1);
+    EXPECT_EQ(longer.Mid(recorder.Words().back().pos, recorder.Words().back().len), "twelve");
 }
 
 }  // namespace

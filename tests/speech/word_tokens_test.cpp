@@ -56,4 +56,25 @@ TEST(WordSnapper, SnapsReportsToWordsAndDropsEmptyRepeatedAndBackwardOnes) {
     EXPECT_EQ(w.start, 21);
 }
 
+TEST(WordSnapper, GivesTheWordsTheEngineFoldedIntoANeighbour) {
+    std::u32string text = U"Hello from the big loudspeaker now";
+    WordSnapper snapper(text);
+    WordSpan w;
+    std::vector<WordSpan> passed;
+    ASSERT_TRUE(snapper.Snap(0, 5, &w, &passed));
+    EXPECT_TRUE(passed.empty());
+    ASSERT_TRUE(snapper.Snap(6, 4, &w, &passed));
+    EXPECT_TRUE(passed.empty());
+    ASSERT_TRUE(snapper.Snap(19, 11, &w, &passed));  // "loudspeaker": "the" and "big" passed over
+    ASSERT_EQ(passed.size(), 2u);
+    EXPECT_EQ(text.substr(passed[0].start, passed[0].length), U"the");
+    EXPECT_EQ(text.substr(passed[1].start, passed[1].length), U"big");
+    // After a restart, words before the restart point are not passed over again.
+    snapper.RestartAt(15);
+    ASSERT_TRUE(snapper.Snap(31, 3, &w, &passed));
+    ASSERT_EQ(passed.size(), 2u);
+    EXPECT_EQ(text.substr(passed[0].start, passed[0].length), U"big");
+    EXPECT_EQ(text.substr(passed[1].start, passed[1].length), U"loudspeaker");
+}
+
 }  // namespace

@@ -293,7 +293,8 @@ void frmmain::CreateControls() {
                              wxSize(152, 130), wxNO_BORDER);
     lbl_speed = new wxStaticText(m_controlpanel, wxID_STATIC, _("Speed"), wxPoint(20, 10));
     lbl_speed->SetForegroundColour(wxColour(255, 255, 255));
-    sbar_speed = new wxScrollBar(m_controlpanel, ID_SBAR_SPEED, wxPoint(20, 35), wxDefaultSize,
+    // GTK's default width leaves the thumb no room to move across 21 positions.
+    sbar_speed = new wxScrollBar(m_controlpanel, ID_SBAR_SPEED, wxPoint(20, 35), wxSize(112, -1),
                                  wxSB_HORIZONTAL);
     sbar_speed->SetScrollbar(10, 1, 21, 1);
     auto* speaker = new wxStaticText(m_controlpanel, wxID_STATIC, _("Speaker"), wxPoint(20, 52));
