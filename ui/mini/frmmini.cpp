@@ -2,6 +2,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -320,6 +321,10 @@ void frmmini::OnMiniMp3Click() {
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() != wxID_OK) return;
         path = dialog.GetPath();
+        // GTK reports a path only for a name chosen in its own window; one set by the
+        // program (a test's answer) is known as folder and name.
+        if (path.empty() && !dialog.GetFilename().empty())
+            path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
     }
     m_exportPath = AiffPathFor(path);
     m_exporting = true;
