@@ -1,0 +1,345 @@
+// The speech channel with the real engine on the silent sink: what g_parent receives.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include <wx/filename.h>
+
+#include "speech/clsmactts.h"
+#include "speech/word_tokens.h"
+#include "tests/speech/speech_recorder.h"
+#include "tests/support/gui_test.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SpeechChannel : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        recorder = std::make_unique<SpeechRecorder>();
+        clsvoice.SetVoice(0);
+        clsvoice.SetRate(10);
+    }
+    void TearDown() override {
+        clsvoice.Stop();
+        PumpFor(50);
+        recorder.reset();
+    }
+    bool WaitDone(int timeoutMs = 30000) {
+        return WaitFor([&] { return recorder->Count(2) > 0; }, timeoutMs);
+    }
+    bool WaitWords(size_t n, int timeoutMs = 30000) {
+        return WaitFor([&] { return recorder->Words().size() >= n; }, timeoutMs);
+    }
+    std::unique_ptr<SpeechRecorder> recorder;
+};
+
+std::u32string CodePoints(const wxString& text) {
+    std::u32string out;
+    for (wxUniChar c : text) out += static_cast<char32_t>(c.GetValue());
+    return out;
+}
+
+std::vector<wxString> WordsOf(const wxString& text, const std::vector<Heard>& words) {
+    std::vector<wxString> out;
+    for (const Heard& w : words) out.push_back(text.Mid(w.pos, w.len));
+    return out;
+}
+
+// Every notified word is a word of the text, in order, none twice.
+void ExpectWordsOfText(const wxString& text, const std::vector<Heard>& heard) {
+    std::vector<WordSpan> words = TokenizeWords(CodePoints(text));
+    int last = -1;
+    for (const Heard& h : heard) {
+        auto it = std::find_if(words.begin(), words.end(), [&](const WordSpan& w) {
+            return w.start == h.pos && w.length == h.len;
+        });
+        EXPECT_NE(it, words.end()) << "not a word: " << h.pos << "+" << h.len;
+        EXPECT_GT(h.pos, last) << "out of order at " << h.pos;
+        last = h.pos;
+    }
+}
+
+long FramesOf(const std::string& path, SF_INFO* info) {
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, info);
+    if (!f) return -1;
+    sf_close(f);
+    return static_cast<long>(info->frames);
+}
+
+TEST_F(SpeechChannel, VoicesAreListedTrimmedWithEnglishAmericaFirstForTheCLocale) {
+    ASSERT_NE(clsvoice.voices, nullptr);
+    ASSERT_GT(clsvoice.voices->count, 100);
+    ASSERT_EQ(static_cast<int>(clsvoice.voices->entries.size()), clsvoice.voices->count);
+    EXPECT_EQ(clsvoice.voices->entries[0].name, "English (America)");
+    for (int i = 0; i < clsvoice.voices->count; ++i) {
+        const VoiceInfo& v = clsvoice.voices->entries[i];
+        EXPECT_EQ(v.index, i);
+        EXPECT_FALSE(v.name.empty());
+        EXPECT_EQ(wxString(v.name).Trim(true).Trim(false), v.name);
+        EXPECT_EQ(v.language, "409");
+    }
+}
+
+TEST_F(SpeechChannel, WordsOfAccentedTextSelectExactlyTheirWords) {
+    wxString text = wxString::FromUTF8("Hello café world, naïve test.");
+    clsvoice.Speak(text, 0);
+    ASSERT_TRUE(WaitDone());
+    std::vector<wxString> expected = {"Hello", wxString::FromUTF8("café"), "world",
+                                      wxString::FromUTF8("naïve"), "test"};
+    EXPECT_EQ(WordsOf(text, recorder->Words()), expected);
+    EXPECT_EQ(recorder->Count(2), 1);
+    EXPECT_EQ(recorder->events.back().kind, 2);
+    EXPECT_FALSE(recorder->off_gui_thread);
+}
+
+TEST_F(SpeechChannel, EngineWordFaultsAreSnappedToTheWordsOfTheText) {
+    struct Case {
+        const char* text;
+        std::vector<const char*> words;
+    };
+    const Case cases[] = {
+        {"It ended. then it began", {"It", "ended", "then", "it", "began"}},
+        {"Pay $1,234.56 now", {"Pay", "$1,234.56", "now"}},
+        {"A well-known e-mail at 5 p.m. today",
+         {"A", "well-known", "e-mail", "at", "5", "p.m", "today"}},
+        {"I don't know", {"I", "don't", "know"}},
+        // espeak names the emoji but has nothing to say for the clef.
+        {"Smile 😀 and 𝄞 sing", {"Smile", "😀", "and", "sing"}},
+        {"first line\nsecond line\r\n\r\nthird", {"first", "line", "second", "line", "third"}},
+    };
+    for (const Case& c : cases) {
+        recorder->events.clear();
+        wxString text = wxString::FromUTF8(c.text);
+        clsvoice.Speak(text, 0);
+        ASSERT_TRUE(WaitDone()) << c.text;
+        std::vector<wxString> expected;
+        for (const char* w : c.words) expected.push_back(wxString::FromUTF8(w));
+        EXPECT_EQ(WordsOf(text, recorder->Words()), expected) << c.text;
+        EXPECT_EQ(recorder->Count(2), 1);
+    }
+}
+
+const char* kTwelveWords = "one two three four five six seven eight nine ten eleven twelve";
+
+std::vector<wxString> AllWords(const wxString& text) {
+    std::vector<wxString> out;
+    for (const WordSpan& w : TokenizeWords(CodePoints(text)))
+        out.push_back(text.Mid(w.start, w.length));
+    return out;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+TEST_F(SpeechChannel, RateChangeWhileSpeakingIsFasterFromTheNextWordWithExactOffsets) {
+    wxString text =
+        "alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima mike "
+        "november oscar papa quebec romeo sierra tango";
+    clsvoice.SetRate(-6);
+    clsvoice.Speak(text, 0);
+    ASSERT_TRUE(WaitWords(5));
+    size_t changed_at = recorder->Words().size();
+    clsvoice.SetRate(10);
+    ASSERT_TRUE(WaitDone());
+    std::vector<Heard> words = recorder->Words();
+    EXPECT_EQ(WordsOf(text, words), AllWords(text));
+    std::vector<double> slow, fast;
+    for (size_t i = 1; i < words.size(); ++i) {
+        double gap = words[i].seconds - words[i - 1].seconds;
+        if (i < changed_at) slow.push_back(gap);
+        if (i > changed_at + 1) fast.push_back(gap);
+    }
+    // 100 against 360 words a minute: the gaps between words shrink to well under half.
+    EXPECT_LT(Median(fast), Median(slow) * 0.5) << Median(fast) << " vs " << Median(slow);
+    EXPECT_EQ(recorder->Count(2), 1);
+}
+
+TEST_F(SpeechChannel, VoiceChangeWhileSpeakingKeepsEveryWordOnce) {
+    wxString text = kTwelveWords;
+    clsvoice.Speak(text, 0);
+    ASSERT_TRUE(WaitWords(3));
+    clsvoice.SetVoice(1);
+    ASSERT_TRUE(WaitDone());
+    EXPECT_EQ(WordsOf(text, recorder->Words()), AllWords(text));
+    clsvoice.SetVoice(0);
+}
+
+TEST_F(SpeechChannel, PauseHoldsAtTheEndOfTheWordAndResumeGoesOnWithTheNext) {
+    wxString text = kTwelveWords;
+    clsvoice.SetRate(0);
+    clsvoice.Speak(text, 0);
+    ASSERT_TRUE(WaitWords(3));
+    clsvoice.Pause();
+    size_t at_pause = recorder->Words().size();
+    PumpFor(1500);
+    size_t held = recorder->Words().size();
+    // A word that became audible just before the pause may still arrive; nothing after it.
+    EXPECT_LE(held, at_pause + 1);
+    EXPECT_EQ(recorder->Count(2), 0);
+    PumpFor(500);
+    EXPECT_EQ(recorder->Words().size(), held);
+    clsvoice.Resume();
+    ASSERT_TRUE(WaitDone());
+    EXPECT_EQ(WordsOf(text, recorder->Words()), AllWords(text));
+    EXPECT_EQ(recorder->Count(2), 1);
+}
+
+TEST_F(SpeechChannel, StopSilencesAtOnceAndNothingOfTheStoppedTextArrivesLater) {
+    clsvoice.Speak(kTwelveWords, 0);
+    ASSERT_TRUE(WaitWords(2));
+    clsvoice.Stop();
+    size_t at_stop = recorder->events.size();
+    PumpFor(1500);
+    EXPECT_EQ(recorder->events.size(), at_stop);
+}
+
+TEST_F(SpeechChannel, StopThenSpeakAtOnceDeliversOnlyTheNewText) {
+    clsvoice.Speak(kTwelveWords, 0);
+    ASSERT_TRUE(WaitWords(1));
+    clsvoice.Stop();
+    size_t at_stop = recorder->events.size();
+    wxString second = "Second text";
+    clsvoice.Speak(second, 0);
+    ASSERT_TRUE(WaitDone());
+    PumpFor(300);
+    std::vector<Heard> after(recorder->events.begin() + at_stop, recorder->events.end());
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(second.Mid(after[0].pos, after[0].len), "Second");
+    EXPECT_EQ(second.Mid(after[1].pos, after[1].len), "text");
+    EXPECT_EQ(after[2].kind, 2);
+}
+
+TEST_F(SpeechChannel, EveryTextEndsWithExactlyOneDoneAlsoWhenEmpty) {
+    const wxString texts[] = {"", "   \n", "Hello.", "?!...;;,,"};
+    for (const wxString& text : texts) {
+        recorder->events.clear();
+        clsvoice.Speak(text, 0);
+        ASSERT_TRUE(WaitDone()) << text;
+        PumpFor(300);
+        EXPECT_EQ(recorder->Count(2), 1) << text;
+        EXPECT_EQ(recorder->events.back().kind, 2) << text;
+        ExpectWordsOfText(text, recorder->Words());
+    }
+}
+
+TEST_F(SpeechChannel, BadInputIsSpokenOrSkippedWithoutCrashOrHang) {
+    wxString with_nul(L"one\0two three", 13);
+    wxString invalid = "bad";
+    invalid += wxUniChar(0xD800);
+    invalid += " code ";
+    invalid += wxUniChar(0x110000);
+    invalid += wxUniChar(0x1);
+    invalid += " points";
+    for (const wxString& text : {with_nul, invalid}) {
+        recorder->events.clear();
+        clsvoice.Speak(text, 0);
+        ASSERT_TRUE(WaitDone());
+        EXPECT_EQ(recorder->Count(2), 1);
+        ExpectWordsOfText(text, recorder->Words());
+        EXPECT_FALSE(recorder->Words().empty());
+    }
+    recorder->events.clear();
+    clsvoice.Speak(with_nul, 0);
+    ASSERT_TRUE(WaitDone());
+    EXPECT_EQ(WordsOf(with_nul, recorder->Words()), (std::vector<wxString>{"one", "two", "three"}));
+}
+
+TEST_F(SpeechChannel, FourHundredThousandCharactersWithoutASpaceStartAndStop) {
+    wxString text(wxUniChar('a'), 400000);
+    clsvoice.Speak(text, 0);
+    ASSERT_TRUE(WaitWords(1, 60000));
+    EXPECT_EQ(recorder->Words()[0].pos, 0);
+    clsvoice.Stop();
+    recorder->events.clear();
+    clsvoice.Speak("ok", 0);
+    ASSERT_TRUE(WaitDone());
+    EXPECT_EQ(recorder->Count(2), 1);
+}
+
+class SpeechWrite : public SpeechChannel {
+  protected:
+    TempDir dir;
+    std::string Path(const std::string& name) { return (fs::path(dir.Path()) / name).string(); }
+    std::vector<std::string> Files() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.Path()))
+            names.push_back(e.path().filename());
+        return names;
+    }
+};
+
+TEST_F(SpeechWrite, WritesAnAiffOfTheWholeSpeechThenSpeaksAloudAgain) {
+    const char* text = "Hello café world, naïve test. This file holds the whole text.";
+    clsvoice.SetRate(0);
+    clsvoice.Write(wxString::FromUTF8(text), Path("out.aiff"), 0);
+    ASSERT_TRUE(WaitDone());
+    PumpFor(200);
+    EXPECT_EQ(recorder->Count(2), 1);
+    EXPECT_EQ(Files(), std::vector<std::string>{"out.aiff"});
+    SF_INFO info{};
+    long frames = FramesOf(Path("out.aiff"), &info);
+    EXPECT_EQ(info.format, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.samplerate, 22050);
+    // The engine's own command line says the same text at the same rate.
+    std::string ref = Path("ref.wav");
+    std::string cmd = "espeak-ng -v gmw/en-US -s 160 -w '" + ref + "' '" + text + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    SF_INFO ref_info{};
+    long ref_frames = FramesOf(ref, &ref_info);
+    ASSERT_GT(ref_frames, 22050);
+    EXPECT_NEAR(static_cast<double>(frames) / ref_frames, 1.0, 0.02)
+        << frames << " vs " << ref_frames;
+
+    recorder->events.clear();
+    clsvoice.Speak("aloud again", 0);
+    ASSERT_TRUE(WaitDone());
+    EXPECT_EQ(recorder->Words().size(), 2u);
+}
+
+TEST_F(SpeechWrite, AStoppedExportLeavesNoFile) {
+    wxString text;
+    for (int i = 0; i < 3000; ++i) text += "a rather long export that is stopped midway ";
+    clsvoice.Write(text, Path("stopped.aiff"), 0);
+    ASSERT_TRUE(WaitFor([&] { return !Files().empty(); }));
+    clsvoice.Stop();
+    PumpFor(500);
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(recorder->events.size(), 0u);
+}
+
+TEST_F(SpeechWrite, AnUnwritablePathEndsWithDoneAndNoFile) {
+    std::string path = Path("missing-folder/out.aiff");
+    clsvoice.Write("nothing to keep", path, 0);
+    ASSERT_TRUE(WaitDone());
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(SpeechWrite, SpeakingTimeGrowsAllTheWayDownTheSpeedScale) {
+    const wxString text = "The quick brown fox jumps over the lazy dog, again and again.";
+    long previous = 0;
+    for (int speed : {10, 5, 0, -5, -8, -9, -10}) {
+        recorder->events.clear();
+        clsvoice.SetRate(speed);
+        std::string path = Path("speed" + std::to_string(speed + 10) + ".aiff");
+        clsvoice.Write(text, path, 0);
+        ASSERT_TRUE(WaitDone());
+        SF_INFO info{};
+        long frames = FramesOf(path, &info);
+        EXPECT_GT(frames, previous) << "speed " << speed;
+        previous = frames;
+    }
+}
+
+}  // namespace
