@@ -72,12 +72,15 @@ TEST_F(SelectionWatcher, DragInAnotherApplicationIsReadAndSpokenWithTheSwitchOn)
     ASSERT_TRUE(WaitFor([&] { return m->TextBox()->GetText() == selected; }))
         << "read back into the MiniBoard: " << g_lastreadstr;
     EXPECT_EQ(g_lastreadstr, selected);
-    // Painting the words does not take PRIMARY from xterm, nor touch the clipboard.
-    m->TextBox()->ShowText(selected);
-    m->wordhl(4, 9);
-    PumpFor(100);
+    EXPECT_EQ(m->isidle, 0) << "reading started";
+    // The spoken words are painted and marked, which takes PRIMARY from xterm no more than it
+    // touches the clipboard.
+    MiniTextBox* text = m->TextBox();
+    EXPECT_TRUE(WaitFor([text] { return text->IsSpokenAt(0) && text->MarkEnd() > 0; }));
     EXPECT_EQ(Primary(), selected);
     EXPECT_EQ(Clipboard(), "user clipboard");
+    EXPECT_TRUE(WaitFor([m] { return m->isidle == 1; })) << "end of speech";
+    EXPECT_FALSE(text->IsSpokenAt(0)) << "white again";
 }
 
 TEST_F(SelectionWatcher, WithTheSwitchOffTheCaptureWaitsForPlay) {
