@@ -27,6 +27,7 @@ void AssertToFailure(const wxString& file, int line, const wxString& func, const
 
 void MiniBoardTest::SetUp() {
     wxSetAssertHandler(&AssertToFailure);
+    CopyProgramFolder(dir.Path());
     UseProgramFolder(dir.Path());
     WriteSettings(nullptr);
     g_readerindex = 0;

@@ -124,7 +124,8 @@ void frmmini::CreateControls() {
 
     m_upper = new wxPanel(this, ID_UPPER_PANEL, wxPoint(0, 0), wxSize(300, 70), wxBORDER_NONE);
     m_upper->SetMinSize(wxSize(300, 70));
-    m_upper->SetBackgroundColour(kWhite);
+    // The background picture is a pixel narrower than the panel; its edge colour fills the rest.
+    m_upper->SetBackgroundColour(MiniTextBox::kBackColour);
     sizer->Add(m_upper, 0, wxALIGN_CENTER_HORIZONTAL);
     m_upperBack = picture(m_upper, wxID_STATIC, "minibg.png", wxPoint(0, 0), wxSize(299, 70));
     m_upperBack->SetBackgroundColour(kWhite);
