@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
@@ -83,6 +85,7 @@ TEST_F(MiniBoard, OpeningTakesOverTheNotificationsAndStartsStopped) {
 }
 
 TEST_F(MiniBoard, PictureLookupServesExactlyItsSixteenNames) {
+    std::remove(dir.File("slidedown_press.png").c_str());
     WriteTextFile(dir.File("select_on.png"), "");
     // A picture outside the list is not served even when the file exists.
     wxImage image(4, 4);
