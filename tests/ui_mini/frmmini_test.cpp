@@ -436,6 +436,9 @@ TEST_F(MiniBoard, SettingsDialogMirrorsLiveAndStoresTheWatchSwitchOnClose) {
     // Ticked again: "true" is stored.
     wxTEST_DIALOG(LeftDown(ID_SETTINGS), Answer<frmminiset>([&](frmminiset* dlg) {
                       Tick(wxDynamicCast(dlg->FindWindow(10052), wxCheckBox), true);
+                      // Closing the MiniBoard under its own dialog is refused.
+                      DeliverVoxKind(13);
+                      EXPECT_EQ(thismini, mini.get());
                       return wxID_CANCEL;
                   }));
     EXPECT_EQ(Setting("IsWatchClipboard"), "true");

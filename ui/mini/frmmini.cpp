@@ -54,6 +54,18 @@ const wxSize kOpenSize(300, 228);
 
 const wxColour kWhite(255, 255, 255);
 
+// Counts the MiniBoard's own modal windows while they are up.
+class ModalScope {
+  public:
+    explicit ModalScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~ModalScope() { --m_depth; }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+  private:
+    int& m_depth;
+};
+
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmmini, wxFrame);
@@ -280,19 +292,20 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
             break;
         case 11:
             // A reading started now would take the channel from the file being written.
-            if (minimp3splash) break;
+            if (m_exporting) break;
             if (isidle)
                 OnPlayClick(g_lastreadstr);
             else
                 OnPauseClick();
             break;
         case 12:
-            if (minimp3splash) break;
+            if (m_exporting || m_modalDepth > 0) break;
             OnMiniMp3Click();
             break;
         case 13:
-            // Closing now would destroy the MiniBoard inside its own export window's loop.
-            if (minimp3splash) break;
+            // Closing inside one of our own modal windows would delete the MiniBoard under the
+            // code waiting for that window.
+            if (m_exporting || m_modalDepth > 0) break;
             CloseMe();
             Destroy();
             break;
@@ -316,6 +329,7 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
 
 void frmmini::OnMiniMp3Click() {
     if (m_exporting || minimp3splash) return;
+    ModalScope modal(m_modalDepth);
     wxString path;
     {
         wxFileDialog dialog(this, _("Choose a file"), "", "", _("AIFF Audio File|*.aiff"),
@@ -347,6 +361,7 @@ void frmmini::FinishExport() {
     m_audio->Enable(true);
     if (minimp3splash && minimp3splash->IsModal()) minimp3splash->EndModal(0);
     m_audio->ShowPicture("minimp3_normal.png");
+    ModalScope modal(m_modalDepth);
     const int answer =
         wxMessageBox(_("The conversion is completed, Do you want to export to the music library?"),
                      "", wxYES_NO);
@@ -429,6 +444,7 @@ void frmmini::OnMiNiBackLeftDown(wxMouseEvent& event) {
 
 void frmmini::OnToMiNiSettingsLeftDown(wxMouseEvent&) {
     {
+        ModalScope modal(m_modalDepth);
         frmminiset dialog(nullptr, 10027, _("MiniBoard Settings"), wxDefaultPosition,
                           wxSize(400, 300));
         dialog.ShowModal();

@@ -88,7 +88,7 @@ class frmmini : public wxFrame {
     bool m_exporting = false;
     wxString m_exportPath;
     bool m_textShown = false;
-    bool m_closed = false;
+    int m_modalDepth = 0;     // our own modal windows up: no closing or exporting by hotkey
     wxBitmap m_upperPicture;  // behind the upper buttons' transparent parts
 
     wxTimer hltimer;
