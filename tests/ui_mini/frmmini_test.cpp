@@ -386,9 +386,9 @@ TEST_F(MiniBoard, SettingsDialogMirrorsLiveAndStoresTheWatchSwitchOnClose) {
     bool ran = false;
     wxTEST_DIALOG(LeftDown(ID_SETTINGS), Answer<frmminiset>([&](frmminiset* dlg) {
                       ran = true;
-                      auto* reader = wxDynamicCast(dlg->FindWindow(10047), wxChoice);
-                      auto* speed = wxDynamicCast(dlg->FindWindow(10048), wxScrollBar);
-                      auto* watch = wxDynamicCast(dlg->FindWindow(10052), wxCheckBox);
+                      auto* reader = dynamic_cast<wxChoice*>(dlg->FindWindow(10047));
+                      auto* speed = dynamic_cast<wxScrollBar*>(dlg->FindWindow(10048));
+                      auto* watch = dynamic_cast<wxCheckBox*>(dlg->FindWindow(10052));
                       EXPECT_EQ(dlg->GetTitle(), "MiniBoard Settings");
                       EXPECT_EQ(dlg->GetId(), 10027);
                       EXPECT_EQ(reader->GetCount(), 3u);
@@ -400,7 +400,7 @@ TEST_F(MiniBoard, SettingsDialogMirrorsLiveAndStoresTheWatchSwitchOnClose) {
                       EXPECT_EQ(watch->GetLabel(), "Watch Selected   ");
                       wxStaticText* value = nullptr;
                       for (wxWindow* w : dlg->GetChildren())
-                          if (auto* t = wxDynamicCast(w, wxStaticText); t && t->GetLabel() == "3")
+                          if (auto* t = dynamic_cast<wxStaticText*>(w); t && t->GetLabel() == "3")
                               value = t;
                       EXPECT_NE(value, nullptr) << "speed value label shows 3";
 
@@ -435,7 +435,7 @@ TEST_F(MiniBoard, SettingsDialogMirrorsLiveAndStoresTheWatchSwitchOnClose) {
 
     // Ticked again: "true" is stored.
     wxTEST_DIALOG(LeftDown(ID_SETTINGS), Answer<frmminiset>([&](frmminiset* dlg) {
-                      Tick(wxDynamicCast(dlg->FindWindow(10052), wxCheckBox), true);
+                      Tick(dynamic_cast<wxCheckBox*>(dlg->FindWindow(10052)), true);
                       // Closing the MiniBoard under its own dialog is refused.
                       DeliverVoxKind(13);
                       EXPECT_EQ(thismini, mini.get());
@@ -455,6 +455,10 @@ Answer<MiniExportProgress> ProgressUntilDone(frmmini* m, const std::string& expe
         EXPECT_TRUE(m->IsExporting());
         EXPECT_EQ(m->ExportPath(), wxString::FromUTF8(expectPath));
         EXPECT_FALSE(m->FindWindow(ID_AUDIO)->IsEnabled());
+        // Word notices of the file being written are not painted.
+        g_wordhl_pos = g_wordhl_len = 0;
+        DeliverVoxEvent(1, 0, 4);
+        EXPECT_EQ(g_wordhl_len, 0);
         // Hotkeys that would start a second export or close the MiniBoard are ignored now.
         DeliverVoxKind(12);
         DeliverVoxKind(13);

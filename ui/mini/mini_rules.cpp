@@ -47,12 +47,12 @@ wxString LimitReadingText(const wxString& text) {
 void SyncMainSpeedControls() {
     wxWindow* main = MainWindow();
     if (!main) return;
-    if (auto* bar = wxDynamicCast(main->FindWindow(kMainSpeedBar), wxScrollBar))
+    if (auto* bar = dynamic_cast<wxScrollBar*>(main->FindWindow(kMainSpeedBar)))
         bar->SetThumbPosition(g_speed + 10);
     wxWindow* panel = main->FindWindow(kMainControlPanel);
     if (!panel) return;
     for (wxWindow* child : panel->GetChildren()) {
-        auto* label = wxDynamicCast(child, wxStaticText);
+        auto* label = dynamic_cast<wxStaticText*>(child);
         if (label && label->GetLabel().StartsWith("Speed")) {
             label->SetLabel(wxString::Format("Speed %d", g_speed));
             break;
@@ -63,7 +63,7 @@ void SyncMainSpeedControls() {
 void SyncMainSpeakerChoice() {
     wxWindow* main = MainWindow();
     if (!main) return;
-    auto* choice = wxDynamicCast(main->FindWindow(kMainSpeakerChoice), wxChoice);
+    auto* choice = dynamic_cast<wxChoice*>(main->FindWindow(kMainSpeakerChoice));
     if (choice && g_readerindex >= 0 && g_readerindex < static_cast<int>(choice->GetCount()))
         choice->SetSelection(g_readerindex);
 }
