@@ -13,7 +13,6 @@
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
-#include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
 #include "ui/mini/frmminiset.h"
 #include "ui/mini/mini_export_progress.h"
@@ -102,7 +101,7 @@ frmmini::~frmmini() {
         UnregMouse();
         thismini = nullptr;
     }
-    if (g_parent == this) g_parent = frm_ptr_frmmain;
+    if (g_parent == this) g_parent = MainWindow();
 }
 
 void frmmini::Init() {
@@ -399,8 +398,8 @@ void frmmini::CloseMe() {
     // One-shot timers still pending must not reach a window that is about to go.
     StopTimers();
     if (thismini == this) thismini = nullptr;
-    g_parent = frm_ptr_frmmain;
-    if (frm_ptr_frmmain) frm_ptr_frmmain->Show();
+    g_parent = MainWindow();
+    if (wxWindow* main = MainWindow()) main->Show();
 }
 
 void frmmini::OnMiNiPlayLeftDown(wxMouseEvent& event) {

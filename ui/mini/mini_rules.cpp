@@ -16,11 +16,11 @@ constexpr int kMainControlPanel = 10002;
 constexpr int kMainSpeedBar = 10009;
 constexpr int kMainSpeakerChoice = 10010;
 
+}  // namespace
+
 wxWindow* MainWindow() {
     return frm_ptr_frmmain;
 }
-
-}  // namespace
 
 int MiniSpeedAfterHotkey(int kind, int speed) {
     if (kind == 14 && speed <= 9) return speed + 1;

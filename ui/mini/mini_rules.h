@@ -2,6 +2,8 @@
 
 #include <wx/string.h>
 
+class wxWindow;
+
 /// Longest text handed to the speech channel.
 constexpr size_t kMaxReadingChars = 400000;
 
@@ -18,6 +20,9 @@ wxString AiffPathFor(const wxString& path);
 /// The text limited to kMaxReadingChars, saying so in a message when it is cut. Stands in for
 /// the main window's InitReading, whose rule and message it repeats.
 wxString LimitReadingText(const wxString& text);
+
+/// The main window, or null; seen as a plain window, so callers need not know its class.
+wxWindow* MainWindow();
 
 /// Keeps the hidden main window's speed bar and its "Speed" label in step with g_speed.
 void SyncMainSpeedControls();
