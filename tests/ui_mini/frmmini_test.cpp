@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -82,6 +84,25 @@ TEST_F(MiniBoard, OpeningTakesOverTheNotificationsAndStartsStopped) {
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->GetReadOnly());
     EXPECT_EQ(text->GetText(), "");
+}
+
+TEST_F(MiniBoard, WithoutADesktopMonitorItSaysSoAndStaysOpen) {
+    // No X display to watch: the monitor cannot be installed (the toolkit keeps its own).
+    const std::string display = std::getenv("DISPLAY");
+    ::unsetenv("DISPLAY");
+    wxString message, caption;
+    wxTEST_DIALOG(OpenMini(), Answer<wxMessageDialog>([&](wxMessageDialog* d) {
+                      message = d->GetMessage();
+                      caption = d->GetTitle();
+                      return wxID_OK;
+                  }));
+    ::setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(message, "register mouse event error");
+    EXPECT_EQ(caption, "Message");
+    EXPECT_FALSE(IsMouseWatched());
+    ASSERT_TRUE(MiniAlive());
+    EXPECT_EQ(thismini, mini.get());
+    EXPECT_EQ(g_parent, mini.get());
 }
 
 TEST_F(MiniBoard, PictureLookupServesExactlyItsSixteenNames) {
