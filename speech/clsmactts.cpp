@@ -1,34 +1,97 @@
 #include "speech/clsmactts.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 
+#include "speech/speech_worker.h"
+#include "speech/voice_order.h"
 #include "speech/vox_event.h"
-
-// Placeholder channel: no engine yet. It reports the end of every text at once so the windows
-// that drive it work; the streaming espeak-ng channel replaces this file.
 
 clsmactts clsvoice;
 
-int WordsPerMinuteForSpeed(int speed) { return speed >= 0 ? 160 + 20 * speed : 160 + 10 * speed; }
+int WordsPerMinuteForSpeed(int speed) {
+    return speed >= 0 ? 160 + 20 * speed : 160 + 10 * speed;
+}
 
-clsmactts::clsmactts() { GetVoicesInfo(); }
-clsmactts::~clsmactts() { delete voices; }
+namespace {
+
+// wxString holds UTF-32 on this platform, so one character is one code point.
+std::u32string CodePoints(const wxString& text) {
+    std::u32string out;
+    out.reserve(text.length());
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+        out += static_cast<char32_t>(static_cast<wxUint32>((*it).GetValue()));
+    return out;
+}
+
+}  // namespace
+
+clsmactts::clsmactts() {
+    // The worker reports from its own threads; windows expect the GUI thread, and only the
+    // notifications of the text being spoken now may reach them.
+    worker_ = new SpeechWorker(CreateEspeakEngine(),
+                               [this](uint64_t generation, int kind, int pos, int len) {
+                                   wxAppConsole* app = wxAppConsole::GetInstance();
+                                   if (!app) return;
+                                   app->CallAfter([this, generation, kind, pos, len] {
+                                       if (worker_ && worker_->Generation() == generation)
+                                           DeliverVoxEvent(kind, pos, len);
+                                   });
+                               });
+    GetVoicesInfo();
+    SetRate(0);
+    SetVoice(0);
+}
+
+clsmactts::~clsmactts() {
+    delete worker_;
+    worker_ = nullptr;
+    delete voices;
+}
 
 void clsmactts::GetVoicesInfo() {
-    if (!voices) voices = new VoiceList;
+    if (voices) return;  // built once
+    voices = new VoiceList;
+    const std::vector<EngineVoice>& engine = worker_->Voices();
+    std::vector<std::string> languages;
+    for (const EngineVoice& v : engine) languages.push_back(v.language);
+    for (int i : OrderVoices(UserLocale(), languages)) {
+        VoiceInfo info;
+        info.index = static_cast<int>(voices->entries.size());
+        wxString name = wxString::FromUTF8(engine[i].name);
+        name.Trim(true).Trim(false);
+        info.id = info.name = info.description = name;
+        info.language = "409";
+        voices->entries.push_back(info);
+        voice_ids_.push_back(engine[i].identifier);
+    }
+    voices->count = static_cast<int>(voices->entries.size());
 }
 
-void clsmactts::SetVoice(int) {}
-void clsmactts::SetRate(int) {}
-
-void clsmactts::Speak(wxString, int) {
-    if (wxTheApp) wxTheApp->CallAfter([] { DeliverVoxEvent(2, 0, 0); });
+void clsmactts::SetVoice(int index) {
+    if (index < 0 || index >= static_cast<int>(voice_ids_.size())) return;
+    worker_->SetVoice(voice_ids_[index]);
 }
 
-void clsmactts::Write(wxString, wxString, int) {
-    if (wxTheApp) wxTheApp->CallAfter([] { DeliverVoxEvent(2, 0, 0); });
+void clsmactts::SetRate(int speed) {
+    worker_->SetWordsPerMinute(WordsPerMinuteForSpeed(std::clamp(speed, -10, 10)));
 }
 
-void clsmactts::Pause() {}
-void clsmactts::Resume() {}
-void clsmactts::Stop() {}
+void clsmactts::Speak(wxString text, int) {
+    worker_->Speak(CodePoints(text));
+}
+
+void clsmactts::Write(wxString text, wxString path, int) {
+    worker_->Write(CodePoints(text), std::string(path.utf8_str()));
+}
+
+void clsmactts::Pause() {
+    worker_->Pause();
+}
+void clsmactts::Resume() {
+    worker_->Resume();
+}
+void clsmactts::Stop() {
+    worker_->Stop();
+}

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
+
+class SpeechWorker;
 
 /// One installed voice; every speaker list shows `name`.
 struct VoiceInfo {
@@ -26,7 +29,7 @@ int WordsPerMinuteForSpeed(int speed);
 /// The one speech channel. Speak and Write return at once; words about to be heard (kind 1) and
 /// the end of speech or of the file (kind 2) reach g_parent as VoxEvents on the GUI thread.
 class clsmactts {
-public:
+  public:
     clsmactts();
     ~clsmactts();
     clsmactts(const clsmactts&) = delete;
@@ -46,6 +49,10 @@ public:
     void Stop();
 
     VoiceList* voices = nullptr;
+
+  private:
+    SpeechWorker* worker_ = nullptr;
+    std::vector<std::string> voice_ids_;  // engine identifiers in list order
 };
 
 /// The program's one channel, built when the program is loaded.

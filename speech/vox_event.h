@@ -9,8 +9,9 @@ wxDECLARE_EVENT(VOX_EVENT_ID_ALL, VoxEvent);
 /// The program's notification: kind 1 a word is about to be heard (pos, len in characters of
 /// the text handed to the channel), kind 2 end of speech or of an audio file, 11-16 hotkeys 1-6.
 class VoxEvent : public wxCommandEvent {
-public:
-    explicit VoxEvent(wxEventType type = VOX_EVENT_ID_ALL, int id = -1) : wxCommandEvent(type, id) {}
+  public:
+    explicit VoxEvent(wxEventType type = VOX_EVENT_ID_ALL, int id = -1)
+        : wxCommandEvent(type, id) {}
     VoxEvent(const VoxEvent&) = default;
     wxEvent* Clone() const override { return new VoxEvent(*this); }
 
@@ -18,7 +19,7 @@ public:
     int len = 0;
     int kind = 0;
 
-private:
+  private:
     wxDECLARE_DYNAMIC_CLASS_NO_ASSIGN(VoxEvent);
 };
 

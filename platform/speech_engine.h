@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+/// One voice the engine offers, in the engine's own order.
+struct EngineVoice {
+    std::string name;        ///< shown to the user, e.g. "English (America)"
+    std::string identifier;  ///< what SetVoice takes, e.g. "gmw/en-US"
+    std::string language;    ///< the voice's main language code, e.g. "en-us"
+};
+
+/// A word the engine reports inside a chunk of audio.
+struct EngineWord {
+    int position = 0;  ///< code points from the start of the synthesised text, from 0
+    int length = 0;    ///< in code points
+    long sample = 0;   ///< sample index from the start of the synthesised text
+};
+
+/// A speech synthesiser. Not thread-safe: every call, Initialize included, comes from one thread.
+class SpeechEngine {
+  public:
+    virtual ~SpeechEngine() = default;
+
+    /// Receives each chunk of audio with the words that start in it; returns false to stop.
+    using ChunkFunction =
+        std::function<bool(const short* samples, int count, const std::vector<EngineWord>& words)>;
+
+    /// Loads the engine; false when it cannot run (no data).
+    virtual bool Initialize() = 0;
+    virtual int SampleRate() const = 0;
+    virtual std::vector<EngineVoice> Voices() = 0;
+    virtual bool SetVoice(const std::string& identifier) = 0;
+    /// Any rate from 60 upwards; rates the engine cannot reach directly get pauses between words.
+    virtual void SetWordsPerMinute(int wpm) = 0;
+    /// Synthesises `text` (code points) chunk by chunk; true when it ran to its end.
+    virtual bool Synthesize(const std::u32string& text, const ChunkFunction& chunk) = 0;
+};
+
+/// libespeak-ng in synchronous mode.
+std::unique_ptr<SpeechEngine> CreateEspeakEngine();

@@ -1,0 +1,139 @@
+#include "speech/audio_queue.h"
+
+#include <algorithm>
+#include <chrono>
+
+AudioQueue::AudioQueue(size_t capacity) : ring_(capacity) {}
+
+void AudioQueue::Reset(uint64_t generation) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    generation_ = generation;
+    write_ = read_;
+    marks_.clear();
+    pausing_ = false;
+    pause_at_ = -1;
+    space_.notify_all();
+}
+
+size_t AudioQueue::Push(uint64_t generation, const short* samples, size_t count,
+                        const std::function<bool()>& interrupt) {
+    const int64_t capacity = static_cast<int64_t>(ring_.size());
+    std::unique_lock<std::mutex> lock(mutex_);
+    size_t taken = 0;
+    while (count > 0) {
+        if (generation != generation_) break;
+        if (interrupt && interrupt()) break;
+        int64_t room = capacity - (write_ - read_);
+        if (room <= 0) {
+            space_.wait_for(lock, std::chrono::milliseconds(50));
+            continue;
+        }
+        size_t n = static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(count)));
+        for (size_t i = 0; i < n; ++i)
+            ring_[static_cast<size_t>((write_ + i) % capacity)] = samples[i];
+        write_ += n;
+        samples += n;
+        count -= n;
+        taken += n;
+    }
+    return taken;
+}
+
+void AudioQueue::AddMark(uint64_t generation, const AudioMark& mark) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation != generation_) return;
+    marks_.push_back(mark);
+}
+
+int64_t AudioQueue::WriteIndex() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return write_;
+}
+
+bool AudioQueue::CutAtNextWord(uint64_t generation, AudioMark* word) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation != generation_) return false;
+    auto it = std::find_if(marks_.begin(), marks_.end(),
+                           [&](const AudioMark& m) { return m.kind == 1 && m.at > read_; });
+    if (it == marks_.end()) return false;
+    *word = *it;
+    write_ = it->at;
+    marks_.erase(it, marks_.end());
+    if (pause_at_ > write_) pause_at_ = -1;
+    space_.notify_all();
+    return true;
+}
+
+void AudioQueue::Pause() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pausing_) return;
+    pausing_ = true;
+    pause_from_ = read_;
+    pause_at_ = -1;
+}
+
+void AudioQueue::Resume() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pausing_ = false;
+    pause_at_ = -1;
+}
+
+size_t AudioQueue::Pull(short* out, size_t frames) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int64_t limit = write_;
+    if (pausing_) {
+        if (pause_at_ < 0) {
+            for (const AudioMark& m : marks_)
+                if (m.kind == 1 && m.at > pause_from_) {
+                    pause_at_ = m.at;
+                    break;
+                }
+        }
+        // Until the next word is known, the current one plays on.
+        if (pause_at_ >= 0) limit = std::min(limit, pause_at_);
+    }
+    const int64_t capacity = static_cast<int64_t>(ring_.size());
+    size_t n = static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(limit - read_, frames)));
+    for (size_t i = 0; i < n; ++i) out[i] = ring_[static_cast<size_t>((read_ + i) % capacity)];
+    read_ += n;
+    if (n == frames)
+        silence_ = 0;
+    else if (n > 0)
+        silence_ = static_cast<int64_t>(frames - n);
+    else
+        silence_ += static_cast<int64_t>(frames);
+    if (n > 0) space_.notify_all();
+    return n;
+}
+
+void AudioQueue::SetLatencyFrames(int64_t frames) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    latency_ = frames;
+}
+
+int64_t AudioQueue::HeardIndexLocked() {
+    // What was pulled reaches the ear one latency later; silence handed out after the last
+    // real sample pushes that sample through.
+    int64_t heard = read_ - std::max<int64_t>(0, latency_ - silence_);
+    heard_ = std::max(heard_, std::min(heard, read_));
+    return heard_;
+}
+
+std::vector<AudioMark> AudioQueue::TakeHeard(uint64_t* generation) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    *generation = generation_;
+    int64_t heard = HeardIndexLocked();
+    std::vector<AudioMark> due;
+    // A word is due once its first sample is heard; the end once everything before it is.
+    while (!marks_.empty() &&
+           (marks_.front().kind == 1 ? marks_.front().at < heard : marks_.front().at <= heard)) {
+        due.push_back(marks_.front());
+        marks_.pop_front();
+    }
+    return due;
+}
+
+void AudioQueue::Wake() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    space_.notify_all();
+}

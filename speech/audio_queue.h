@@ -1,0 +1,69 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+/// Something that becomes due when the audio before it has been heard: a word (kind 1) at its
+/// first sample, or the end of a text (kind 2).
+struct AudioMark {
+    int64_t at = 0;  ///< sample index in the queue's stream
+    int kind = 0;
+    int pos = 0;
+    int len = 0;
+};
+
+/// The audio between the synthesiser and the output: a bounded ring of samples that the
+/// synthesiser fills (waiting while it is full) and the output drains, with the marks that fall
+/// due as the output plays. Samples are counted along one stream from 0 that never goes back.
+/// Everything belongs to one generation; Reset starts a new one and refuses the old one's data.
+class AudioQueue {
+  public:
+    explicit AudioQueue(size_t capacity);
+
+    /// Starts generation `generation` with nothing queued.
+    void Reset(uint64_t generation);
+    /// Appends samples, waiting while the queue is full; returns how many it took, fewer when
+    /// the generation is no longer current or `interrupt` says so (checked while waiting).
+    size_t Push(uint64_t generation, const short* samples, size_t count,
+                const std::function<bool()>& interrupt);
+    /// Adds a mark of the current generation (ignored otherwise); marks come in order of `at`.
+    void AddMark(uint64_t generation, const AudioMark& mark);
+    /// The index the next pushed sample gets.
+    int64_t WriteIndex() const;
+    /// Drops the queued audio from the first word that is not yet playing on; gives that word.
+    bool CutAtNextWord(uint64_t generation, AudioMark* word);
+
+    /// Pauses at the next word not yet playing (or, when none is queued yet, the next to come).
+    void Pause();
+    void Resume();
+
+    /// Output side: fills up to `frames` samples and returns how many were given.
+    size_t Pull(short* out, size_t frames);
+    /// The output's delay from pulling to hearing.
+    void SetLatencyFrames(int64_t frames);
+    /// Removes and returns the marks whose audio has been heard, with their generation.
+    std::vector<AudioMark> TakeHeard(uint64_t* generation);
+    /// Wakes a producer waiting in Push to look at its interrupt again.
+    void Wake();
+
+  private:
+    int64_t HeardIndexLocked();
+
+    mutable std::mutex mutex_;
+    std::condition_variable space_;
+    std::vector<short> ring_;
+    uint64_t generation_ = 0;
+    int64_t read_ = 0;
+    int64_t write_ = 0;
+    int64_t heard_ = 0;
+    int64_t silence_ = 0;  // silent frames handed out since the last real one
+    int64_t latency_ = 0;
+    bool pausing_ = false;
+    int64_t pause_from_ = 0;
+    int64_t pause_at_ = -1;
+    std::deque<AudioMark> marks_;
+};

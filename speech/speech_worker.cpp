@@ -1,0 +1,230 @@
+#include "speech/speech_worker.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+
+#include "platform/audio_file.h"
+#include "speech/word_tokens.h"
+
+namespace {
+
+// How far synthesis may run ahead of what is heard: enough to ride out a busy machine, short
+// enough that a new rate or voice is heard quickly and memory stays flat.
+constexpr double kQueueSeconds = 1.0;
+
+}  // namespace
+
+SpeechWorker::SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify)
+    : engine_(std::move(engine)), notify_(std::move(notify)) {
+    std::promise<void> ready;
+    std::future<void> done = ready.get_future();
+    thread_ = std::thread([this, &ready] { Run(&ready); });
+    done.wait();
+    queue_ = std::make_unique<AudioQueue>(static_cast<size_t>(sample_rate_ * kQueueSeconds));
+}
+
+SpeechWorker::~SpeechWorker() {
+    quitting_ = true;
+    Stop();
+    {
+        std::lock_guard<std::mutex> lock(jobs_mutex_);
+        jobs_cv_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+    if (watcher_.joinable()) watcher_.join();
+    if (output_) output_->Close();
+}
+
+void SpeechWorker::SetVoice(const std::string& identifier) {
+    std::lock_guard<std::mutex> lock(settings_mutex_);
+    if (wanted_.voice == identifier) return;
+    wanted_.voice = identifier;
+    ++settings_version_;
+    queue_->Wake();
+}
+
+void SpeechWorker::SetWordsPerMinute(int wpm) {
+    std::lock_guard<std::mutex> lock(settings_mutex_);
+    if (wanted_.wpm == wpm) return;
+    wanted_.wpm = wpm;
+    ++settings_version_;
+    queue_->Wake();
+}
+
+uint64_t SpeechWorker::Speak(std::u32string text) {
+    Job job;
+    job.text = std::move(text);
+    return Submit(std::move(job));
+}
+
+uint64_t SpeechWorker::Write(std::u32string text, std::string path) {
+    Job job;
+    job.text = std::move(text);
+    job.path = std::move(path);
+    job.write = true;
+    return Submit(std::move(job));
+}
+
+uint64_t SpeechWorker::Submit(Job job) {
+    uint64_t generation = ++generation_;
+    queue_->Reset(generation);
+    job.generation = generation;
+    std::lock_guard<std::mutex> lock(jobs_mutex_);
+    pending_ = std::move(job);
+    jobs_cv_.notify_all();
+    return generation;
+}
+
+void SpeechWorker::Pause() {
+    queue_->Pause();
+}
+void SpeechWorker::Resume() {
+    queue_->Resume();
+}
+
+void SpeechWorker::Stop() {
+    uint64_t generation = ++generation_;
+    queue_->Reset(generation);
+    std::lock_guard<std::mutex> lock(jobs_mutex_);
+    pending_.reset();
+}
+
+void SpeechWorker::Run(std::promise<void>* ready) {
+    if (engine_->Initialize()) {
+        voices_ = engine_->Voices();
+        sample_rate_ = engine_->SampleRate();
+    }
+    ready->set_value();
+
+    while (true) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(jobs_mutex_);
+            jobs_cv_.wait(lock, [this] { return quitting_ || pending_.has_value(); });
+            if (quitting_) break;
+            job = std::move(*pending_);
+            pending_.reset();
+        }
+        if (!Current(job.generation)) continue;
+        if (job.write)
+            RunWrite(job);
+        else
+            RunSpeak(job);
+    }
+}
+
+uint64_t SpeechWorker::ApplySettings() {
+    Settings wanted;
+    uint64_t version;
+    {
+        std::lock_guard<std::mutex> lock(settings_mutex_);
+        wanted = wanted_;
+        version = settings_version_;
+    }
+    if (wanted.voice != applied_.voice && !wanted.voice.empty()) engine_->SetVoice(wanted.voice);
+    if (wanted.wpm != applied_.wpm || wanted.voice != applied_.voice) {
+        if (wanted.wpm > 0) engine_->SetWordsPerMinute(wanted.wpm);
+    }
+    applied_ = wanted;
+    applied_version_ = version;
+    return version;
+}
+
+void SpeechWorker::EnsureOutput() {
+    if (output_) return;
+    const char* choice = std::getenv("PARLANCE_AUDIO");
+    auto pull = [this](short* out, size_t frames) { return queue_->Pull(out, frames); };
+    if (!choice || std::strcmp(choice, "null") != 0) {
+        output_ = CreatePortAudioOutput();
+        if (!output_->Start(sample_rate_, pull)) output_.reset();
+    }
+    // No device is no error: the silent sink keeps time as a sound card would.
+    if (!output_) {
+        output_ = CreateNullAudioOutput();
+        output_->Start(sample_rate_, pull);
+    }
+    queue_->SetLatencyFrames(static_cast<int64_t>(output_->LatencySeconds() * sample_rate_));
+    watcher_ = std::thread([this] { WatchHeard(); });
+}
+
+void SpeechWorker::WatchHeard() {
+    while (!quitting_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        uint64_t generation = 0;
+        for (const AudioMark& mark : queue_->TakeHeard(&generation))
+            notify_(generation, mark.kind, mark.pos, mark.len);
+    }
+}
+
+void SpeechWorker::RunSpeak(const Job& job) {
+    EnsureOutput();
+    const uint64_t generation = job.generation;
+    WordSnapper snapper(job.text);
+    int from = 0;
+    while (Current(generation)) {
+        const uint64_t version = ApplySettings();
+        const int64_t base = queue_->WriteIndex();
+        bool deferred = false;  // the settings changed but no later word is queued yet
+        int restart_at = -1;
+        int64_t last_at = base;
+        auto interrupt = [&] {
+            return !Current(generation) || (settings_version_ != version && !deferred);
+        };
+        auto chunk = [&](const short* samples, int count, const std::vector<EngineWord>& words) {
+            if (!Current(generation)) return false;
+            for (const EngineWord& w : words) {
+                WordSpan span;
+                if (!snapper.Snap(from + w.position, w.length, &span)) continue;
+                last_at = std::max(last_at, base + w.sample);
+                queue_->AddMark(generation, {last_at, 1, span.start, span.length});
+                deferred = false;
+            }
+            size_t pushed = 0;
+            while (pushed < static_cast<size_t>(count)) {
+                pushed += queue_->Push(generation, samples + pushed, count - pushed, interrupt);
+                if (!Current(generation)) return false;
+                if (settings_version_ != version && !deferred) {
+                    // New voice or rate: cut the queue at the next word not yet playing and
+                    // synthesise again from there.
+                    AudioMark word;
+                    if (queue_->CutAtNextWord(generation, &word)) {
+                        restart_at = word.pos;
+                        return false;
+                    }
+                    deferred = true;
+                }
+            }
+            return true;
+        };
+        std::u32string rest = from == 0 ? std::u32string() : job.text.substr(from);
+        engine_->Synthesize(from == 0 ? job.text : rest, chunk);
+        if (!Current(generation)) return;
+        if (restart_at >= 0) {
+            from = restart_at;
+            snapper.RestartAt(from);
+            continue;
+        }
+        queue_->AddMark(generation, {queue_->WriteIndex(), 2, 0, 0});
+        return;
+    }
+}
+
+void SpeechWorker::RunWrite(const Job& job) {
+    const uint64_t generation = job.generation;
+    ApplySettings();
+    std::unique_ptr<AudioFileWriter> writer = CreateAiffWriter(job.path, sample_rate_);
+    bool ok = writer != nullptr;
+    if (ok) {
+        ok = engine_->Synthesize(
+            job.text, [&](const short* samples, int count, const std::vector<EngineWord>&) {
+                return Current(generation) && writer->Write(samples, static_cast<size_t>(count));
+            });
+    }
+    if (!Current(generation)) return;  // the writer's destructor removes the partial file
+    if (ok) ok = writer->Finish();
+    // Callers wait for the end of the file; a file that could not be written ends too.
+    notify_(generation, 2, 0, 0);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio_output.h"
+#include "platform/speech_engine.h"
+#include "speech/audio_queue.h"
+
+/// Owns the speech engine on a thread of its own and streams its audio to the output through a
+/// short queue. Every public function is called from one thread (the GUI thread); `notify` is
+/// called from the worker's threads with the generation of the text it concerns.
+class SpeechWorker {
+  public:
+    using Notify = std::function<void(uint64_t generation, int kind, int pos, int len)>;
+
+    /// Starts the engine and returns once its voices are known.
+    SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify);
+    ~SpeechWorker();
+    SpeechWorker(const SpeechWorker&) = delete;
+    SpeechWorker& operator=(const SpeechWorker&) = delete;
+
+    /// The engine's voices in its own order.
+    const std::vector<EngineVoice>& Voices() const { return voices_; }
+    int SampleRate() const { return sample_rate_; }
+
+    /// Voice and rate for what is spoken next; while speaking, from the next word on.
+    void SetVoice(const std::string& identifier);
+    void SetWordsPerMinute(int wpm);
+
+    /// Replaces whatever runs by speaking `text`; returns the new generation.
+    uint64_t Speak(std::u32string text);
+    /// Replaces whatever runs by speaking `text` into an AIFF file at `path` (UTF-8).
+    uint64_t Write(std::u32string text, std::string path);
+    void Pause();
+    void Resume();
+    /// Silences at once; nothing of the stopped text is notified afterwards.
+    void Stop();
+    /// The generation of the current text; notifications of any other one are stale.
+    uint64_t Generation() const { return generation_; }
+
+  private:
+    struct Job {
+        uint64_t generation = 0;
+        std::u32string text;
+        std::string path;
+        bool write = false;
+    };
+    struct Settings {
+        std::string voice;
+        int wpm = 0;
+    };
+
+    uint64_t Submit(Job job);
+    void Run(std::promise<void>* ready);
+    void RunSpeak(const Job& job);
+    void RunWrite(const Job& job);
+    uint64_t ApplySettings();
+    void EnsureOutput();
+    void WatchHeard();
+    bool Current(uint64_t generation) const { return generation == generation_; }
+
+    std::unique_ptr<SpeechEngine> engine_;
+    Notify notify_;
+    std::vector<EngineVoice> voices_;
+    int sample_rate_ = 22050;
+    std::unique_ptr<AudioQueue> queue_;  // sized once the engine's rate is known
+
+    std::atomic<uint64_t> generation_{0};
+    std::atomic<bool> quitting_{false};
+
+    std::mutex settings_mutex_;
+    Settings wanted_;
+    std::atomic<uint64_t> settings_version_{0};
+    Settings applied_;  // worker thread only
+    uint64_t applied_version_ = 0;
+
+    std::mutex jobs_mutex_;
+    std::condition_variable jobs_cv_;
+    std::optional<Job> pending_;
+
+    std::unique_ptr<AudioOutput> output_;  // worker thread only, opened at the first Speak
+    std::thread watcher_;
+    std::thread thread_;
+};

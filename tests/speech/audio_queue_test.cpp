@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <thread>
+
+#include "speech/audio_queue.h"
+
+namespace {
+
+std::vector<short> Ramp(int n, short from = 1) {
+    std::vector<short> v(n);
+    std::iota(v.begin(), v.end(), from);
+    return v;
+}
+
+TEST(AudioQueue, WordsFallDueWhenTheirFirstSampleIsHeardAndTheEndWhenAllIs) {
+    AudioQueue queue(100);
+    queue.Reset(1);
+    queue.AddMark(1, {0, 1, 0, 5});
+    queue.AddMark(1, {40, 1, 6, 4});
+    std::vector<short> audio = Ramp(60);
+    ASSERT_EQ(queue.Push(1, audio.data(), audio.size(), nullptr), 60u);
+    queue.AddMark(1, {60, 2, 0, 0});
+    uint64_t gen = 0;
+    EXPECT_TRUE(queue.TakeHeard(&gen).empty());
+    short out[100];
+    EXPECT_EQ(queue.Pull(out, 40), 40u);
+    EXPECT_EQ(out[39], 40);
+    auto due = queue.TakeHeard(&gen);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].pos, 0);
+    EXPECT_EQ(gen, 1u);
+    EXPECT_EQ(queue.Pull(out, 100), 20u);
+    due = queue.TakeHeard(&gen);
+    ASSERT_EQ(due.size(), 2u);
+    EXPECT_EQ(due[1].kind, 2);
+}
+
+TEST(AudioQueue, LatencyDelaysMarksUntilSilencePushesTheLastSamplesThrough) {
+    AudioQueue queue(100);
+    queue.Reset(1);
+    queue.SetLatencyFrames(30);
+    std::vector<short> audio = Ramp(50);
+    queue.Push(1, audio.data(), audio.size(), nullptr);
+    queue.AddMark(1, {20, 1, 3, 3});
+    queue.AddMark(1, {50, 2, 0, 0});
+    short out[100];
+    uint64_t gen = 0;
+    queue.Pull(out, 40);  // heard up to 10
+    EXPECT_TRUE(queue.TakeHeard(&gen).empty());
+    queue.Pull(out, 10);  // heard up to 20: the word's first sample is not heard yet
+    EXPECT_TRUE(queue.TakeHeard(&gen).empty());
+    queue.Pull(out, 10);  // 10 frames of silence: heard up to 30
+    EXPECT_EQ(queue.TakeHeard(&gen).size(), 1u);
+    queue.Pull(out, 20);  // 30 frames of silence: everything heard
+    EXPECT_EQ(queue.TakeHeard(&gen).size(), 1u);
+}
+
+TEST(AudioQueue, ResetRefusesTheOldGenerationsAudioAndMarks) {
+    AudioQueue queue(100);
+    queue.Reset(1);
+    std::vector<short> audio = Ramp(30);
+    queue.Push(1, audio.data(), audio.size(), nullptr);
+    queue.AddMark(1, {10, 1, 0, 1});
+    queue.Reset(2);
+    EXPECT_EQ(queue.Push(1, audio.data(), audio.size(), nullptr), 0u);
+    queue.AddMark(1, {10, 1, 0, 1});
+    short out[100];
+    EXPECT_EQ(queue.Pull(out, 100), 0u);
+    uint64_t gen = 0;
+    EXPECT_TRUE(queue.TakeHeard(&gen).empty());
+    EXPECT_EQ(gen, 2u);
+}
+
+TEST(AudioQueue, PushWaitsWhileFullAndStopsForANewGeneration) {
+    AudioQueue queue(10);
+    queue.Reset(1);
+    std::vector<short> audio = Ramp(25);
+    size_t taken = 0;
+    std::thread producer([&] { taken = queue.Push(1, audio.data(), audio.size(), nullptr); });
+    short out[10];
+    size_t pulled = 0;
+    while (pulled < 15) pulled += queue.Pull(out, 5);
+    queue.Reset(2);
+    producer.join();
+    EXPECT_GE(taken, 15u);
+    EXPECT_LE(taken, 25u);
+}
+
+TEST(AudioQueue, PauseHoldsAtTheNextWordAndResumeGoesOn) {
+    AudioQueue queue(100);
+    queue.Reset(1);
+    std::vector<short> audio = Ramp(60);
+    queue.AddMark(1, {0, 1, 0, 2});
+    queue.AddMark(1, {30, 1, 3, 2});
+    queue.Push(1, audio.data(), audio.size(), nullptr);
+    short out[100];
+    queue.Pull(out, 10);
+    queue.Pause();
+    EXPECT_EQ(queue.Pull(out, 100), 20u);  // the rest of the first word
+    EXPECT_EQ(queue.Pull(out, 100), 0u);
+    uint64_t gen = 0;
+    EXPECT_EQ(queue.TakeHeard(&gen).size(), 1u);  // the second word is not heard
+    queue.Resume();
+    EXPECT_EQ(queue.Pull(out, 100), 30u);
+    EXPECT_EQ(out[0], 31);
+    EXPECT_EQ(queue.TakeHeard(&gen).size(), 1u);
+}
+
+TEST(AudioQueue, CutAtNextWordDropsTheAudioFromTheFirstWordNotYetPlaying) {
+    AudioQueue queue(100);
+    queue.Reset(1);
+    std::vector<short> audio = Ramp(60);
+    queue.AddMark(1, {0, 1, 0, 2});
+    queue.AddMark(1, {20, 1, 3, 2});
+    queue.AddMark(1, {40, 1, 6, 2});
+    queue.Push(1, audio.data(), audio.size(), nullptr);
+    short out[100];
+    queue.Pull(out, 25);
+    AudioMark word;
+    ASSERT_TRUE(queue.CutAtNextWord(1, &word));
+    EXPECT_EQ(word.pos, 6);
+    EXPECT_EQ(queue.WriteIndex(), 40);
+    EXPECT_EQ(queue.Pull(out, 100), 15u);
+    EXPECT_FALSE(queue.CutAtNextWord(1, &word));
+}
+
+}  // namespace
