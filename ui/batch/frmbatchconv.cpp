@@ -112,8 +112,11 @@ void frmbatchconv::CreateControls() {
     btnStart = new wxButton(this, ID_BTN_START, _("Start"));
     startRow->Add(btnStart, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
+    // GTK turns the second of two quick presses into a double click only; it is a press too.
     picAdd->Bind(wxEVT_LEFT_DOWN, &frmbatchconv::OnLeftDown_ID_PIC_ADDFILE, this);
+    picAdd->Bind(wxEVT_LEFT_DCLICK, &frmbatchconv::OnLeftDown_ID_PIC_ADDFILE, this);
     picDel->Bind(wxEVT_LEFT_DOWN, &frmbatchconv::OnLeftDown_ID_PIC_DELFILE, this);
+    picDel->Bind(wxEVT_LEFT_DCLICK, &frmbatchconv::OnLeftDown_ID_PIC_DELFILE, this);
 }
 
 void frmbatchconv::formload() {
