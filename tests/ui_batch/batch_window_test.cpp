@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "speech/vox_event.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
+#include "ui/batch/batch_rows.h"
 #include "ui/batch/frmbatchconv.h"
 #include "ui/main/main_globals.h"
 
@@ -183,7 +185,7 @@ class BatchWindow : public ::testing::Test {
     // hold an apostrophe (the keys go through a shell here, never in the program).
     static void AnswerDialogLater(const std::string& title, const std::string& path, bool all) {
         std::string script = "W=$(xdotool search --sync --onlyvisible --name '" + title +
-                             "' | head -1); xdotool windowfocus --sync $W; sleep 0.4; ";
+                             "' | head -1); xdotool windowfocus --sync $W; sleep 0.8; ";
         if (path.empty()) {
             script += "xdotool key Escape";
         } else {
@@ -194,7 +196,8 @@ class BatchWindow : public ::testing::Test {
         std::thread([script] { std::system(script.c_str()); }).detach();
     }
 
-    // Adds every .txt file of `folder` through the add-files picture.
+    // Adds every .txt file of `folder` through the add-files picture. The names must not share
+    // a start, or the dialog's completion adds it to the typed folder.
     void AddFolder(const std::string& folder) {
         const int before = HasFiles() ? Grid()->GetNumberRows() : 0;
         int files = 0;
@@ -203,6 +206,15 @@ class BatchWindow : public ::testing::Test {
         Click(conv->FindWindow(frmbatchconv::ID_PIC_ADDFILE));
         ASSERT_TRUE(WaitFor([&] { return HasFiles() && Grid()->GetNumberRows() == before + files; },
                             20000));
+    }
+
+    // Lists files the way both dialog paths do, for the tests about the run itself.
+    void AddRows(const std::string& folder) {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        for (const auto& n : names) AddBatchRow(*Grid()->GetTable(), U8(n), U8(folder + "/" + n));
+        Grid()->ForceRefresh();
     }
 
     bool HasFiles() {
@@ -331,7 +343,7 @@ TEST_F(BatchWindow, StartRefusesWithoutFilesOrWithoutFolder) {
     PressStart();
     EXPECT_EQ(conv->gaugeProgress->GetRange(), 100) << "only the blank row";
 
-    AddFolder(TextFolder("t", {"a.txt"}));
+    AddRows(TextFolder("t", {"a.txt"}));
     conv->txtPath->SetValue("");
     PressStart();
     PumpFor(300);
@@ -345,7 +357,7 @@ TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAt
     fs::create_directories(out);
     WriteTextFile(src + "/first.txt", "Hello there.\nA second line without its end");
     fs::copy_file(DataFile("batch_notepad_utf16le.txt"), src + "/notes.v2.txt");
-    AddFolder(src);
+    AddRows(src);
     ASSERT_EQ(Grid()->GetCellValue(1, 0), "gone.txt");
     fs::remove(src + "/gone.txt");
     conv->txtPath->SetValue(U8(out));
@@ -403,7 +415,7 @@ TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAt
 TEST_F(BatchWindow, FolderRemovedBeforeTheRunFailsEveryRowAndLeavesNoFile) {
     const std::string out = dir.File("vanishing");
     fs::create_directories(out);
-    AddFolder(TextFolder("t", {"a.txt", "b.txt"}));
+    AddRows(TextFolder("t", {"a.txt", "b.txt"}));
     conv->txtPath->SetValue(U8(out));
     fs::remove(out);
     wxTEST_DIALOG(
@@ -422,8 +434,7 @@ TEST_F(BatchWindow, FolderRemovedBeforeTheRunFailsEveryRowAndLeavesNoFile) {
 TEST_F(BatchWindow, ClosingMidRunStopsAtOnceAndShowsTheMainWindow) {
     const std::string out = dir.File("out");
     fs::create_directories(out);
-    // Names without a common start, so the dialog's completion adds nothing to the typed folder.
-    AddFolder(TextFolder("t", {"a.txt", "b.txt", "c.txt"}, Words(5000)));
+    AddRows(TextFolder("t", {"a.txt", "b.txt", "c.txt"}, Words(5000)));
     conv->txtPath->SetValue(U8(out));
     ASSERT_FALSE(main->IsShown());
     wxTEST_DIALOG(
