@@ -48,7 +48,13 @@ bool frmbatchconv::Create(wxWindow* parent, wxWindowID id, const wxString& capti
                           const wxPoint& pos, const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, caption, pos, size, style)) return false;
     CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    // The caller's size holds; without one the frame fits its controls.
+    if (size == wxDefaultSize) {
+        GetSizer()->SetSizeHints(this);
+    } else {
+        SetMinClientSize(GetSizer()->GetMinSize());
+        Layout();
+    }
     Centre(wxBOTH);
     formload();
     return true;

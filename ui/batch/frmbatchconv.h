@@ -29,11 +29,11 @@ class frmbatchconv : public wxFrame {
 
     frmbatchconv();
     frmbatchconv(wxWindow* parent, wxWindowID id, const wxString& caption = _("Batch Converter"),
-                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(560, 400),
                  long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     ~frmbatchconv() override;
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption = _("Batch Converter"),
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(560, 400),
                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
 
     void Init();
