@@ -1,17 +1,245 @@
 #include "ui/batch/frmbatchconv.h"
 
+#include <wx/button.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/gauge.h>
+#include <wx/generic/statbmpg.h>
+#include <wx/grid.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "app/globals.h"
+#include "platform/media_library.h"
+#include "speech/clsmactts.h"
+#include "speech/vox_event.h"
+#include "ui/batch/batch_rows.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/main_globals.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(frmbatchconv, wxFrame);
 
-frmbatchconv::frmbatchconv() {}
+wxBEGIN_EVENT_TABLE(frmbatchconv, wxFrame) EVT_BUTTON(ID_BTN_OPEN, frmbatchconv::OnBtnOpenClick)
+    EVT_BUTTON(ID_BTN_SAVETO, frmbatchconv::OnBtnSaveToClick)
+        EVT_BUTTON(ID_BTN_START, frmbatchconv::OnBtnStartClick)
+            EVT_VOX(frmbatchconv::VoxEventProgress) EVT_CLOSE(frmbatchconv::OnCloseWindow)
+                wxEND_EVENT_TABLE()
 
-frmbatchconv::frmbatchconv(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-             const wxSize& size, long style) {
+                    frmbatchconv::frmbatchconv() {
+    Init();
+}
+
+frmbatchconv::frmbatchconv(wxWindow* parent, wxWindowID id, const wxString& caption,
+                           const wxPoint& pos, const wxSize& size, long style) {
+    Init();
     Create(parent, id, caption, pos, size, style);
 }
 
-bool frmbatchconv::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                   const wxSize& size, long style) {
+frmbatchconv::~frmbatchconv() {
+    // Never leave the speech channel reporting to a window that is gone.
+    if (g_parent == this) g_parent = nullptr;
+}
+
+bool frmbatchconv::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
+                          const wxPoint& pos, const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, caption, pos, size, style)) return false;
-    Centre();
+    CreateControls();
+    // The caller's size holds; without one the frame fits its controls.
+    if (size == wxDefaultSize) {
+        GetSizer()->SetSizeHints(this);
+    } else {
+        SetMinClientSize(GetSizer()->GetMinSize());
+        Layout();
+    }
+    Centre(wxBOTH);
+    formload();
     return true;
+}
+
+void frmbatchconv::Init() {
+    btnOpen = nullptr;
+    gridFiles = nullptr;
+    txtPath = nullptr;
+    btnSaveTo = nullptr;
+    gaugeProgress = nullptr;
+    btnStart = nullptr;
+    currow = 0;
+}
+
+void frmbatchconv::CreateControls() {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top);
+
+    btnOpen = new wxButton(this, ID_BTN_OPEN, _("Open Text"));
+    top->Add(btnOpen, 0, wxALIGN_LEFT | wxLEFT | wxRIGHT | wxTOP, 5);
+
+    auto* listRow = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(listRow, 1, wxGROW, 0);
+    gridFiles = new wxGrid(this, ID_GRID_FILES, wxDefaultPosition, wxSize(200, -1),
+                           wxSUNKEN_BORDER | wxVSCROLL);
+    gridFiles->SetDefaultColSize(150);
+    gridFiles->SetDefaultRowSize(25);
+    gridFiles->SetColLabelSize(25);
+    gridFiles->SetRowLabelSize(50);
+    gridFiles->CreateGrid(1, 3, wxGrid::wxGridSelectRows);
+    listRow->Add(gridFiles, 1, wxGROW | wxALL, 5);
+
+    auto* pictureRow = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(pictureRow, 0, wxALIGN_RIGHT, 0);
+    // Generic pictures are windows of their own, so they receive the mouse.
+    auto* picAdd =
+        new wxGenericStaticBitmap(this, ID_PIC_ADDFILE, GetBitmapResource("addfile_normal.png"),
+                                  wxDefaultPosition, wxSize(19, 18), 0);
+    pictureRow->Add(picAdd, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    auto* picDel =
+        new wxGenericStaticBitmap(this, ID_PIC_DELFILE, GetBitmapResource("delfile_normal.png"),
+                                  wxDefaultPosition, wxSize(19, 18), 0);
+    pictureRow->Add(picDel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    auto* pathRow = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(pathRow, 0, wxGROW, 0);
+    pathRow->Add(new wxStaticText(this, wxID_STATIC, _("Path:")), 0,
+                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    txtPath = new wxTextCtrl(this, ID_TXT_PATH, wxEmptyString);
+    txtPath->Enable(false);
+    pathRow->Add(txtPath, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    btnSaveTo = new wxButton(this, ID_BTN_SAVETO, _("Save To"));
+    pathRow->Add(btnSaveTo, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    auto* startRow = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(startRow, 0, wxGROW, 0);
+    gaugeProgress = new wxGauge(this, ID_GAUGE, 100);
+    gaugeProgress->SetValue(0);
+    startRow->Add(gaugeProgress, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    btnStart = new wxButton(this, ID_BTN_START, _("Start"));
+    startRow->Add(btnStart, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    // GTK turns the second of two quick presses into a double click only; it is a press too.
+    picAdd->Bind(wxEVT_LEFT_DOWN, &frmbatchconv::OnLeftDown_ID_PIC_ADDFILE, this);
+    picAdd->Bind(wxEVT_LEFT_DCLICK, &frmbatchconv::OnLeftDown_ID_PIC_ADDFILE, this);
+    picDel->Bind(wxEVT_LEFT_DOWN, &frmbatchconv::OnLeftDown_ID_PIC_DELFILE, this);
+    picDel->Bind(wxEVT_LEFT_DCLICK, &frmbatchconv::OnLeftDown_ID_PIC_DELFILE, this);
+}
+
+void frmbatchconv::formload() {
+    gridFiles->EnableEditing(false);
+    clsvoice.Stop();
+    clsvoice.SetVoice(g_readerindex);
+}
+
+wxBitmap frmbatchconv::GetBitmapResource(const wxString& name) {
+    const wxString path = g_picPath + name;
+    if (!wxFileName::FileExists(path)) return wxNullBitmap;
+    wxLogNull quiet;
+    return wxBitmap(path, wxBITMAP_TYPE_PNG);
+}
+
+bool frmbatchconv::ChooseFiles(wxArrayString& paths, wxArrayString& names) {
+    wxFileDialog dialog(this, _("Open Text Files"), wxEmptyString, wxEmptyString, "Text File|*.txt",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    dialog.GetPaths(paths);
+    dialog.GetFilenames(names);
+    return true;
+}
+
+void frmbatchconv::OnBtnOpenClick(wxCommandEvent&) {
+    wxArrayString paths, names;
+    if (!ChooseFiles(paths, names)) return;
+    ResetBatchRows(*gridFiles->GetTable());
+    for (size_t i = 0; i < paths.size(); ++i)
+        AddBatchRow(*gridFiles->GetTable(), i < names.size() ? names[i] : paths[i], paths[i]);
+    gridFiles->ForceRefresh();
+}
+
+void frmbatchconv::OnLeftDown_ID_PIC_ADDFILE(wxMouseEvent& event) {
+    event.Skip();
+    wxArrayString paths, names;
+    if (!ChooseFiles(paths, names)) return;
+    for (size_t i = 0; i < paths.size(); ++i)
+        AddBatchRow(*gridFiles->GetTable(), i < names.size() ? names[i] : paths[i], paths[i]);
+    gridFiles->ForceRefresh();
+}
+
+void frmbatchconv::OnLeftDown_ID_PIC_DELFILE(wxMouseEvent& event) {
+    event.Skip();
+    RemoveSelectedRows();
+}
+
+void frmbatchconv::RemoveSelectedRows() {
+    if (!gridFiles->IsSelection()) return;
+    gridFiles->BeginBatch();
+    int row = 0;
+    while (row < gridFiles->GetNumberRows()) {
+        // The selection moves up with the rows below a deleted one, so the same index is
+        // examined again.
+        if (gridFiles->IsInSelection(row, kColName))
+            gridFiles->DeleteRows(row, 1);
+        else
+            ++row;
+    }
+    gridFiles->EndBatch();
+}
+
+void frmbatchconv::OnBtnSaveToClick(wxCommandEvent&) {
+    wxDirDialog dialog(this, _("Choose a directory"), wxEmptyString,
+                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (dialog.ShowModal() == wxID_OK) txtPath->SetValue(dialog.GetPath());
+}
+
+void frmbatchconv::OnBtnStartClick(wxCommandEvent&) {
+    if (!HasBatchFiles(*gridFiles->GetTable())) return;
+    if (txtPath->GetValue().empty()) return;
+    // A file still being written belongs to the run that is replaced.
+    clsvoice.Stop();
+    gaugeProgress->SetRange(gridFiles->GetNumberRows());
+    gaugeProgress->SetValue(0);
+    currow = 0;
+    ConvertFromCurrentRow();
+}
+
+void frmbatchconv::ConvertFromCurrentRow() {
+    m_running = false;
+    while (currow < gridFiles->GetNumberRows()) {
+        m_job = PrepareBatchJob(gridFiles->GetCellValue(currow, kColPath), txtPath->GetValue());
+        curoutput = m_job.output;
+        if (m_job.text) {
+            m_running = true;
+            clsvoice.Write(*m_job.text, curoutput, 0);
+            return;
+        }
+        SetStatus(currow, kStatusFailed);
+        ++currow;
+        gaugeProgress->SetValue(currow);
+    }
+    wxMessageBox(_("The convert is complete!"), _("Message"), wxOK | wxCENTRE, nullptr);
+}
+
+void frmbatchconv::VoxEventProgress(VoxEvent& event) {
+    event.Skip(false);
+    if (event.kind != 2 || !m_running) return;
+    m_running = false;
+    if (currow >= gridFiles->GetNumberRows()) return;  // the row went while it was converted
+    const wxString status = ConcludeBatchJob(m_job);
+    SetStatus(currow, status);
+    if (status == kStatusFinish) HandOffToMusicLibrary(std::string(curoutput.fn_str()), false);
+    ++currow;
+    gaugeProgress->SetValue(currow);
+    ConvertFromCurrentRow();
+}
+
+void frmbatchconv::SetStatus(int row, const wxString& status) {
+    gridFiles->SetCellValue(row, kColStatus, status);
+}
+
+void frmbatchconv::OnCloseWindow(wxCloseEvent& event) {
+    clsvoice.Stop();
+    m_running = false;
+    g_parent = frm_ptr_frmmain;
+    if (frm_ptr_frmmain) frm_ptr_frmmain->Show();
+    event.Skip();
 }

@@ -1,17 +1,503 @@
 #include "ui/mini/frmmini.h"
 
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include "app/globals.h"
+#include "platform/media_library.h"
+#include "settings/settings_store.h"
+#include "speech/clsmactts.h"
+#include "speech/vox_event.h"
+#include "ui/main/main_globals.h"
+#include "ui/mini/frmminiset.h"
+#include "ui/mini/mini_export_progress.h"
+#include "ui/mini/mini_globals.h"
+#include "ui/mini/mini_picture.h"
+#include "ui/mini/mini_rules.h"
+#include "ui/mini/mini_text_box.h"
+#include "ui/mini/selection_watcher.h"
+
+frmmini* thismini = nullptr;
+
+namespace {
+
+constexpr int ID_HLTIMER = 3634;
+constexpr int ID_VOICE_END_TIMER = 5556;
+constexpr int ID_SELECTION_TIMER = 5557;
+
+constexpr int ID_UPPER_PANEL = 10118;
+constexpr int ID_MINIPLAY = 10119;
+constexpr int ID_MINIPAUSE = 10075;
+constexpr int ID_MINISTOP = 10120;
+constexpr int ID_SELECT = 10078;
+constexpr int ID_MINIMP3 = 10121;
+constexpr int ID_MINIBACK = 10122;
+constexpr int ID_MINISETTING = 10123;
+constexpr int ID_BTN_U = 10073;
+constexpr int ID_BTN_D = 10074;
+constexpr int ID_LOWER_PANEL = 10071;
+constexpr int ID_MINITEXT = 10070;
+
+constexpr int kVoiceEndDelayMs = 100;
+constexpr int kHighlightMs = 100;
+constexpr int kReadBackDelayMs = 800;
+
+// Client sizes: the upper panel alone, and both panels (70 + 158).
+const wxSize kShutSize(300, 70);
+const wxSize kOpenSize(300, 228);
+
+const wxColour kWhite(255, 255, 255);
+
+// Counts the MiniBoard's own modal windows while they are up.
+class ModalScope {
+  public:
+    explicit ModalScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~ModalScope() { --m_depth; }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+  private:
+    int& m_depth;
+};
+
+}  // namespace
+
 wxIMPLEMENT_DYNAMIC_CLASS(frmmini, wxFrame);
 
-frmmini::frmmini() {}
+wxBEGIN_EVENT_TABLE(frmmini, wxFrame) EVT_CLOSE(frmmini::OnCloseWindow)
+    EVT_VOX(frmmini::VoxEventProgress) EVT_TIMER(ID_HLTIMER, frmmini::OnTimer2Tick)
+        EVT_TIMER(ID_VOICE_END_TIMER, frmmini::OnVoiceEndTimer_Tick)
+            EVT_TIMER(ID_SELECTION_TIMER, frmmini::OnTextSelectedEnd_Tick) wxEND_EVENT_TABLE()
+
+                frmmini::frmmini() {
+    Init();
+}
 
 frmmini::frmmini(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-             const wxSize& size, long style) {
+                 const wxSize& size, long style) {
+    Init();
     Create(parent, id, caption, pos, size, style);
 }
 
 bool frmmini::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                   const wxSize& size, long style) {
-    if (!wxFrame::Create(parent, id, caption, pos, size, style)) return false;
+                     const wxSize& size, long style) {
+    const wxSize outer = size == wxDefaultSize ? wxSize(300, 251) : size;
+    if (!wxFrame::Create(parent, id, caption, pos, outer, style)) return false;
+    CreateControls();
     Centre();
+    formload();
     return true;
+}
+
+frmmini::~frmmini() {
+    StopTimers();
+    hltimer.Stop();
+    if (thismini == this) {
+        UnregMouse();
+        thismini = nullptr;
+    }
+    if (g_parent == this) g_parent = MainWindow();
+}
+
+void frmmini::Init() {
+    m_upper = m_lower = nullptr;
+    m_upperBack = m_play = m_pause = m_stop = m_watch = m_audio = nullptr;
+    m_back = m_settings = m_slideUp = m_slideDown = m_lowerBack = nullptr;
+    m_text = nullptr;
+}
+
+wxBitmap frmmini::GetBitmapResource(const wxString& name) {
+    static const char* const known[] = {
+        "minibg.png",           "minibg_down.png",        "minimize_normal.png",
+        "miniclose_normal.png", "minisetting_normal.png", "minigoto_normal.png",
+        "miniplay_normal.png",  "minipause_normal.png",   "ministop_normal.png",
+        "select_off.png",       "select_on.png",          "minimp3_normal.png",
+        "slideup_normal.png",   "slideup_press.png",      "slidedown_press.png",
+        "slidedown_normal.png"};
+    for (const char* k : known)
+        if (name == k) return LoadPictureFile(name);
+    return wxNullBitmap;
+}
+
+void frmmini::CreateControls() {
+    auto picture = [](wxWindow* parent, int id, const wxString& name, wxPoint pos, wxSize size) {
+        auto* p = new MiniPicture(parent, id, wxNullBitmap, pos, size);
+        p->SetPicture(GetBitmapResource(name), name);
+        return p;
+    };
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(sizer);
+
+    m_upper = new wxPanel(this, ID_UPPER_PANEL, wxPoint(0, 0), wxSize(300, 70), wxBORDER_NONE);
+    m_upper->SetMinSize(wxSize(300, 70));
+    // The background picture is a pixel narrower than the panel; its edge colour fills the rest.
+    m_upper->SetBackgroundColour(MiniTextBox::kBackColour);
+    sizer->Add(m_upper, 0, wxALIGN_CENTER_HORIZONTAL);
+    m_upperBack = picture(m_upper, wxID_STATIC, "minibg.png", wxPoint(0, 0), wxSize(299, 70));
+    m_upperBack->SetBackgroundColour(kWhite);
+    m_upperPicture = GetBitmapResource("minibg.png");
+
+    m_play = picture(m_upper, ID_MINIPLAY, "miniplay_normal.png", wxPoint(8, 15), wxSize(44, 42));
+    m_pause =
+        picture(m_upper, ID_MINIPAUSE, "minipause_normal.png", wxPoint(8, 15), wxSize(44, 42));
+    m_stop = picture(m_upper, ID_MINISTOP, "ministop_normal.png", wxPoint(52, 15), wxSize(44, 42));
+    m_watch = picture(m_upper, ID_SELECT, "select_on.png", wxPoint(96, 15), wxSize(44, 42));
+    m_audio = picture(m_upper, ID_MINIMP3, "minimp3_normal.png", wxPoint(140, 15), wxSize(44, 42));
+    m_back = picture(m_upper, ID_MINIBACK, "minigoto_normal.png", wxPoint(214, 32), wxSize(33, 24));
+    m_settings = picture(m_upper, ID_MINISETTING, "minisetting_normal.png", wxPoint(253, 32),
+                         wxSize(33, 24));
+    m_slideUp = picture(m_upper, ID_BTN_U, "slideup_normal.png", wxPoint(120, 57), wxSize(60, 11));
+    m_slideDown =
+        picture(m_upper, ID_BTN_D, "slidedown_normal.png", wxPoint(120, 57), wxSize(60, 11));
+    for (MiniPicture* p :
+         {m_play, m_pause, m_stop, m_watch, m_audio, m_back, m_settings, m_slideUp, m_slideDown}) {
+        p->SetBackgroundColour(kWhite);
+        p->SetBackdrop(&m_upperPicture, p->GetPosition());
+    }
+
+    m_lower = new wxPanel(this, ID_LOWER_PANEL, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    m_lower->SetMinSize(wxSize(300, 158));
+    m_lower->SetBackgroundColour(MiniTextBox::kBackColour);
+    sizer->Add(m_lower, 1, wxALIGN_CENTER_HORIZONTAL);
+    m_lowerBack = picture(m_lower, wxID_STATIC, "minibg_down.png", wxPoint(0, 0), wxSize(300, 158));
+    m_lowerBack->SetBackgroundColour(MiniTextBox::kBackColour);
+    m_text = new MiniTextBox(m_lower, ID_MINITEXT, wxPoint(12, 26), wxSize(276, 121));
+
+    m_play->Bind(wxEVT_LEFT_DOWN, &frmmini::OnMiNiPlayLeftDown, this);
+    m_pause->Bind(wxEVT_LEFT_DOWN, &frmmini::OnLeftDown_ID_MINIPAUSE, this);
+    m_stop->Bind(wxEVT_LEFT_DOWN, &frmmini::OnMiNiStopLeftDown, this);
+    m_stop->Bind(wxEVT_LEFT_UP, &frmmini::OnMiNiStopLeftUp, this);
+    m_watch->Bind(wxEVT_LEFT_DOWN, &frmmini::OnSelectLeftDown, this);
+    m_audio->Bind(wxEVT_LEFT_DOWN, &frmmini::OnMiNiToMP3LeftDown, this);
+    m_back->Bind(wxEVT_LEFT_DOWN, &frmmini::OnMiNiBackLeftDown, this);
+    m_settings->Bind(wxEVT_LEFT_DOWN, &frmmini::OnToMiNiSettingsLeftDown, this);
+    m_slideUp->Bind(wxEVT_LEFT_DOWN, &frmmini::OnLeftDown_BTN_U, this);
+    m_slideUp->Bind(wxEVT_LEFT_UP, &frmmini::OnLeftUp_BTN_U, this);
+    m_slideDown->Bind(wxEVT_LEFT_DOWN, &frmmini::OnLeftDown_BTN_D, this);
+    m_slideDown->Bind(wxEVT_LEFT_UP, &frmmini::OnLeftUp_BTN_D, this);
+}
+
+void frmmini::formload() {
+    g_parent = this;
+    thismini = this;
+
+    hltimer.SetOwner(this, ID_HLTIMER);
+    m_voiceEndTimer.SetOwner(this, ID_VOICE_END_TIMER);
+    m_selectionTimer.SetOwner(this, ID_SELECTION_TIMER);
+
+    // Sized after centring, so the window keeps its centred top-left corner.
+    ShowTextPanel(ReadIniFile(g_iniPath, "FrmSet", "IsShowText", "false") == "true");
+    ShowWatchPicture();
+
+    ispause = 0;
+    isidle = 1;
+    hlend = 0;
+    m_exporting = false;
+    hlbusy = false;
+    m_play->Show();
+    m_pause->Hide();
+
+    clsvoice.SetVoice(g_readerindex);
+    clsvoice.SetRate(g_speed);
+
+    RegMouse();
+}
+
+void frmmini::ShowTextPanel(bool shown) {
+    m_slideDown->Show(!shown);
+    m_slideUp->Show(shown);
+    m_lower->Show(shown);
+    Layout();
+    SetClientSize(shown ? kOpenSize : kShutSize);
+    Layout();
+    m_textShown = shown;
+}
+
+void frmmini::ShowWatchPicture() {
+    m_watch->ShowPicture(g_wc ? "select_on.png" : "select_off.png");
+}
+
+void frmmini::OnPlayClick(wxString text) {
+    if (ispause) {
+        m_play->Hide();
+        m_pause->Show();
+        isidle = 0;
+        clsvoice.Resume();
+        return;
+    }
+    m_play->Hide();
+    m_pause->Show();
+    isidle = 0;
+    // Offsets of an earlier reading must not paint into this one.
+    hlend = 0;
+    g_wordhl_pos = g_wordhl_len = 0;
+    clsvoice.SetVoice(g_readerindex);
+    clsvoice.SetRate(g_speed);
+    clsvoice.Speak(LimitReadingText(text), 0);
+    m_text->ShowText(text);
+    hltimer.Start(kHighlightMs, wxTIMER_CONTINUOUS);
+}
+
+void frmmini::OnPauseClick() {
+    m_play->Show();
+    m_pause->Hide();
+    ispause = 1;
+    isidle = 1;
+    clsvoice.Pause();
+}
+
+void frmmini::OnStopClick() {
+    hltimer.Stop();
+    m_play->Show();
+    m_pause->Hide();
+    m_audio->Enable(true);
+    isidle = 1;
+    ispause = 0;
+    hlend = 0;
+    g_wordhl_pos = g_wordhl_len = 0;
+    m_text->ClearWordMark();
+    m_text->SetEmptySelection(0);
+    m_text->PaintAllWhite();
+}
+
+void frmmini::wordhl(long start, long end) {
+    if (hlbusy) return;
+    hlbusy = true;
+    if (!m_exporting && start < end) {
+        m_text->PaintSpoken(hlend, end);
+        hlend = end;
+        m_text->MarkWord(start, end);
+        m_text->Refresh();
+        m_text->Update();
+    }
+    hlbusy = false;
+}
+
+void frmmini::VoxEventProgress(VoxEvent& event) {
+    switch (event.kind) {
+        case 1:
+            if (!m_exporting) {
+                g_wordhl_pos = event.pos;
+                g_wordhl_len = event.pos + event.len;
+            }
+            break;
+        case 2:
+            m_voiceEndTimer.StartOnce(kVoiceEndDelayMs);
+            break;
+        case 11:
+            // A reading started now would take the channel from the file being written.
+            if (m_exporting) break;
+            if (isidle)
+                OnPlayClick(g_lastreadstr);
+            else
+                OnPauseClick();
+            break;
+        case 12:
+            if (m_exporting || m_modalDepth > 0) break;
+            OnMiniMp3Click();
+            break;
+        case 13:
+            // Closing inside one of our own modal windows would delete the MiniBoard under the
+            // code waiting for that window.
+            if (m_exporting || m_modalDepth > 0) break;
+            CloseMe();
+            Destroy();
+            break;
+        case 14:
+        case 15:
+            g_speed = MiniSpeedAfterHotkey(event.kind, g_speed);
+            SyncMainSpeedControls();
+            clsvoice.SetRate(g_speed);
+            break;
+        case 16:
+            g_readerindex =
+                MiniReaderAfterHotkey(g_readerindex, clsvoice.voices ? clsvoice.voices->count : 0);
+            SyncMainSpeakerChoice();
+            clsvoice.SetVoice(g_readerindex);
+            break;
+        default:
+            break;
+    }
+    event.Skip(false);
+}
+
+void frmmini::OnMiniMp3Click() {
+    if (m_exporting || minimp3splash) return;
+    ModalScope modal(m_modalDepth);
+    wxString path;
+    {
+        wxFileDialog dialog(this, _("Choose a file"), "", "", _("AIFF Audio File|*.aiff"),
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() != wxID_OK) return;
+        path = dialog.GetPath();
+        // GTK reports a path only for a name chosen in its own window; one set by the
+        // program (a test's answer) is known as folder and name.
+        if (path.empty() && !dialog.GetFilename().empty())
+            path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+    }
+    m_exportPath = AiffPathFor(path);
+    m_exporting = true;
+    m_audio->Enable(false);
+    clsvoice.SetVoice(g_readerindex);
+    clsvoice.SetRate(g_speed);
+    clsvoice.Write(LimitReadingText(g_lastreadstr), m_exportPath, 0);
+
+    // The voice-end timer ends this loop with 0 and finishes the export; Cancel ends it here.
+    minimp3splash = new MiniExportProgress(this);
+    const int result = minimp3splash->ShowModal();
+    minimp3splash->Destroy();
+    minimp3splash = nullptr;
+    if (result == wxID_CANCEL && m_exporting) CancelExport();
+}
+
+void frmmini::FinishExport() {
+    m_exporting = false;
+    m_audio->Enable(true);
+    if (minimp3splash && minimp3splash->IsModal()) minimp3splash->EndModal(0);
+    m_audio->ShowPicture("minimp3_normal.png");
+    ModalScope modal(m_modalDepth);
+    const int answer =
+        wxMessageBox(_("The conversion is completed, Do you want to export to the music library?"),
+                     "", wxYES_NO);
+    if (answer != wxYES) return;
+    const HandOffResult result = HandOffToMusicLibrary(std::string(m_exportPath.utf8_str()), false);
+    if (result.linked)
+        wxMessageBox(_("Export to the music library completed!"), _("Message"), wxOK);
+    else
+        wxMessageBox(_("Export to the music library failed!"), _("Message"), wxOK);
+}
+
+void frmmini::CancelExport() {
+    clsvoice.Stop();
+    m_exporting = false;
+    m_audio->Enable(true);
+    m_audio->ShowPicture("minimp3_normal.png");
+    wxLogNull quiet;
+    if (wxFileExists(m_exportPath)) wxRemoveFile(m_exportPath);
+}
+
+void frmmini::StartSelectionTimer() {
+    m_selectionTimer.StartOnce(kReadBackDelayMs);
+}
+
+void frmmini::StopTimers() {
+    m_voiceEndTimer.Stop();
+    m_selectionTimer.Stop();
+}
+
+void frmmini::CloseMe() {
+    UnregMouse();
+    clsvoice.Stop();
+    OnStopClick();
+    WriteIniFile(g_iniPath, "FrmSet", "IsShowText", m_textShown ? "true" : "false");
+    // One-shot timers still pending must not reach a window that is about to go.
+    StopTimers();
+    if (thismini == this) thismini = nullptr;
+    g_parent = MainWindow();
+    if (wxWindow* main = MainWindow()) main->Show();
+}
+
+void frmmini::OnMiNiPlayLeftDown(wxMouseEvent& event) {
+    OnPlayClick(g_lastreadstr);
+    event.Skip();
+}
+
+void frmmini::OnLeftDown_ID_MINIPAUSE(wxMouseEvent& event) {
+    OnPauseClick();
+    event.Skip();
+}
+
+void frmmini::OnMiNiStopLeftDown(wxMouseEvent& event) {
+    clsvoice.Stop();
+    OnStopClick();
+    m_stop->ShowPicture("ministop_press.png");
+    event.Skip();
+}
+
+void frmmini::OnMiNiStopLeftUp(wxMouseEvent& event) {
+    m_stop->ShowPicture("ministop_normal.png");
+    event.Skip();
+}
+
+void frmmini::OnSelectLeftDown(wxMouseEvent& event) {
+    g_wc = !g_wc;
+    ShowWatchPicture();
+    event.Skip();
+}
+
+void frmmini::OnMiNiToMP3LeftDown(wxMouseEvent& event) {
+    event.Skip();
+    OnMiniMp3Click();
+}
+
+void frmmini::OnMiNiBackLeftDown(wxMouseEvent& event) {
+    CloseMe();
+    Destroy();
+    event.Skip();
+}
+
+void frmmini::OnToMiNiSettingsLeftDown(wxMouseEvent&) {
+    {
+        ModalScope modal(m_modalDepth);
+        frmminiset dialog(nullptr, 10027, _("MiniBoard Settings"), wxDefaultPosition,
+                          wxSize(400, 300));
+        dialog.ShowModal();
+    }
+    WriteIniFile(g_iniPath, "FrmSet", "IsWatchClipboard", g_wc ? "true" : "false");
+    ShowWatchPicture();
+}
+
+void frmmini::OnLeftDown_BTN_U(wxMouseEvent& event) {
+    m_slideUp->ShowPicture("slideup_press.png");
+    ShowTextPanel(false);
+    event.Skip();
+}
+
+void frmmini::OnLeftUp_BTN_U(wxMouseEvent& event) {
+    m_slideUp->ShowPicture("slideup_normal.png");
+    event.Skip();
+}
+
+void frmmini::OnLeftDown_BTN_D(wxMouseEvent& event) {
+    m_slideUp->ShowPicture("slideup_press.png");
+    ShowTextPanel(true);
+    event.Skip();
+}
+
+void frmmini::OnLeftUp_BTN_D(wxMouseEvent& event) {
+    m_slideUp->ShowPicture("slideup_normal.png");
+    event.Skip();
+}
+
+void frmmini::OnCloseWindow(wxCloseEvent& event) {
+    CloseMe();
+    event.Skip();
+}
+
+void frmmini::OnTimer2Tick(wxTimerEvent&) {
+    wordhl(g_wordhl_pos, g_wordhl_len);
+}
+
+void frmmini::OnVoiceEndTimer_Tick(wxTimerEvent&) {
+    if (m_exporting)
+        FinishExport();
+    else
+        OnStopClick();
+}
+
+void frmmini::OnTextSelectedEnd_Tick(wxTimerEvent&) {
+    wxString text;
+    if (!ReadSelectedText(&text)) return;
+    g_lastreadstr = text;
+    // During an export the channel is writing the file; the capture waits for Play.
+    if (g_wc && !m_exporting) {
+        clsvoice.Stop();
+        OnStopClick();
+        OnPlayClick(g_lastreadstr);
+    }
 }

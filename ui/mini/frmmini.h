@@ -1,18 +1,100 @@
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/timer.h>
+
+class MiniPicture;
+class MiniTextBox;
+class VoxEvent;
+class wxPanel;
 
 /// The MiniBoard: the small reading window.
 class frmmini : public wxFrame {
-public:
+  public:
     frmmini();
     frmmini(wxWindow* parent, wxWindowID id, const wxString& caption = _("MiniBoard"),
-          const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-          long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+            const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+            long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption = _("MiniBoard"),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    ~frmmini() override;
 
-private:
+    void Init();
+    void CreateControls();
+    void formload();
+    static wxBitmap GetBitmapResource(const wxString& name);
+
+    void OnPlayClick(wxString text);
+    void OnPauseClick();
+    void OnStopClick();
+    void wordhl(long start, long end);
+    void VoxEventProgress(VoxEvent& event);
+    void OnMiniMp3Click();
+    void CloseMe();
+
+    /// The selection watcher's read-back: once, 800 ms after the last capture.
+    void StartSelectionTimer();
+
+    bool IsExporting() const { return m_exporting; }
+    const wxString& ExportPath() const { return m_exportPath; }
+    bool IsTextShown() const { return m_textShown; }
+    MiniTextBox* TextBox() const { return m_text; }
+
+    int ispause = 0;
+    int isidle = 1;
+    long hlend = 0;
+    bool hlbusy = false;
+
+  private:
+    void OnMiNiPlayLeftDown(wxMouseEvent& event);
+    void OnLeftDown_ID_MINIPAUSE(wxMouseEvent& event);
+    void OnMiNiStopLeftDown(wxMouseEvent& event);
+    void OnMiNiStopLeftUp(wxMouseEvent& event);
+    void OnSelectLeftDown(wxMouseEvent& event);
+    void OnMiNiToMP3LeftDown(wxMouseEvent& event);
+    void OnMiNiBackLeftDown(wxMouseEvent& event);
+    void OnToMiNiSettingsLeftDown(wxMouseEvent& event);
+    void OnLeftDown_BTN_U(wxMouseEvent& event);
+    void OnLeftUp_BTN_U(wxMouseEvent& event);
+    void OnLeftDown_BTN_D(wxMouseEvent& event);
+    void OnLeftUp_BTN_D(wxMouseEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnTimer2Tick(wxTimerEvent& event);
+    void OnVoiceEndTimer_Tick(wxTimerEvent& event);
+    void OnTextSelectedEnd_Tick(wxTimerEvent& event);
+
+    void ShowTextPanel(bool shown);
+    void ShowWatchPicture();
+    void FinishExport();
+    void CancelExport();
+    void StopTimers();
+
+    wxPanel* m_upper = nullptr;
+    wxPanel* m_lower = nullptr;
+    MiniPicture* m_upperBack = nullptr;
+    MiniPicture* m_play = nullptr;
+    MiniPicture* m_pause = nullptr;
+    MiniPicture* m_stop = nullptr;
+    MiniPicture* m_watch = nullptr;
+    MiniPicture* m_audio = nullptr;
+    MiniPicture* m_back = nullptr;
+    MiniPicture* m_settings = nullptr;
+    MiniPicture* m_slideUp = nullptr;
+    MiniPicture* m_slideDown = nullptr;
+    MiniPicture* m_lowerBack = nullptr;
+    MiniTextBox* m_text = nullptr;
+
+    bool m_exporting = false;
+    wxString m_exportPath;
+    bool m_textShown = false;
+    int m_modalDepth = 0;     // our own modal windows up: no closing or exporting by hotkey
+    wxBitmap m_upperPicture;  // behind the upper buttons' transparent parts
+
+    wxTimer hltimer;
+    wxTimer m_voiceEndTimer;
+    wxTimer m_selectionTimer;
+
     wxDECLARE_DYNAMIC_CLASS(frmmini);
+    wxDECLARE_EVENT_TABLE();
 };

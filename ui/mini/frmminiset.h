@@ -2,17 +2,37 @@
 
 #include <wx/dialog.h>
 
-/// The MiniBoard settings dialog.
+class wxCheckBox;
+class wxChoice;
+class wxScrollBar;
+class wxScrollEvent;
+class wxStaticText;
+
+/// The MiniBoard settings dialog: voice, speed and the watch switch, each live at once.
 class frmminiset : public wxDialog {
-public:
+  public:
     frmminiset();
     frmminiset(wxWindow* parent, wxWindowID id, const wxString& caption = _("MiniBoard Settings"),
-          const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-          long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+               long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption = _("MiniBoard Settings"),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
 
-private:
+    void Init();
+    void CreateControls();
+    void formload();
+
+    void OnChoiceReaderSelected(wxCommandEvent& event);
+    void OnScrollbarMinispeedScroll(wxScrollEvent& event);
+    void OnCheckboxClick(wxCommandEvent& event);
+
+  private:
+    wxChoice* m_reader = nullptr;
+    wxStaticText* m_speedValue = nullptr;
+    wxScrollBar* m_speed = nullptr;
+    wxCheckBox* m_watch = nullptr;
+
     wxDECLARE_DYNAMIC_CLASS(frmminiset);
+    wxDECLARE_EVENT_TABLE();
 };

@@ -1,0 +1,20 @@
+#include "platform/mouse_monitor.h"
+
+namespace {
+
+class NullMouseMonitor : public MouseMonitor {
+  public:
+    bool Start(Handler) override { return false; }
+    void Stop() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<MouseMonitor> CreateNullMouseMonitor() {
+    return std::make_unique<NullMouseMonitor>();
+}
+
+std::unique_ptr<MouseMonitor> CreateMouseMonitor() {
+    if (auto x11 = CreateX11MouseMonitor()) return x11;
+    return CreateNullMouseMonitor();
+}

@@ -1,0 +1,238 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <wx/grid.h>
+
+#include "tests/support/temp_dir.h"
+#include "ui/batch/batch_job.h"
+#include "ui/batch/batch_output.h"
+#include "ui/batch/batch_rows.h"
+#include "ui/batch/batch_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+wxString U8(const std::string& s) {
+    return wxString::FromUTF8(s);
+}
+std::string Bytes(const wxString& s) {
+    return s.utf8_string();
+}
+
+void WriteAiff(const std::string& path, int frames) {
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<short> samples(static_cast<size_t>(frames), 1000);
+    sf_write_short(f, samples.data(), frames);
+    sf_close(f);
+}
+
+TEST(BatchNaming, OutputIsFolderSlashNameWithoutLastExtensionDotAiff) {
+    struct Case {
+        const char* folder;
+        const char* input;
+        const char* output;
+    } cases[] = {
+        {"/out", "/texts/notes.txt", "/out/notes.aiff"},
+        {"/out", "/texts/a.b.txt", "/out/a.b.aiff"},
+        {"/out", "/texts/README", "/out/README.aiff"},
+        {"/out", "/dir.v2/readme", "/out/readme.aiff"},
+        {"/out", "/texts/notes.", "/out/notes.aiff"},
+        {"/out", "/texts/.hidden", "/out/.hidden.aiff"},
+        {"/out", "/texts/talk.AIFF.txt", "/out/talk.AIFF.aiff"},
+        {"/out/", "/texts/notes.txt", "/out//notes.aiff"},
+        {"/Müsik \"x\"", "/t/l'été \\ café.txt", "/Müsik \"x\"/l'été \\ café.aiff"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Bytes(BatchOutputPath(U8(c.folder), U8(c.input))), c.output) << c.input;
+}
+
+TEST(BatchText, BytesAreDecodedByMarkElseUtf8ElseWindows1252) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string text;  // UTF-8
+    } cases[] = {
+        {"empty", "", ""},
+        {"plain UTF-8", "h\xC3\xA9llo \xE2\x82\xAC", "héllo €"},
+        {"UTF-8 mark dropped", "\xEF\xBB\xBFhi", "hi"},
+        {"UTF-16 LE", std::string("\xFF\xFEh\0\xE9\0", 6), "hé"},
+        {"UTF-16 BE with a pair", std::string("\xFE\xFF\0h\xD8\x3D\xDE\x00", 8), "h😀"},
+        {"UTF-16 lone surrogate", std::string("\xFF\xFE\x3D\xD8h\0", 6), "\xEF\xBF\xBDh"},
+        {"UTF-16 odd last byte", std::string("\xFF\xFEh\0i", 5), "h\xEF\xBF\xBD"},
+        {"UTF-32 LE", std::string("\xFF\xFE\0\0\x00\xF6\x01\0", 8), "😀"},
+        {"UTF-32 BE", std::string("\0\0\xFE\xFF\0\0\0h", 8), "h"},
+        {"invalid UTF-8 is 1252", "caf\xE9", "café"},
+        {"1252 quotes and euro", "\x93hi\x94 \x80", "“hi” €"},
+        {"1252 undefined byte kept", "a\x81", "a\xC2\x81"},
+        {"overlong form is not UTF-8", "\xC0\xAF", "À¯"},
+        {"UTF-8 surrogate is not UTF-8", "\xED\xA0\x80", "í\xC2\xA0€"},
+        {"truncated sequence at end", "ok\xE2\x82", "okâ‚"},
+        {"bad byte after UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "a\xFF",
+         "a\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Bytes(DecodeTextBytes(c.bytes)), c.text) << c.what;
+}
+
+TEST(BatchText, LinesAreJoinedEachFollowedByALineFeed) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"", ""},
+        {"one", "one\n"},
+        {"end of line\nnext", "end of line\nnext\n"},
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"a\rb", "a\nb\n"},
+        {"a\n\n", "a\n\n"},
+        {"\n", "\n"},
+        {"a\r\n\r\nb", "a\n\nb\n"},
+        {"a\n\rb", "a\n\nb\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Bytes(JoinLinesWithLineFeeds(U8(c.in))), c.out) << '"' << c.in << '"';
+}
+
+TEST(BatchText, FixturesReadAsTheirAuthorsWroteThem) {
+    const auto notepad = ReadBatchText(U8(DataFile("batch_notepad_utf16le.txt")));
+    ASSERT_TRUE(notepad);
+    EXPECT_EQ(Bytes(*notepad),
+              "UTF-16 LE with a byte-order mark and CR LF line ends, as Notepad saves it; the "
+              "last line has no line end.\nnaïve café 😀\nlast line\n");
+    const auto cp1252 = ReadBatchText(U8(DataFile("batch_cp1252.txt")));
+    ASSERT_TRUE(cp1252);
+    EXPECT_NE(Bytes(*cp1252).find("\n“Café” costs €5\n"), std::string::npos) << Bytes(*cp1252);
+}
+
+TEST(BatchText, UnreadableFilesGiveNoText) {
+    TempDir dir;
+    EXPECT_FALSE(ReadBatchText(U8(dir.File("missing.txt"))));
+    fs::create_directory(dir.File("folder.txt"));
+    EXPECT_FALSE(ReadBatchText(U8(dir.File("folder.txt"))));
+    WriteTextFile(dir.File("empty.txt"), "");
+    const auto empty = ReadBatchText(U8(dir.File("empty.txt")));
+    ASSERT_TRUE(empty) << "an empty file is readable";
+    EXPECT_TRUE(empty->empty());
+    if (geteuid() != 0) {
+        WriteTextFile(dir.File("locked.txt"), "secret");
+        chmod(dir.File("locked.txt").c_str(), 0);
+        EXPECT_FALSE(ReadBatchText(U8(dir.File("locked.txt"))));
+    }
+}
+
+TEST(BatchRows, FirstFileFillsTheBlankRowLaterOnesAppend) {
+    wxGridStringTable rows(1, 3);
+    EXPECT_FALSE(HasBatchFiles(rows));
+    AddBatchRow(rows, "a.txt", "/t/a.txt");
+    EXPECT_EQ(rows.GetNumberRows(), 1);
+    EXPECT_TRUE(HasBatchFiles(rows));
+    AddBatchRow(rows, "b.txt", "/u/b.txt");
+    ASSERT_EQ(rows.GetNumberRows(), 2);
+    EXPECT_EQ(rows.GetValue(1, kColName), "b.txt");
+    EXPECT_EQ(rows.GetValue(1, kColStatus), "Waitting");
+    EXPECT_EQ(rows.GetValue(1, kColPath), "/u/b.txt");
+
+    ResetBatchRows(rows);
+    EXPECT_EQ(rows.GetNumberRows(), 1);
+    EXPECT_TRUE(rows.GetValue(0, kColName).empty());
+    EXPECT_TRUE(rows.GetValue(0, kColPath).empty());
+    EXPECT_FALSE(HasBatchFiles(rows));
+
+    // With every row removed the next file starts a new row 0.
+    rows.DeleteRows(0, 1);
+    EXPECT_FALSE(HasBatchFiles(rows));
+    AddBatchRow(rows, "c.txt", "/c.txt");
+    EXPECT_EQ(rows.GetNumberRows(), 1);
+    EXPECT_EQ(rows.GetValue(0, kColName), "c.txt");
+
+    // A blank row 0 beside other rows is not filled again.
+    wxGridStringTable two(2, 3);
+    AddBatchRow(two, "d.txt", "/d.txt");
+    EXPECT_EQ(two.GetNumberRows(), 3);
+}
+
+TEST(BatchJob, RowFinishesOnlyWhenThisRunWroteACompleteAiff) {
+    TempDir dir;
+    WriteTextFile(dir.File("talk.txt"), "Hello\nthere");
+    const wxString folder = U8(dir.Path());
+    const std::string out = dir.File("talk.aiff");
+
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // what stood at the output before the run
+        std::function<void()> during;  // what the write left
+        const char* status;
+        bool fileAfter;
+    } cases[] = {
+        {"written", [] {}, [&] { WriteAiff(out, 500); }, "Finish", true},
+        {"empty text gives an empty but whole file", [] {}, [&] { WriteAiff(out, 0); }, "Finish",
+         true},
+        {"nothing written", [] {}, [] {}, "Failed", false},
+        {"empty file", [] {}, [&] { WriteTextFile(out, ""); }, "Failed", false},
+        {"cut short by a full disk", [] {},
+         [&] {
+             WriteAiff(out, 5000);
+             fs::resize_file(out, 3000);
+         },
+         "Failed", false},
+        {"stale file of an earlier run", [&] { WriteAiff(out, 500); }, [] {}, "Failed", true},
+        {"earlier file replaced", [&] { WriteAiff(out, 500); },
+         [&] {
+             fs::remove(out);
+             WriteAiff(out, 800);
+         },
+         "Finish", true},
+    };
+    for (const auto& c : cases) {
+        fs::remove(out);
+        c.before();
+        const BatchJob job = PrepareBatchJob(U8(dir.File("talk.txt")), folder);
+        ASSERT_TRUE(job.text);
+        EXPECT_EQ(Bytes(*job.text), "Hello\nthere\n");
+        EXPECT_EQ(Bytes(job.output), out);
+        c.during();
+        EXPECT_EQ(ConcludeBatchJob(job), c.status) << c.what;
+        EXPECT_EQ(fs::exists(out), c.fileAfter) << c.what;
+    }
+}
+
+TEST(BatchJob, UnreadableTextFailsAndLeavesAnEarlierFileAlone) {
+    TempDir dir;
+    WriteAiff(dir.File("gone.aiff"), 100);
+    const BatchJob job = PrepareBatchJob(U8(dir.File("gone.txt")), U8(dir.Path()));
+    EXPECT_FALSE(job.text);
+    EXPECT_EQ(ConcludeBatchJob(job), "Failed");
+    EXPECT_TRUE(fs::exists(dir.File("gone.aiff")));
+}
+
+TEST(BatchOutput, CompleteAiffNeedsItsHeaderAndAllDeclaredBytes) {
+    TempDir dir;
+    const std::string f = dir.File("x.aiff");
+    WriteAiff(f, 100);
+    EXPECT_TRUE(IsCompleteAiff(U8(f)));
+    std::string bytes = ReadTextFile(f);
+    WriteTextFile(f, bytes.substr(0, bytes.size() - 1));
+    EXPECT_FALSE(IsCompleteAiff(U8(f))) << "one byte short";
+    bytes[8] = 'W';
+    WriteTextFile(f, bytes);
+    EXPECT_FALSE(IsCompleteAiff(U8(f))) << "not AIFF data";
+    WriteTextFile(f, "FORM");
+    EXPECT_FALSE(IsCompleteAiff(U8(f)));
+    EXPECT_FALSE(IsCompleteAiff(U8(dir.File("none.aiff"))));
+}
+
+}  // namespace

@@ -1,0 +1,459 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <taglib/aifffile.h>
+#include <taglib/id3v2tag.h>
+#include <wx/button.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/gauge.h>
+#include <wx/generic/statbmpg.h>
+#include <wx/grid.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#include "app/globals.h"
+#include "speech/clsmactts.h"
+#include "speech/vox_event.h"
+#include "tests/support/gui_test.h"
+#include "tests/support/temp_dir.h"
+#include "ui/batch/batch_rows.h"
+#include "ui/batch/frmbatchconv.h"
+#include "ui/main/main_globals.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+wxString U8(const std::string& s) {
+    return wxString::FromUTF8(s);
+}
+
+// Message boxes shown while an expectation below was active: text and caption.
+struct ShownMessage {
+    wxString message, caption;
+};
+std::vector<ShownMessage> g_messages;
+
+class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox> {
+  protected:
+    int OnInvoked(wxMessageDialog* dlg) const override {
+        g_messages.push_back({dlg->GetMessage(), dlg->GetTitle()});
+        return wxID_OK;
+    }
+};
+
+// Answers the folder dialog with a folder, remembering the dialog's message.
+wxString g_dirMessage;
+class ExpectDirDialog : public wxExpectModalBase<wxDirDialog, ExpectDirDialog> {
+  public:
+    ExpectDirDialog(const wxString& path, int id) : m_path(path), m_id(id) {}
+
+  protected:
+    int OnInvoked(wxDirDialog* dlg) const override {
+        g_dirMessage = dlg->GetMessage();
+        dlg->SetPath(m_path);
+        return m_id;
+    }
+    wxString m_path;
+    int m_id;
+};
+
+// Answers the file dialog, remembering its title, filter and style.
+struct FileDialogSeen {
+    wxString title, wildcard;
+    long style = 0;
+};
+FileDialogSeen g_fileDialog;
+class ExpectOpenDialog : public wxExpectModalBase<wxFileDialog, ExpectOpenDialog> {
+  public:
+    ExpectOpenDialog(const wxString& path, int id) : m_path(path), m_id(id) {}
+
+  protected:
+    int OnInvoked(wxFileDialog* dlg) const override {
+        g_fileDialog = {dlg->GetMessage(), dlg->GetWildcard(), dlg->GetWindowStyle()};
+        if (!m_path.empty()) dlg->SetPath(m_path);
+        return m_id;
+    }
+    wxString m_path;
+    int m_id;
+};
+
+std::string Words(int count) {
+    static const char* words[] = {"reading", "aloud", "takes", "a", "little", "time", "today"};
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        s += words[i % 7];
+        s += (i % 12 == 11) ? ".\n" : " ";
+    }
+    return s;
+}
+
+sf_count_t FramesIn(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return -1;
+    sf_close(f);
+    return info.frames;
+}
+
+class BatchWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString&,
+                              const wxString& msg) {
+            ADD_FAILURE() << "toolkit assertion at " << file << ":" << line << ": " << msg;
+        });
+        fs::create_directories(dir.File("program"));
+        CopyProgramFolder(dir.File("program"));
+        UseProgramFolder(dir.File("program"));
+
+        home = dir.File("home");
+        fs::create_directories(home + "/.config");
+        fs::create_directories(dir.File("bin"));
+        savedHome = Env("HOME");
+        savedPath = Env("PATH");
+        savedConfig = Env("XDG_CONFIG_HOME");
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        unsetenv("XDG_MUSIC_DIR");
+        openLog = dir.File("xdg-open.log");
+        WriteTextFile(dir.File("bin/xdg-open"), "#!/bin/sh\necho \"$@\" >> '" + openLog + "'\n");
+        fs::permissions(dir.File("bin/xdg-open"), fs::perms::owner_all);
+        setenv("PATH", (dir.File("bin") + ":" + savedPath).c_str(), 1);
+
+        clsvoice.SetVoice(0);
+        clsvoice.SetRate(0);
+        main = new wxFrame(nullptr, wxID_ANY, "Main stand-in");
+        frm_ptr_frmmain = reinterpret_cast<frmmain*>(main);
+        conv = new frmbatchconv(nullptr, wxID_ANY, "Batch Converter");
+        g_parent = conv;
+        conv->Show();
+        PumpFor(100);
+        g_messages.clear();
+    }
+
+    void TearDown() override {
+        clsvoice.Stop();
+        if (conv) conv->Destroy();
+        main->Destroy();
+        PumpFor(50);
+        g_parent = nullptr;
+        frm_ptr_frmmain = nullptr;
+        setenv("HOME", savedHome.c_str(), 1);
+        setenv("PATH", savedPath.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        wxSetDefaultAssertHandler();
+    }
+
+    static std::string Env(const char* name) {
+        const char* v = std::getenv(name);
+        return v ? v : "";
+    }
+
+    wxGrid* Grid() { return conv->gridFiles; }
+    wxString Status(int row) { return Grid()->GetCellValue(row, 1); }
+
+    void Click(wxWindow* w) {
+        wxUIActionSimulator sim;
+        const wxRect r = w->GetScreenRect();
+        sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+        PumpFor(30);
+        sim.MouseClick();
+    }
+
+    void PressStart() {
+        wxCommandEvent e(wxEVT_BUTTON, frmbatchconv::ID_BTN_START);
+        e.SetEventObject(conv->btnStart);
+        conv->btnStart->GetEventHandler()->ProcessEvent(e);
+    }
+
+    // Answers the real file or folder dialog from outside, as a user would: once the window
+    // titled `title` is up, types `path` into its location field and confirms; with `all`
+    // then selects every file of the folder it shows and confirms again. Paths must not
+    // hold an apostrophe (the keys go through a shell here, never in the program).
+    static void AnswerDialogLater(const std::string& title, const std::string& path, bool all) {
+        std::string script = "W=$(xdotool search --sync --onlyvisible --name '" + title +
+                             "' | head -1); xdotool windowfocus --sync $W; sleep 0.8; ";
+        if (path.empty()) {
+            script += "xdotool key Escape";
+        } else {
+            script += "xdotool key ctrl+l; sleep 0.4; xdotool type --delay 15 '" + path +
+                      "'; sleep 0.5; xdotool key Return";
+            if (all) script += "; sleep 1; xdotool key ctrl+a; sleep 0.4; xdotool key Return";
+        }
+        std::thread([script] { std::system(script.c_str()); }).detach();
+    }
+
+    // Adds every .txt file of `folder` through the add-files picture. The names must not share
+    // a start, or the dialog's completion adds it to the typed folder.
+    void AddFolder(const std::string& folder) {
+        const int before = HasFiles() ? Grid()->GetNumberRows() : 0;
+        int files = 0;
+        for (auto& e : fs::directory_iterator(folder)) files += e.path().extension() == ".txt";
+        AnswerDialogLater("Open Text Files", folder + "/", true);
+        Click(conv->FindWindow(frmbatchconv::ID_PIC_ADDFILE));
+        ASSERT_TRUE(WaitFor([&] { return HasFiles() && Grid()->GetNumberRows() == before + files; },
+                            20000));
+    }
+
+    // Lists files the way both dialog paths do, for the tests about the run itself.
+    void AddRows(const std::string& folder) {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        for (const auto& n : names) AddBatchRow(*Grid()->GetTable(), U8(n), U8(folder + "/" + n));
+        Grid()->ForceRefresh();
+    }
+
+    bool HasFiles() {
+        const int n = Grid()->GetNumberRows();
+        return n > 1 || (n == 1 && !Grid()->GetCellValue(0, 0).empty());
+    }
+
+    // Makes a folder of text files named `names`, each holding `text`.
+    std::string TextFolder(const std::string& name, std::vector<std::string> names,
+                           const std::string& text = "Hello.") {
+        const std::string folder = dir.File(name);
+        fs::create_directories(folder);
+        for (const auto& n : names) WriteTextFile(folder + "/" + n, text);
+        return folder;
+    }
+
+    TempDir dir;
+    std::string home, openLog, savedHome, savedPath, savedConfig;
+    wxFrame* main = nullptr;
+    wxWeakRef<frmbatchconv> conv;
+};
+
+TEST_F(BatchWindow, OpensWithOneBlankRowOfThreeColumnsAndItsControls) {
+    wxGrid* g = Grid();
+    EXPECT_EQ(conv->GetTitle(), "Batch Converter");
+    EXPECT_EQ(g->GetNumberRows(), 1);
+    EXPECT_EQ(g->GetNumberCols(), 3);
+    EXPECT_EQ(g->GetSelectionMode(), wxGrid::wxGridSelectRows);
+    EXPECT_EQ(g->GetDefaultColSize(), 150);
+    EXPECT_EQ(g->GetDefaultRowSize(), 25);
+    EXPECT_EQ(g->GetColLabelSize(), 25);
+    EXPECT_EQ(g->GetRowLabelSize(), 50);
+    EXPECT_EQ(g->GetColLabelValue(0), "A");
+    EXPECT_EQ(g->GetColLabelValue(2), "C");
+    EXPECT_FALSE(g->IsEditable());
+    EXPECT_TRUE(g->GetCellValue(0, 0).empty());
+    EXPECT_EQ(conv->btnOpen->GetLabel(), "Open Text");
+    EXPECT_EQ(conv->btnSaveTo->GetLabel(), "Save To");
+    EXPECT_EQ(conv->btnStart->GetLabel(), "Start");
+    EXPECT_FALSE(conv->txtPath->IsEnabled());
+    EXPECT_EQ(conv->gaugeProgress->GetRange(), 100);
+    EXPECT_EQ(conv->gaugeProgress->GetValue(), 0);
+    EXPECT_EQ(conv->currow, 0);
+    for (int id : {frmbatchconv::ID_PIC_ADDFILE, frmbatchconv::ID_PIC_DELFILE}) {
+        wxWindow* pic = conv->FindWindow(id);
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(pic->GetSize(), wxSize(19, 18));
+        // The add and remove pictures sit right of the grid's left edge, at the right side.
+        EXPECT_GT(pic->GetPosition().x, conv->GetClientSize().x / 2);
+    }
+    EXPECT_LT(conv->FindWindow(frmbatchconv::ID_PIC_ADDFILE)->GetPosition().x,
+              conv->FindWindow(frmbatchconv::ID_PIC_DELFILE)->GetPosition().x);
+}
+
+TEST_F(BatchWindow, OpenTextReplacesTheListAndCancelLeavesItAlone) {
+    // The picture adds behind the rows there; the first file fills the blank row 0.
+    const std::string one = TextFolder("one", {"b.txt", "a.txt", "c.txt", "skip.md"});
+    AddFolder(one);
+    ASSERT_EQ(Grid()->GetNumberRows(), 3);
+    const char* sorted[] = {"a.txt", "b.txt", "c.txt"};  // the dialog's order
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(Grid()->GetCellValue(r, 0), sorted[r]);
+        EXPECT_EQ(Grid()->GetCellValue(r, 1), "Waitting");
+        EXPECT_EQ(Grid()->GetCellValue(r, 2), U8(one + "/" + sorted[r]));
+    }
+    const std::string two = TextFolder("two", {"été.txt"});
+    AddFolder(two);
+    ASSERT_EQ(Grid()->GetNumberRows(), 4);
+    EXPECT_EQ(Grid()->GetCellValue(3, 0), U8("été.txt"));
+
+    wxCommandEvent open(wxEVT_BUTTON, frmbatchconv::ID_BTN_OPEN);
+    wxTEST_DIALOG(conv->GetEventHandler()->ProcessEvent(open), ExpectOpenDialog("", wxID_CANCEL));
+    EXPECT_EQ(g_fileDialog.title, "Open Text Files");
+    EXPECT_EQ(g_fileDialog.wildcard, "Text File|*.txt");
+    EXPECT_TRUE(g_fileDialog.style & wxFD_MULTIPLE);
+    EXPECT_TRUE(g_fileDialog.style & wxFD_FILE_MUST_EXIST);
+    EXPECT_EQ(Grid()->GetNumberRows(), 4) << "Cancel changes nothing";
+
+    AnswerDialogLater("Open Text Files", "", false);
+    conv->GetEventHandler()->ProcessEvent(open);
+    EXPECT_EQ(Grid()->GetNumberRows(), 4) << "Cancel in the real dialog changes nothing";
+
+    AnswerDialogLater("Open Text Files", one + "/b.txt", false);
+    conv->GetEventHandler()->ProcessEvent(open);
+    ASSERT_EQ(Grid()->GetNumberRows(), 1) << "OK replaces the list";
+    EXPECT_EQ(Grid()->GetCellValue(0, 0), "b.txt");
+    EXPECT_EQ(Grid()->GetCellValue(0, 2), U8(one + "/b.txt"));
+}
+
+TEST_F(BatchWindow, RemovingSelectedRowsKeepsTheOthersAndAnEmptyListStartsAnew) {
+    AddFolder(TextFolder("t", {"a.txt", "b.txt", "c.txt"}));
+    ASSERT_EQ(Grid()->GetNumberRows(), 3);
+    Grid()->SelectRow(0);
+    Grid()->SelectRow(1, true);
+    Click(conv->FindWindow(frmbatchconv::ID_PIC_DELFILE));
+    ASSERT_TRUE(WaitFor([&] { return Grid()->GetNumberRows() == 1; }, 5000));
+    EXPECT_EQ(Grid()->GetCellValue(0, 0), "c.txt");
+
+    Grid()->SelectRow(0);
+    Click(conv->FindWindow(frmbatchconv::ID_PIC_DELFILE));
+    ASSERT_TRUE(WaitFor([&] { return Grid()->GetNumberRows() == 0; }, 5000));
+    conv->txtPath->SetValue(U8(dir.Path()));
+    PressStart();
+    EXPECT_EQ(conv->gaugeProgress->GetRange(), 100) << "Start with no rows does nothing";
+
+    AddFolder(TextFolder("u", {"d.txt"}));
+    EXPECT_EQ(Grid()->GetNumberRows(), 1);
+    EXPECT_EQ(Grid()->GetCellValue(0, 0), "d.txt");
+}
+
+TEST_F(BatchWindow, SaveToPutsTheChosenFolderInThePathBox) {
+    const std::string out = dir.File("out \"ü\"");
+    fs::create_directories(out);
+    wxCommandEvent saveTo(wxEVT_BUTTON, frmbatchconv::ID_BTN_SAVETO);
+    wxTEST_DIALOG(conv->GetEventHandler()->ProcessEvent(saveTo),
+                  ExpectDirDialog(U8(out), wxID_CANCEL));
+    EXPECT_EQ(g_dirMessage, "Choose a directory");
+    EXPECT_TRUE(conv->txtPath->GetValue().empty());
+    AnswerDialogLater("Choose a directory", "", false);
+    conv->GetEventHandler()->ProcessEvent(saveTo);
+    EXPECT_TRUE(conv->txtPath->GetValue().empty()) << "Cancel in the real dialog";
+}
+
+TEST_F(BatchWindow, StartRefusesWithoutFilesOrWithoutFolder) {
+    conv->txtPath->SetValue(U8(dir.Path()));
+    PressStart();
+    EXPECT_EQ(conv->gaugeProgress->GetRange(), 100) << "only the blank row";
+
+    AddRows(TextFolder("t", {"a.txt"}));
+    conv->txtPath->SetValue("");
+    PressStart();
+    PumpFor(300);
+    EXPECT_EQ(conv->gaugeProgress->GetRange(), 100) << "no folder";
+    EXPECT_EQ(Status(0), "Waitting");
+}
+
+TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAtZero) {
+    const std::string src = TextFolder("texts", {"gone.txt"}, "soon removed");
+    const std::string out = dir.File("Audio \"out\" \\ l'été");
+    fs::create_directories(out);
+    WriteTextFile(src + "/first.txt", "Hello there.\nA second line without its end");
+    fs::copy_file(DataFile("batch_notepad_utf16le.txt"), src + "/notes.v2.txt");
+    AddRows(src);
+    ASSERT_EQ(Grid()->GetCellValue(1, 0), "gone.txt");
+    fs::remove(src + "/gone.txt");
+    conv->txtPath->SetValue(U8(out));
+
+    auto runToTheEnd = [&] {
+        wxTEST_DIALOG(
+            {
+                PressStart();
+                EXPECT_EQ(conv->gaugeProgress->GetRange(), 3);
+                EXPECT_EQ(conv->gaugeProgress->GetValue(), 0) << "every run begins at 0";
+                EXPECT_TRUE(WaitFor([&] { return !g_messages.empty(); }, 60000));
+            },
+            ExpectMessageBox());
+    };
+    runToTheEnd();
+    EXPECT_EQ(conv->gaugeProgress->GetValue(), 3);
+    EXPECT_EQ(Status(0), "Finish");
+    EXPECT_EQ(Status(1), "Failed");
+    EXPECT_EQ(Status(2), "Finish");
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].message, "The convert is complete!");
+    EXPECT_EQ(g_messages[0].caption, "Message");
+
+    const std::string first = out + "/first.aiff", notes = out + "/notes.v2.aiff";
+    // Spoken whole: several seconds of speech each, and nothing for the missing file.
+    EXPECT_GT(FramesIn(first), 22050 * 2);
+    EXPECT_GT(FramesIn(notes), 22050 * 3);
+    EXPECT_FALSE(fs::exists(out + "/gone.aiff"));
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names.size(), 2u) << "no partial or temporary files are left";
+
+    // Each finished file went to the music library, tagged, and was not played.
+    {
+        TagLib::RIFF::AIFF::File f(notes.c_str());
+        ASSERT_TRUE(f.isValid());
+        EXPECT_EQ(f.tag()->title().to8Bit(true), "notes.v2");
+        EXPECT_EQ(f.tag()->artist().to8Bit(true), "Parlance");
+    }
+    EXPECT_EQ(fs::read_symlink(home + "/Music/Parlance Audio/first.aiff").string(), first);
+    EXPECT_EQ(fs::read_symlink(home + "/Music/Parlance Audio/notes.v2.aiff").string(), notes);
+    PumpFor(200);
+    EXPECT_FALSE(fs::exists(openLog));
+
+    g_messages.clear();
+    runToTheEnd();
+    EXPECT_EQ(conv->gaugeProgress->GetValue(), 3);
+    EXPECT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home + "/Music/Parlance Audio"),
+                            fs::directory_iterator()),
+              2)
+        << "the second run reuses the links";
+}
+
+TEST_F(BatchWindow, FolderRemovedBeforeTheRunFailsEveryRowAndLeavesNoFile) {
+    const std::string out = dir.File("vanishing");
+    fs::create_directories(out);
+    AddRows(TextFolder("t", {"a.txt", "b.txt"}));
+    conv->txtPath->SetValue(U8(out));
+    fs::remove(out);
+    wxTEST_DIALOG(
+        {
+            PressStart();
+            EXPECT_TRUE(WaitFor([&] { return !g_messages.empty(); }, 30000));
+        },
+        ExpectMessageBox());
+    EXPECT_EQ(Status(0), "Failed");
+    EXPECT_EQ(Status(1), "Failed");
+    EXPECT_EQ(conv->gaugeProgress->GetValue(), 2);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(home + "/Music/Parlance Audio"));
+}
+
+TEST_F(BatchWindow, ClosingMidRunStopsAtOnceAndShowsTheMainWindow) {
+    const std::string out = dir.File("out");
+    fs::create_directories(out);
+    AddRows(TextFolder("t", {"a.txt", "b.txt", "c.txt"}, Words(5000)));
+    conv->txtPath->SetValue(U8(out));
+    ASSERT_FALSE(main->IsShown());
+    wxTEST_DIALOG(
+        {
+            PressStart();
+            PumpFor(200);
+            conv->Close();
+            EXPECT_EQ(g_parent, static_cast<wxWindow*>(main));
+            EXPECT_TRUE(main->IsShown());
+            PumpFor(4000);
+        },
+        ExpectMessageBox().Optional());
+    EXPECT_TRUE(g_messages.empty()) << "a closed run announces nothing";
+    EXPECT_FALSE(conv) << "the window closed";
+    std::vector<std::string> left;
+    for (auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "stopped before the first file was complete: "
+                              << (left.empty() ? "" : left[0]);
+    EXPECT_FALSE(fs::exists(home + "/Music/Parlance Audio"));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The selection watcher against a real X application: text dragged across in an xterm is read
+// back from PRIMARY, with no keystroke sent and the user's clipboard left alone.
+#include <csignal>
+#include <sstream>
+#include <string>
+
+#include "app/globals.h"
+#include "tests/support/e2e.h"
+#include "tests/support/gui_test.h"
+#include "tests/ui_mini/mini_fixture.h"
+#include "ui/mini/mini_globals.h"
+#include "ui/mini/mini_text_box.h"
+#include "ui/mini/selection_watcher.h"
+
+namespace {
+
+class SelectionWatcher : public MiniBoardTest {
+  protected:
+    void SetUp() override {
+        MiniBoardTest::SetUp();
+        RunCommand("printf 'user clipboard' | xclip -selection clipboard >/dev/null 2>&1");
+        const std::string pid = RunCommand(
+            "xterm -geometry 60x6+40+40 -e sh -c 'echo The quick brown fox; sleep 60' "
+            ">/dev/null 2>&1 & echo $!");
+        m_xterm = std::stoi(pid);
+        // The first line of text starts a few pixels inside the window.
+        std::string id;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                id = RunCommand("xdotool search --onlyvisible --pid " + std::to_string(m_xterm) +
+                                " 2>/dev/null | head -1");
+                while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+                return !id.empty();
+            },
+            15000));
+        std::istringstream geometry(RunCommand("xdotool getwindowgeometry --shell " + id +
+                                               " | grep -E '^(X|Y)=' | cut -d= -f2"));
+        geometry >> m_x >> m_y;
+        PumpFor(500);  // let xterm print its line
+    }
+
+    void TearDown() override {
+        if (m_xterm > 0) ::kill(m_xterm, SIGTERM);
+        MiniBoardTest::TearDown();
+    }
+
+    // Presses on the sentence's first letter, drags `steps` times by `dx` and releases.
+    void Drag(int steps, int dx, int button = 1) {
+        std::string cmd = "xdotool mousemove " + std::to_string(m_x + 3) + " " +
+                          std::to_string(m_y + 8) + " mousedown " + std::to_string(button);
+        for (int i = 0; i < steps; ++i)
+            cmd += " mousemove_relative -- " + std::to_string(dx) + " 0";
+        cmd += " mouseup " + std::to_string(button);
+        RunCommand(cmd);
+    }
+
+    std::string Primary() { return RunCommand("xclip -selection primary -o 2>/dev/null"); }
+    std::string Clipboard() { return RunCommand("xclip -selection clipboard -o 2>/dev/null"); }
+
+    int m_xterm = 0;
+    int m_x = 0;
+    int m_y = 0;
+};
+
+TEST_F(SelectionWatcher, DragInAnotherApplicationIsReadAndSpokenWithTheSwitchOn) {
+    g_wc = true;
+    frmmini* m = OpenMini();
+    ASSERT_TRUE(IsMouseWatched());
+    Drag(12, 10);
+    const std::string selected = Primary();
+    EXPECT_EQ(selected.rfind("The quick brown fo", 0), 0u) << "xterm owns: " << selected;
+    ASSERT_TRUE(WaitFor([&] { return m->TextBox()->GetText() == selected; }))
+        << "read back into the MiniBoard: " << g_lastreadstr;
+    EXPECT_EQ(g_lastreadstr, selected);
+    EXPECT_EQ(m->isidle, 0) << "reading started";
+    // The spoken words are painted and marked, which takes PRIMARY from xterm no more than it
+    // touches the clipboard.
+    MiniTextBox* text = m->TextBox();
+    EXPECT_TRUE(WaitFor([text] { return text->IsSpokenAt(0) && text->MarkEnd() > 0; }));
+    EXPECT_EQ(Primary(), selected);
+    EXPECT_EQ(Clipboard(), "user clipboard");
+    EXPECT_TRUE(WaitFor([m] { return m->isidle == 1; })) << "end of speech";
+    EXPECT_FALSE(text->IsSpokenAt(0)) << "white again";
+}
+
+TEST_F(SelectionWatcher, WithTheSwitchOffTheCaptureWaitsForPlay) {
+    g_wc = false;
+    frmmini* m = OpenMini();
+    Drag(12, 10);
+    const std::string selected = Primary();
+    ASSERT_TRUE(WaitFor([&] { return g_lastreadstr == selected; }));
+    EXPECT_EQ(g_lastreadstr.rfind("The quick brown fo", 0), 0u);
+    PumpFor(300);
+    EXPECT_EQ(m->isidle, 1) << "reading did not start";
+    EXPECT_EQ(m->TextBox()->GetText(), "");
+    EXPECT_EQ(Clipboard(), "user clipboard");
+    m->OnPlayClick(g_lastreadstr);
+    EXPECT_EQ(m->TextBox()->GetText(), selected);
+}
+
+TEST_F(SelectionWatcher, ClicksWobblesAndOtherButtonsCaptureNothing) {
+    g_wc = true;
+    frmmini* m = OpenMini();
+    // xterm holds a selection the watcher would read if it looked.
+    Drag(12, 10);
+    const std::string selected = Primary();
+    ASSERT_TRUE(WaitFor([&] { return g_lastreadstr == selected; }));
+    PumpFor(200);
+    struct Case {
+        const char* name;
+        int steps, dx, button;
+    } cases[] = {{"plain click", 0, 0, 1},
+                 {"click with a one-pixel wobble", 2, 1, 1},
+                 {"drag within the threshold", 1, 8, 1},
+                 {"right-button drag", 10, 10, 3}};
+    for (const Case& c : cases) {
+        g_lastreadstr = "unchanged";
+        m->TextBox()->ShowText("");
+        Drag(c.steps, c.dx, c.button);
+        PumpFor(1300);  // past the 800 ms read-back
+        EXPECT_EQ(g_lastreadstr, "unchanged") << c.name;
+        EXPECT_EQ(m->TextBox()->GetText(), "") << c.name;
+    }
+    EXPECT_EQ(Clipboard(), "user clipboard");
+}
+
+TEST_F(SelectionWatcher, ClosingTheMiniBoardStopsWatching) {
+    g_wc = true;
+    frmmini* m = OpenMini();
+    m->CloseMe();
+    EXPECT_FALSE(IsMouseWatched());
+    g_lastreadstr = "unchanged";
+    Drag(12, 10);
+    ASSERT_EQ(Primary().rfind("The quick brown fo", 0), 0u) << "the drag selected";
+    PumpFor(1300);
+    EXPECT_EQ(g_lastreadstr, "unchanged");
+    m->Destroy();
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "ui/mini/mini_rules.h"
+
+#include <wx/choice.h>
+#include <wx/msgdlg.h>
+#include <wx/scrolbar.h>
+#include <wx/stattext.h>
+
+#include "app/globals.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/main_globals.h"
+
+namespace {
+
+// Control ids of the main window's reading controls.
+constexpr int kMainControlPanel = 10002;
+constexpr int kMainSpeedBar = 10009;
+constexpr int kMainSpeakerChoice = 10010;
+
+}  // namespace
+
+wxWindow* MainWindow() {
+    return frm_ptr_frmmain;
+}
+
+int MiniSpeedAfterHotkey(int kind, int speed) {
+    if (kind == 14 && speed <= 9) return speed + 1;
+    if (kind == 15 && speed > -10) return speed - 1;
+    return speed;
+}
+
+int MiniReaderAfterHotkey(int index, int voiceCount) {
+    return index < voiceCount - 1 ? index + 1 : index;
+}
+
+wxString AiffPathFor(const wxString& path) {
+    if (path.length() < 6) return path + ".aiff";
+    if (path.Right(5).Lower() != ".aiff") return path + ".aiff";
+    return path;
+}
+
+wxString LimitReadingText(const wxString& text) {
+    if (text.length() <= kMaxReadingChars) return text;
+    wxMessageBox(_("The text is too large,will read a part of it!"), _("Message"), wxOK | wxCENTRE);
+    return text.Left(kMaxReadingChars);
+}
+
+void SyncMainSpeedControls() {
+    wxWindow* main = MainWindow();
+    if (!main) return;
+    if (auto* bar = dynamic_cast<wxScrollBar*>(main->FindWindow(kMainSpeedBar)))
+        bar->SetThumbPosition(g_speed + 10);
+    wxWindow* panel = main->FindWindow(kMainControlPanel);
+    if (!panel) return;
+    for (wxWindow* child : panel->GetChildren()) {
+        auto* label = dynamic_cast<wxStaticText*>(child);
+        if (label && label->GetLabel().StartsWith("Speed")) {
+            label->SetLabel(wxString::Format("Speed %d", g_speed));
+            break;
+        }
+    }
+}
+
+void SyncMainSpeakerChoice() {
+    wxWindow* main = MainWindow();
+    if (!main) return;
+    auto* choice = dynamic_cast<wxChoice*>(main->FindWindow(kMainSpeakerChoice));
+    if (choice && g_readerindex >= 0 && g_readerindex < static_cast<int>(choice->GetCount()))
+        choice->SetSelection(g_readerindex);
+}

@@ -1,0 +1,62 @@
+#include "ui/mini/selection_watcher.h"
+
+#include <memory>
+
+#include <wx/clipbrd.h>
+#include <wx/msgdlg.h>
+
+#include "platform/mouse_monitor.h"
+#include "ui/mini/drag_detector.h"
+#include "ui/mini/frmmini.h"
+#include "ui/mini/mini_globals.h"
+
+// Selecting text on X11 publishes it as PRIMARY, so a drag needs no copy keystroke (Control+C
+// would interrupt a program in a terminal) and the user's clipboard is never touched.
+
+namespace {
+
+std::unique_ptr<MouseMonitor> g_monitor;
+
+}  // namespace
+
+bool RegMouse() {
+    UnregMouse();
+    std::unique_ptr<MouseMonitor> monitor = CreateMouseMonitor();
+    if (!monitor->Start(&OnDesktopMouse)) {
+        wxMessageBox(_("register mouse event error"), _("Message"), wxOK);
+        return false;
+    }
+    g_monitor = std::move(monitor);
+    return true;
+}
+
+void UnregMouse() {
+    if (g_monitor) g_monitor->Stop();
+    g_monitor.reset();
+}
+
+bool IsMouseWatched() {
+    return g_monitor != nullptr;
+}
+
+void OnDesktopMouse(const MouseNotice& notice) {
+    if (tsevent(notice) && thismini) thismini->StartSelectionTimer();
+}
+
+bool ReadSelectedText(wxString* text) {
+    wxClipboard* clipboard = wxTheClipboard;
+    clipboard->UsePrimarySelection(true);
+    bool found = false;
+    if (clipboard->Open()) {
+        if (clipboard->IsSupported(wxDF_UNICODETEXT) || clipboard->IsSupported(wxDF_TEXT)) {
+            wxTextDataObject data;
+            if (clipboard->GetData(data)) {
+                *text = data.GetText();
+                found = true;
+            }
+        }
+        clipboard->Close();
+    }
+    clipboard->UsePrimarySelection(false);
+    return found;
+}
