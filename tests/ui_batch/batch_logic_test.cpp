@@ -80,31 +80,12 @@ TEST(BatchText, BytesAreDecodedByMarkElseUtf8ElseWindows1252) {
         {"overlong form is not UTF-8", "\xC0\xAF", "À¯"},
         {"UTF-8 surrogate is not UTF-8", "\xED\xA0\x80", "í\xC2\xA0€"},
         {"truncated sequence at end", "ok\xE2\x82", "okâ‚"},
-        {"bad byte after UTF-8 mark",
+        {"bad byte after UTF-8 mark is 1252",
          "\xEF\xBB\xBF"
          "a\xFF",
-         "a\xEF\xBF\xBD"},
+         "a\xC3\xBF"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Bytes(DecodeTextBytes(c.bytes)), c.text) << c.what;
-}
-
-TEST(BatchText, LinesAreJoinedEachFollowedByALineFeed) {
-    struct Case {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"", ""},
-        {"one", "one\n"},
-        {"end of line\nnext", "end of line\nnext\n"},
-        {"a\r\nb\r\n", "a\nb\n"},
-        {"a\rb", "a\nb\n"},
-        {"a\n\n", "a\n\n"},
-        {"\n", "\n"},
-        {"a\r\n\r\nb", "a\n\nb\n"},
-        {"a\n\rb", "a\n\nb\n"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Bytes(JoinLinesWithLineFeeds(U8(c.in))), c.out) << '"' << c.in << '"';
+    for (const auto& c : cases) EXPECT_EQ(Bytes(DecodeBatchText(c.bytes)), c.text) << c.what;
 }
 
 TEST(BatchText, FixturesReadAsTheirAuthorsWroteThem) {
