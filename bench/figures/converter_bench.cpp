@@ -1,12 +1,14 @@
 // The batch converter window on a list of files, from Start to its completion message:
 //   bench_converter VOICE OUTDIR FILE...
-// Prints "convert_ms <ms> files <n> finished <rows showing Finish>". Needs an X display and
-// PARLANCE_AUDIO=null. (bench/ui_batch's bench_batch runs the same converter once against one
-// shell loop in one process; bench/run wants one run per process, alternated with the loop.)
+// Prints "convert_ms <ms> convert_cpu_ms <ms> files <n> finished <rows showing Finish>". Needs an X
+// display and PARLANCE_AUDIO=null. (bench/ui_batch's bench_batch runs the same converter once
+// against one shell loop in one process; bench/run wants one run per process, alternated with the
+// loop.)
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include <wx/app.h>
 #include <wx/grid.h>
@@ -14,6 +16,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "app/globals.h"
 #include "platform/session.h"
@@ -27,23 +30,40 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The run ends with a message box; its arrival is the end of the figure.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The run ends with a message box; its arrival is the end of the figure. Until then the
+// program's own event loop runs, as it does for a user, rather than a polling loop that would
+// take processor time from the speech worker.
 class CompletionHook : public wxModalDialogHook {
   public:
-    bool done = false;
-    Clock::time_point at;
+    frmbatchconv* frame = nullptr;
+    Clock::time_point start;
+    double cpuStart = 0;
 
   protected:
     int Enter(wxDialog* dialog) override {
         if (!dynamic_cast<wxMessageDialog*>(dialog)) return wxID_NONE;
-        at = Clock::now();
-        done = true;
-        return wxID_OK;
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double cpu = CpuMs() - cpuStart;
+        int finished = 0;
+        for (int row = 0; row < frame->gridFiles->GetNumberRows(); ++row)
+            finished += frame->gridFiles->GetCellValue(row, kColStatus) == kStatusFinish;
+        std::printf("convert_ms %.1f convert_cpu_ms %.1f files %d finished %d\n", ms, cpu,
+                    frame->gridFiles->GetNumberRows(), finished);
+        std::fflush(stdout);
+        std::_Exit(0);  // tearing the window down is no part of the figure
     }
     void Exit(wxDialog*) override {}
 };
 
-int Convert(const wxArrayString& args) {
+CompletionHook g_hook;
+
+void Convert(const wxArrayString& args) {
     g_readerindex = wxAtoi(args[1]);
     auto* frame = new frmbatchconv(nullptr, wxID_ANY);
     frame->Show();
@@ -53,28 +73,24 @@ int Convert(const wxArrayString& args) {
     frame->txtPath->SetValue(args[2]);
     for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
 
-    CompletionHook hook;
-    hook.Register();
-    const Clock::time_point start = Clock::now();
-    wxCommandEvent click(wxEVT_BUTTON, frmbatchconv::ID_BTN_START);
-    frame->OnBtnStartClick(click);
-    while (!hook.done && Clock::now() - start < std::chrono::minutes(10)) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    hook.Unregister();
-    if (!hook.done) {
-        std::printf("error no-completion\n");
-        return 1;
-    }
-    int finished = 0;
-    for (int row = 0; row < frame->gridFiles->GetNumberRows(); ++row)
-        finished += frame->gridFiles->GetCellValue(row, kColStatus) == kStatusFinish;
-    std::printf("convert_ms %.1f files %zu finished %d\n",
-                std::chrono::duration<double, std::milli>(hook.at - start).count(), args.size() - 3,
-                finished);
-    return 0;
+    g_hook.frame = frame;
+    g_hook.Register();
+    wxTheApp->CallAfter([frame] {
+        g_hook.start = Clock::now();
+        g_hook.cpuStart = CpuMs();
+        wxCommandEvent click(wxEVT_BUTTON, frmbatchconv::ID_BTN_START);
+        frame->OnBtnStartClick(click);
+    });
+    // Against a converter that never finishes.
+    wxTheApp->CallAfter([] {
+        auto* watchdog = new wxTimer;
+        watchdog->Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+            std::printf("error no-completion\n");
+            std::fflush(stdout);
+            std::_Exit(1);
+        });
+        watchdog->StartOnce(10 * 60 * 1000);
+    });
 }
 
 class BenchApp : public wxApp {
@@ -88,13 +104,11 @@ class BenchApp : public wxApp {
         ReadFontStyle();
         CallAfter([this] {
             const wxArrayString& args = argv.GetArguments();
-            int status = 2;
-            if (args.size() >= 4)
-                status = Convert(args);
-            else
+            if (args.size() < 4) {
                 std::fprintf(stderr, "usage: bench_converter VOICE OUTDIR FILE...\n");
-            std::fflush(stdout);
-            std::_Exit(status);
+                std::_Exit(2);
+            }
+            Convert(args);
         });
         return true;
     }
