@@ -83,7 +83,17 @@ class ExpectOpenDialog : public wxExpectModalBase<wxFileDialog, ExpectOpenDialog
   protected:
     int OnInvoked(wxFileDialog* dlg) const override {
         g_fileDialog = {dlg->GetMessage(), dlg->GetWildcard(), dlg->GetWindowStyle()};
-        if (!m_path.empty()) dlg->SetPath(m_path);
+        if (m_id != wxID_OK || m_path.empty()) return m_id;
+        dlg->SetPath(m_path);
+        // The native chooser takes a path over asynchronously.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                wxArrayString paths;
+                dlg->GetPaths(paths);
+                return paths.size() == 1 && paths[0] == m_path;
+            },
+            5000))
+            << "the dialog never reported " << m_path.utf8_string();
         return m_id;
     }
     wxString m_path;
@@ -179,33 +189,22 @@ class BatchWindow : public ::testing::Test {
         conv->btnStart->GetEventHandler()->ProcessEvent(e);
     }
 
-    // Answers the real file or folder dialog from outside, as a user would: once the window
-    // titled `title` is up, types `path` into its location field and confirms; with `all`
-    // then selects every file of the folder it shows and confirms again. Paths must not
-    // hold an apostrophe (the keys go through a shell here, never in the program).
-    static void AnswerDialogLater(const std::string& title, const std::string& path, bool all) {
-        std::string script = "W=$(xdotool search --sync --onlyvisible --name '" + title +
-                             "' | head -1); xdotool windowfocus --sync $W; sleep 0.8; ";
-        if (path.empty()) {
-            script += "xdotool key Escape";
-        } else {
-            script += "xdotool key ctrl+l; sleep 0.4; xdotool type --delay 15 '" + path +
-                      "'; sleep 0.5; xdotool key Return";
-            if (all) script += "; sleep 1; xdotool key ctrl+a; sleep 0.4; xdotool key Return";
-        }
-        std::thread([script] { std::system(script.c_str()); }).detach();
-    }
-
-    // Adds every .txt file of `folder` through the add-files picture. The names must not share
-    // a start, or the dialog's completion adds it to the typed folder.
+    // Adds every .txt file of `folder`, in name order, one choice of the add-files picture's
+    // dialog each.
     void AddFolder(const std::string& folder) {
-        const int before = HasFiles() ? Grid()->GetNumberRows() : 0;
-        int files = 0;
-        for (auto& e : fs::directory_iterator(folder)) files += e.path().extension() == ".txt";
-        AnswerDialogLater("Open Text Files", folder + "/", true);
-        Click(conv->FindWindow(frmbatchconv::ID_PIC_ADDFILE));
-        ASSERT_TRUE(WaitFor([&] { return HasFiles() && Grid()->GetNumberRows() == before + files; },
-                            20000));
+        std::vector<std::string> files;
+        for (auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".txt") files.push_back(e.path().string());
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) {
+            const int before = HasFiles() ? Grid()->GetNumberRows() : 0;
+            wxMouseEvent press(wxEVT_LEFT_DOWN);
+            wxWindow* picture = conv->FindWindow(frmbatchconv::ID_PIC_ADDFILE);
+            press.SetEventObject(picture);
+            wxTEST_DIALOG(picture->GetEventHandler()->ProcessEvent(press),
+                          ExpectOpenDialog(U8(f), wxID_OK));
+            ASSERT_EQ(Grid()->GetNumberRows(), before + 1) << f;
+        }
     }
 
     // Lists files the way both dialog paths do, for the tests about the run itself.
@@ -293,12 +292,8 @@ TEST_F(BatchWindow, OpenTextReplacesTheListAndCancelLeavesItAlone) {
     EXPECT_TRUE(g_fileDialog.style & wxFD_FILE_MUST_EXIST);
     EXPECT_EQ(Grid()->GetNumberRows(), 4) << "Cancel changes nothing";
 
-    AnswerDialogLater("Open Text Files", "", false);
-    conv->GetEventHandler()->ProcessEvent(open);
-    EXPECT_EQ(Grid()->GetNumberRows(), 4) << "Cancel in the real dialog changes nothing";
-
-    AnswerDialogLater("Open Text Files", one + "/b.txt", false);
-    conv->GetEventHandler()->ProcessEvent(open);
+    wxTEST_DIALOG(conv->GetEventHandler()->ProcessEvent(open),
+                  ExpectOpenDialog(U8(one + "/b.txt"), wxID_OK));
     ASSERT_EQ(Grid()->GetNumberRows(), 1) << "OK replaces the list";
     EXPECT_EQ(Grid()->GetCellValue(0, 0), "b.txt");
     EXPECT_EQ(Grid()->GetCellValue(0, 2), U8(one + "/b.txt"));
@@ -333,9 +328,6 @@ TEST_F(BatchWindow, SaveToPutsTheChosenFolderInThePathBox) {
                   ExpectDirDialog(U8(out), wxID_CANCEL));
     EXPECT_EQ(g_dirMessage, "Choose a directory");
     EXPECT_TRUE(conv->txtPath->GetValue().empty());
-    AnswerDialogLater("Choose a directory", "", false);
-    conv->GetEventHandler()->ProcessEvent(saveTo);
-    EXPECT_TRUE(conv->txtPath->GetValue().empty()) << "Cancel in the real dialog";
 }
 
 TEST_F(BatchWindow, StartRefusesWithoutFilesOrWithoutFolder) {

@@ -66,6 +66,13 @@ bool frmsettings::Create(wxWindow* parent, wxWindowID id, const wxString& captio
                          const wxPoint& pos, const wxSize& size, long style) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style)) return false;
+    // No Cancel button to map Escape to: the keyboard closes it like the close box.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
+        if (key.GetKeyCode() == WXK_ESCAPE && !key.HasAnyModifiers())
+            Close();
+        else
+            key.Skip();
+    });
     CreateControls();
     if (GetSizer()) GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
