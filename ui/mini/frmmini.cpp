@@ -69,12 +69,15 @@ class ModalScope {
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmmini, wxFrame);
 
-wxBEGIN_EVENT_TABLE(frmmini, wxFrame) EVT_CLOSE(frmmini::OnCloseWindow)
-    EVT_VOX(frmmini::VoxEventProgress) EVT_TIMER(ID_HLTIMER, frmmini::OnTimer2Tick)
-        EVT_TIMER(ID_VOICE_END_TIMER, frmmini::OnVoiceEndTimer_Tick)
-            EVT_TIMER(ID_SELECTION_TIMER, frmmini::OnTextSelectedEnd_Tick) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(frmmini, wxFrame)
+    EVT_CLOSE(frmmini::OnCloseWindow)
+    EVT_VOX(frmmini::VoxEventProgress)
+    EVT_TIMER(ID_HLTIMER, frmmini::OnTimer2Tick)
+    EVT_TIMER(ID_VOICE_END_TIMER, frmmini::OnVoiceEndTimer_Tick)
+    EVT_TIMER(ID_SELECTION_TIMER, frmmini::OnTextSelectedEnd_Tick)
+wxEND_EVENT_TABLE()
 
-                frmmini::frmmini() {
+frmmini::frmmini() {
     Init();
 }
 
