@@ -2,4 +2,6 @@
 
 #include <cstdlib>
 
-void PreferX11Backend() { ::setenv("GDK_BACKEND", "x11", 1); }
+void PreferX11Backend() {
+    ::setenv("GDK_BACKEND", "x11", 1);
+}

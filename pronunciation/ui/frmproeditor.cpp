@@ -10,13 +10,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "ui/common/dialog_keys.h"
 #include "app/globals.h"
 #include "pronunciation/pronunciation_store.h"
 #include "speech/clsmactts.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmproeditor, wxDialog);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(frmproeditor, wxDialog)
     EVT_GRID_CMD_CELL_LEFT_CLICK(ID_GRID, frmproeditor::OnGridCellLeftClick)
     EVT_GRID_CMD_LABEL_LEFT_CLICK(ID_GRID, frmproeditor::OnGridLabelLeftClick)
@@ -26,9 +26,8 @@ wxBEGIN_EVENT_TABLE(frmproeditor, wxDialog)
     EVT_BUTTON(ID_BTN_ADD, frmproeditor::OnButtonAddClick)
     EVT_BUTTON(ID_BTN_MODIFY, frmproeditor::OnButtonModifyClick)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    frmproeditor::frmproeditor() {
+frmproeditor::frmproeditor() {
     Init();
 }
 
@@ -48,13 +47,7 @@ bool frmproeditor::Create(wxWindow* parent, wxWindowID id, const wxString& capti
                           const wxPoint& pos, const wxSize& size, long style) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style)) return false;
-    // No Cancel button to map Escape to: the keyboard closes it like the close box.
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
-        if (key.GetKeyCode() == WXK_ESCAPE && !key.HasAnyModifiers())
-            Close();
-        else
-            key.Skip();
-    });
+    CloseOnEscape(this);
     CreateControls();
     if (GetSizer()) GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);

@@ -10,7 +10,11 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <wx/image.h>
+#include <wx/init.h>
+
 #include "tests/support/e2e.h"
+#include "tests/support/screen.h"
 
 namespace {
 
@@ -75,7 +79,9 @@ void PressGlobally(const std::string& keys) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
-TEST(HotkeysE2E, ProgramHoldsControlF8AndSurvivesItsPresses) {
+TEST(HotkeysE2E, ControlF8StartsReadingAndPausesIt) {
+    wxInitializer toolkit;
+    wxImage::AddHandler(new wxPNGHandler);
     OtherClient probe;
     ASSERT_TRUE(probe.Ok());
     ProgramCopy program;
@@ -91,8 +97,20 @@ TEST(HotkeysE2E, ProgramHoldsControlF8AndSurvivesItsPresses) {
     EXPECT_TRUE(probe.Grab(XK_F9, ControlMask));
     probe.Ungrab(XK_F9, ControlMask);
 
-    PressGlobally("ctrl+F8");  // starts reading
-    PressGlobally("ctrl+F8");  // and pauses it
+    // The Play picture shows where reading stands: Pause replaces it while the text is read.
+    const wxImage play(program.File("mainplay_normal.png"), wxBITMAP_TYPE_PNG);
+    const wxImage pause(program.File("pause_normal.png"), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(play.IsOk() && pause.IsOk());
+    const std::string shot = program.Home() + "/shot.png";
+    const wxPoint playAt = WaitForPictureAnywhere(window, shot, play, 5000);
+    ASSERT_GE(playAt.x, 0) << "the Play picture is not on screen";
+
+    PressGlobally("ctrl+F8");
+    EXPECT_TRUE(WaitForPicture(window, shot, pause, playAt, 10000)) << "reading did not start";
+    PressGlobally("ctrl+F8");
+    EXPECT_TRUE(WaitForPicture(window, shot, play, playAt, 10000)) << "reading did not pause";
+    PressGlobally("ctrl+F8");
+    EXPECT_TRUE(WaitForPicture(window, shot, pause, playAt, 10000)) << "reading did not resume";
     ASSERT_FALSE(program.WaitExit(pid, 100)) << "the program ended on a hotkey";
     EXPECT_EQ(program.Windows("^Parlance$").size(), 1u);
 

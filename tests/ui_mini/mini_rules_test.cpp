@@ -25,26 +25,4 @@ TEST(MiniRules, SpeakerHotkeyStopsAtTheLastVoice) {
             << c.index << " of " << c.count;
 }
 
-TEST(MiniRules, AiffExtensionRule) {
-    struct Case {
-        const char* path;
-        const char* expect;
-    } cases[] = {
-        {"/tmp/talk", "/tmp/talk.aiff"},
-        {"/tmp/talk.AIFF", "/tmp/talk.AIFF"},
-        {"/tmp/talk.aiff", "/tmp/talk.aiff"},
-        {"/tmp/talk.aif", "/tmp/talk.aif.aiff"},
-        {".aiff", ".aiff.aiff"},  // fewer than 6 characters always gets the extension
-        {"a.aiff", "a.aiff"},
-        {"x", "x.aiff"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(AiffPathFor(c.path), c.expect) << c.path;
-}
-
-TEST(MiniRules, TextUpToTheLimitPassesUnchanged) {
-    const wxString text(wxUniChar(0x00e9), kMaxReadingChars);
-    EXPECT_EQ(LimitReadingText(text), text);
-    EXPECT_EQ(LimitReadingText(""), "");
-}
-
 }  // namespace

@@ -23,13 +23,15 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmbatchconv, wxFrame);
 
-wxBEGIN_EVENT_TABLE(frmbatchconv, wxFrame) EVT_BUTTON(ID_BTN_OPEN, frmbatchconv::OnBtnOpenClick)
+wxBEGIN_EVENT_TABLE(frmbatchconv, wxFrame)
+    EVT_BUTTON(ID_BTN_OPEN, frmbatchconv::OnBtnOpenClick)
     EVT_BUTTON(ID_BTN_SAVETO, frmbatchconv::OnBtnSaveToClick)
-        EVT_BUTTON(ID_BTN_START, frmbatchconv::OnBtnStartClick)
-            EVT_VOX(frmbatchconv::VoxEventProgress) EVT_CLOSE(frmbatchconv::OnCloseWindow)
-                wxEND_EVENT_TABLE()
+    EVT_BUTTON(ID_BTN_START, frmbatchconv::OnBtnStartClick)
+    EVT_VOX(frmbatchconv::VoxEventProgress)
+    EVT_CLOSE(frmbatchconv::OnCloseWindow)
+wxEND_EVENT_TABLE()
 
-                    frmbatchconv::frmbatchconv() {
+frmbatchconv::frmbatchconv() {
     Init();
 }
 

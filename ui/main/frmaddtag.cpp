@@ -15,14 +15,14 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmaddtag, wxFrame);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(frmaddtag, wxFrame)
     EVT_WINDOW_DESTROY(frmaddtag::OnDestroy)
     EVT_BUTTON(ID_BTN_SPEAKER, frmaddtag::OnButtonSpeakerClick)
     EVT_BUTTON(ID_BTN_SILENCE, frmaddtag::OnButtonSilenceClick)
     EVT_BUTTON(ID_BTN_SPEED, frmaddtag::OnButtonSpeedClick)
-wxEND_EVENT_TABLE();
-// clang-format on
+wxEND_EVENT_TABLE()
+
+    ;
 
 frmaddtag::frmaddtag() {
     Init();

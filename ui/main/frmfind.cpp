@@ -12,15 +12,15 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmfind, wxFrame);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(frmfind, wxFrame)
     EVT_WINDOW_DESTROY(frmfind::OnDestroy)
     EVT_BUTTON(ID_BTN_FIND, frmfind::OnButtonFindClick)
     EVT_BUTTON(ID_BTN_REPLACE, frmfind::OnButtonReplaceClick)
     EVT_BUTTON(ID_BTN_CANCEL, frmfind::OnButtonCancelClick)
     EVT_BUTTON(ID_BTN_REPLACEALL, frmfind::OnButtonReplaceallClick)
-wxEND_EVENT_TABLE();
-// clang-format on
+wxEND_EVENT_TABLE()
+
+    ;
 
 frmfind::frmfind() {
     Init();

@@ -31,7 +31,6 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmmain, wxFrame);
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(frmmain, wxFrame)
     EVT_CLOSE(frmmain::OnCloseWindow)
     EVT_SIZE(frmmain::OnSize)
@@ -65,8 +64,9 @@ wxBEGIN_EVENT_TABLE(frmmain, wxFrame)
     EVT_MENU(wxID_EXIT, frmmain::OnExitClick)
     EVT_VOX(frmmain::VoxEventProgress)
     EVT_TIMER(ID_HLTIMER, frmmain::OnTimerTick)
-wxEND_EVENT_TABLE();
-// clang-format on
+wxEND_EVENT_TABLE()
+
+    ;
 
 namespace {
 // Every picture the layout and the toolbar name; any other name gives no picture.

@@ -18,6 +18,7 @@
 #include "ui/mini/mini_export_progress.h"
 #include "ui/mini/mini_globals.h"
 #include "ui/mini/mini_picture.h"
+#include "ui/main/reading_text.h"
 #include "ui/mini/mini_rules.h"
 #include "ui/mini/mini_text_box.h"
 #include "ui/mini/selection_watcher.h"
@@ -69,12 +70,15 @@ class ModalScope {
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmmini, wxFrame);
 
-wxBEGIN_EVENT_TABLE(frmmini, wxFrame) EVT_CLOSE(frmmini::OnCloseWindow)
-    EVT_VOX(frmmini::VoxEventProgress) EVT_TIMER(ID_HLTIMER, frmmini::OnTimer2Tick)
-        EVT_TIMER(ID_VOICE_END_TIMER, frmmini::OnVoiceEndTimer_Tick)
-            EVT_TIMER(ID_SELECTION_TIMER, frmmini::OnTextSelectedEnd_Tick) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(frmmini, wxFrame)
+    EVT_CLOSE(frmmini::OnCloseWindow)
+    EVT_VOX(frmmini::VoxEventProgress)
+    EVT_TIMER(ID_HLTIMER, frmmini::OnTimer2Tick)
+    EVT_TIMER(ID_VOICE_END_TIMER, frmmini::OnVoiceEndTimer_Tick)
+    EVT_TIMER(ID_SELECTION_TIMER, frmmini::OnTextSelectedEnd_Tick)
+wxEND_EVENT_TABLE()
 
-                frmmini::frmmini() {
+frmmini::frmmini() {
     Init();
 }
 
@@ -238,7 +242,7 @@ void frmmini::OnPlayClick(wxString text) {
     g_wordhl_pos = g_wordhl_len = 0;
     clsvoice.SetVoice(g_readerindex);
     clsvoice.SetRate(g_speed);
-    clsvoice.Speak(LimitReadingText(text), 0);
+    clsvoice.Speak(InitReading(text), 0);
     m_text->ShowText(text);
     hltimer.Start(kHighlightMs, wxTIMER_CONTINUOUS);
 }
@@ -340,12 +344,12 @@ void frmmini::OnMiniMp3Click() {
         if (path.empty() && !dialog.GetFilename().empty())
             path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
     }
-    m_exportPath = AiffPathFor(path);
+    m_exportPath = WithAiffExtension(path);
     m_exporting = true;
     m_audio->Enable(false);
     clsvoice.SetVoice(g_readerindex);
     clsvoice.SetRate(g_speed);
-    clsvoice.Write(LimitReadingText(g_lastreadstr), m_exportPath, 0);
+    clsvoice.Write(InitReading(g_lastreadstr), m_exportPath, 0);
 
     // The voice-end timer ends this loop with 0 and finishes the export; Cancel ends it here.
     minimp3splash = new MiniExportProgress(this);

@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "ui/common/dialog_keys.h"
 #include "app/globals.h"
 #include "speech/clsmactts.h"
 #include "ui/mini/mini_rules.h"
@@ -22,10 +23,11 @@ wxIMPLEMENT_DYNAMIC_CLASS(frmminiset, wxDialog);
 
 wxBEGIN_EVENT_TABLE(frmminiset, wxDialog)
     EVT_CHOICE(ID_CHOICE_READER, frmminiset::OnChoiceReaderSelected)
-        EVT_COMMAND_SCROLL(ID_SCROLLBAR_MINISPEED, frmminiset::OnScrollbarMinispeedScroll)
-            EVT_CHECKBOX(ID_CHECKBOX, frmminiset::OnCheckboxClick) wxEND_EVENT_TABLE()
+    EVT_COMMAND_SCROLL(ID_SCROLLBAR_MINISPEED, frmminiset::OnScrollbarMinispeedScroll)
+    EVT_CHECKBOX(ID_CHECKBOX, frmminiset::OnCheckboxClick)
+wxEND_EVENT_TABLE()
 
-                frmminiset::frmminiset() {
+frmminiset::frmminiset() {
     Init();
 }
 
@@ -39,13 +41,7 @@ bool frmminiset::Create(wxWindow* parent, wxWindowID id, const wxString& caption
                         const wxPoint& pos, const wxSize& size, long style) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style)) return false;
-    // No Cancel button to map Escape to: the keyboard closes it like the close box.
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
-        if (key.GetKeyCode() == WXK_ESCAPE && !key.HasAnyModifiers())
-            Close();
-        else
-            key.Skip();
-    });
+    CloseOnEscape(this);
     CreateControls();
     if (GetSizer()) GetSizer()->SetSizeHints(this);
     Centre();

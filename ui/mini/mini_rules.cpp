@@ -1,7 +1,6 @@
 #include "ui/mini/mini_rules.h"
 
 #include <wx/choice.h>
-#include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
 
@@ -30,18 +29,6 @@ int MiniSpeedAfterHotkey(int kind, int speed) {
 
 int MiniReaderAfterHotkey(int index, int voiceCount) {
     return index < voiceCount - 1 ? index + 1 : index;
-}
-
-wxString AiffPathFor(const wxString& path) {
-    if (path.length() < 6) return path + ".aiff";
-    if (path.Right(5).Lower() != ".aiff") return path + ".aiff";
-    return path;
-}
-
-wxString LimitReadingText(const wxString& text) {
-    if (text.length() <= kMaxReadingChars) return text;
-    wxMessageBox(_("The text is too large,will read a part of it!"), _("Message"), wxOK | wxCENTRE);
-    return text.Left(kMaxReadingChars);
 }
 
 void SyncMainSpeedControls() {

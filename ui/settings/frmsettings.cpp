@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/statbox.h>
 
+#include "ui/common/dialog_keys.h"
 #include "app/globals.h"
 #include "hotkeys/hotkeys.h"
 #include "settings/editor_font.h"
@@ -42,11 +43,12 @@ wxIMPLEMENT_DYNAMIC_CLASS(frmsettings, wxDialog);
 
 wxBEGIN_EVENT_TABLE(frmsettings, wxDialog)
     EVT_CHOICE(ID_CHOICE_SPEAKER, frmsettings::OnChoiceSpeakerSelected)
-        EVT_COMMAND_SCROLL(ID_SBAR_SPEED, frmsettings::OnSbarSpeedScroll)
-            EVT_BUTTON(ID_BUTTON_CHANGEFONT, frmsettings::OnButtonChangeFontClick)
-                EVT_WINDOW_DESTROY(frmsettings::OnDestroy) wxEND_EVENT_TABLE()
+    EVT_COMMAND_SCROLL(ID_SBAR_SPEED, frmsettings::OnSbarSpeedScroll)
+    EVT_BUTTON(ID_BUTTON_CHANGEFONT, frmsettings::OnButtonChangeFontClick)
+    EVT_WINDOW_DESTROY(frmsettings::OnDestroy)
+wxEND_EVENT_TABLE()
 
-                    frmsettings::frmsettings() {
+frmsettings::frmsettings() {
     Init();
 }
 
@@ -66,13 +68,7 @@ bool frmsettings::Create(wxWindow* parent, wxWindowID id, const wxString& captio
                          const wxPoint& pos, const wxSize& size, long style) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style)) return false;
-    // No Cancel button to map Escape to: the keyboard closes it like the close box.
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
-        if (key.GetKeyCode() == WXK_ESCAPE && !key.HasAnyModifiers())
-            Close();
-        else
-            key.Skip();
-    });
+    CloseOnEscape(this);
     CreateControls();
     if (GetSizer()) GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
