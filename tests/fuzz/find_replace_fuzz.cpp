@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const ReplaceOutcome replaced = ReplaceFrom(text, start, what, with);
     if (replaced.replaced) {
-        FUZZ_CHECK(found.found && replaced.from == found.selectFrom && replaced.to == found.selectTo);
+        FUZZ_CHECK(found.found && replaced.from == found.selectFrom &&
+                   replaced.to == found.selectTo);
         FUZZ_CHECK(replaced.nextStart == replaced.from + static_cast<long>(with.length()));
     } else {
         FUZZ_CHECK(replaced.nextStart == start);

@@ -35,7 +35,8 @@ const std::string& FuzzScratchFolder() {
 
 wxString FuzzText(const std::string& bytes) {
     wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (text.empty() && !bytes.empty()) text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    if (text.empty() && !bytes.empty())
+        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
     return text;
 }
 

@@ -10,8 +10,8 @@
 [[noreturn]] void FuzzFail(const char* what);
 
 /// Checks an invariant of the code under test; unlike assert it stays on in release builds.
-#define FUZZ_CHECK(cond)                                                              \
-    do {                                                                              \
+#define FUZZ_CHECK(cond)                                                             \
+    do {                                                                             \
         if (!(cond)) FuzzFail(#cond " (" __FILE__ ":" FUZZ_STRINGIFY(__LINE__) ")"); \
     } while (0)
 #define FUZZ_STRINGIFY(x) FUZZ_STRINGIFY2(x)

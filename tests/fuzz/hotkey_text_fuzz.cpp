@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(m >= 0 && m < kModifierChoiceCount && k >= 0 && k < kKeyChoiceCount);
     // Indices from the input, in range or not, give a text that parses.
     if (size >= 2) {
-        const wxString row = HotKeyTextForChoices(static_cast<int8_t>(data[0]), static_cast<int8_t>(data[1]));
+        const wxString row =
+            HotKeyTextForChoices(static_cast<int8_t>(data[0]), static_cast<int8_t>(data[1]));
         unsigned long rowKey = 0;
         bool a, b, c, d;
         ReadHotKeyPar(row, rowKey, a, b, c, d);

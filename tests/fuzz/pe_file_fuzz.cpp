@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadWordXml(file);
     FUZZ_CHECK(WordReplaceLen == static_cast<int>(pairs.size()));
     for (int i = 0; i < WordReplaceLen; ++i)
-        FUZZ_CHECK(WordReplace[i].find == pairs[i].find && WordReplace[i].replace == pairs[i].replace);
+        FUZZ_CHECK(WordReplace[i].find == pairs[i].find &&
+                   WordReplace[i].replace == pairs[i].replace);
     return 0;
 }

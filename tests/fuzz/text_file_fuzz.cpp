@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!wxString::FromUTF8(bytes.data(), bytes.size()).empty());
     const std::string decoded = DecodeTextBytes(bytes);
     FUZZ_CHECK(IsValidUtf8(decoded));
-    if (valid) FUZZ_CHECK(decoded == bytes);
-    else FUZZ_CHECK(decoded.size() >= bytes.size());
+    if (valid)
+        FUZZ_CHECK(decoded == bytes);
+    else
+        FUZZ_CHECK(decoded.size() >= bytes.size());
 
     const std::string text = NormalizeLineEnds(decoded);
     FUZZ_CHECK(text.find('\r') == std::string::npos);

@@ -125,7 +125,9 @@ TEST(SettingsStore, CharactersXmlCannotCarryAreLeftOutOfValues) {
     WriteTextFile(path, std::string(kHeader) + "<R><ReadSet><Speed>3</Speed></ReadSet></R>");
     wxString value = "a";
     value += wxUniChar(0);
-    value += "b\x01" "c\x1f\td";
+    value +=
+        "b\x01"
+        "c\x1f\td";
     value += wxUniChar(0xFFFE);
     ASSERT_TRUE(WriteIniFile(path, "ReadSet", "Reader", value));
     EXPECT_EQ(ReadIniFile(path, "ReadSet", "Reader", "lost"), "abc\td");
@@ -148,8 +150,10 @@ TEST(SettingsStore, TextBeforeMarkupKeepsItsValueOverWrites) {
         EXPECT_EQ(ReadIniFile(path, "ReadSet", "Reader", "lost"), "Anna") << "write " << i;
         EXPECT_EQ(ReadIniFile(path, "ReadSet", "Speed", "lost"), "3 ") << "write " << i;
         const std::string now = ReadTextFile(path);
-        if (i == 2) EXPECT_EQ(now, previous) << "the same write twice gives the same file";
         if (i == 0) previous = now;
+        if (i == 2) {
+            EXPECT_EQ(now, previous) << "the same write twice gives the same file";
+        }
     }
 }
 
