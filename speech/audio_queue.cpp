@@ -43,6 +43,12 @@ void AudioQueue::AddMark(uint64_t generation, const AudioMark& mark) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (generation != generation_) return;
     marks_.push_back(mark);
+    marked_.notify_all();
+}
+
+bool AudioQueue::WaitForMarks(int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return marked_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !marks_.empty(); });
 }
 
 int64_t AudioQueue::WriteIndex() const {
@@ -55,7 +61,8 @@ bool AudioQueue::CutAtNextWord(uint64_t generation, AudioMark* word) {
     if (generation != generation_) return false;
     auto it = std::find_if(marks_.begin(), marks_.end(),
                            [&](const AudioMark& m) { return m.kind == 1 && m.at > read_; });
-    if (it == marks_.end()) return false;
+    // A word whose audio is not queued yet cannot be cut at; the caller tries again later.
+    if (it == marks_.end() || it->at > write_) return false;
     *word = *it;
     write_ = it->at;
     marks_.erase(it, marks_.end());

@@ -47,6 +47,8 @@ class AudioQueue {
     void SetLatencyFrames(int64_t frames);
     /// Removes and returns the marks whose audio has been heard, with their generation.
     std::vector<AudioMark> TakeHeard(uint64_t* generation);
+    /// Waits up to `ms` for a mark to be queued; true when one is.
+    bool WaitForMarks(int ms);
     /// Wakes a producer waiting in Push to look at its interrupt again.
     void Wake();
 
@@ -55,6 +57,7 @@ class AudioQueue {
 
     mutable std::mutex mutex_;
     std::condition_variable space_;
+    std::condition_variable marked_;
     std::vector<short> ring_;
     uint64_t generation_ = 0;
     int64_t read_ = 0;

@@ -10,10 +10,6 @@
 
 clsmactts clsvoice;
 
-int WordsPerMinuteForSpeed(int speed) {
-    return speed >= 0 ? 160 + 20 * speed : 160 + 10 * speed;
-}
-
 namespace {
 
 // wxString holds UTF-32 on this platform, so one character is one code point.

@@ -15,10 +15,31 @@ namespace {
 // enough that a new rate or voice is heard quickly and memory stays flat.
 constexpr double kQueueSeconds = 1.0;
 
+bool IsBlank(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r';
+}
+
+// Pieces keep the first word of a long text as quick as that of a short one; ending them at a
+// sentence keeps the engine's intonation.
+size_t PieceEnd(const std::u32string& text, size_t from, size_t length) {
+    if (text.size() - from <= length) return text.size();
+    const size_t limit = from + length;
+    size_t blank = 0;
+    for (size_t i = limit; i > from + length / 4; --i) {
+        if (!IsBlank(text[i])) continue;
+        char32_t before = text[i - 1];
+        if (before == U'.' || before == U'!' || before == U'?' || before == U'\n') return i;
+        if (!blank) blank = i;
+    }
+    return blank ? blank : limit;
+}
+
 }  // namespace
 
-SpeechWorker::SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify)
-    : engine_(std::move(engine)), notify_(std::move(notify)) {
+SpeechWorker::SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify, size_t piece_length)
+    : engine_(std::move(engine)),
+      notify_(std::move(notify)),
+      piece_length_(std::max<size_t>(piece_length, 8)) {
     std::promise<void> ready;
     std::future<void> done = ready.get_future();
     thread_ = std::thread([this, &ready] { Run(&ready); });
@@ -114,6 +135,7 @@ void SpeechWorker::Run(std::promise<void>* ready) {
         else
             RunSpeak(job);
     }
+    engine_.reset();  // on the thread that made every other engine call
 }
 
 uint64_t SpeechWorker::ApplySettings() {
@@ -152,6 +174,8 @@ void SpeechWorker::EnsureOutput() {
 
 void SpeechWorker::WatchHeard() {
     while (!quitting_) {
+        // Idle while nothing is due; then look every few milliseconds, well within a word.
+        if (!queue_->WaitForMarks(100)) continue;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         uint64_t generation = 0;
         for (const AudioMark& mark : queue_->TakeHeard(&generation))
@@ -197,14 +221,27 @@ void SpeechWorker::RunSpeak(const Job& job) {
                     deferred = true;
                 }
             }
+            // The whole chunk is queued now, so its own words can be cut at too.
+            if (settings_version_ != version) {
+                AudioMark word;
+                if (queue_->CutAtNextWord(generation, &word)) {
+                    restart_at = word.pos;
+                    return false;
+                }
+                deferred = true;
+            }
             return true;
         };
-        std::u32string rest = from == 0 ? std::u32string() : job.text.substr(from);
-        engine_->Synthesize(from == 0 ? job.text : rest, chunk);
+        const size_t end = PieceEnd(job.text, from, piece_length_);
+        engine_->Synthesize(job.text.substr(from, end - from), chunk);
         if (!Current(generation)) return;
         if (restart_at >= 0) {
             from = restart_at;
             snapper.RestartAt(from);
+            continue;
+        }
+        if (end < job.text.size()) {
+            from = static_cast<int>(end);
             continue;
         }
         queue_->AddMark(generation, {queue_->WriteIndex(), 2, 0, 0});

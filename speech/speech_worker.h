@@ -23,8 +23,9 @@ class SpeechWorker {
   public:
     using Notify = std::function<void(uint64_t generation, int kind, int pos, int len)>;
 
-    /// Starts the engine and returns once its voices are known.
-    SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify);
+    /// Starts the engine and returns once its voices are known. A long text goes to the engine
+    /// in pieces of about `piece_length` characters, ending at a sentence where possible.
+    SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify, size_t piece_length = 2000);
     ~SpeechWorker();
     SpeechWorker(const SpeechWorker&) = delete;
     SpeechWorker& operator=(const SpeechWorker&) = delete;
@@ -73,6 +74,7 @@ class SpeechWorker {
     Notify notify_;
     std::vector<EngineVoice> voices_;
     int sample_rate_ = 22050;
+    size_t piece_length_;
     std::unique_ptr<AudioQueue> queue_;  // sized once the engine's rate is known
 
     std::atomic<uint64_t> generation_{0};

@@ -23,29 +23,39 @@ bool IsTrailingMark(char32_t c) {
            c == 0x3001 || c == 0x3002;
 }
 
+// The next word from `i` on; false at the end of the text.
+bool NextWord(const std::u32string& text, size_t* i, WordSpan* word) {
+    const size_t n = text.size();
+    size_t k = *i;
+    while (k < n && IsSpace(text[k])) ++k;
+    size_t start = k;
+    while (k < n && !IsSpace(text[k])) ++k;
+    *i = k;
+    if (start == k) return false;
+    size_t s = start, e = k;
+    while (s < e && IsLeadingMark(text[s])) ++s;
+    while (e > s && IsTrailingMark(text[e - 1])) --e;
+    // A run of punctuation alone stays a word: the engine may say it.
+    if (s == e) s = start, e = k;
+    *word = {static_cast<int>(s), static_cast<int>(e - s)};
+    return true;
+}
+
 }  // namespace
 
 std::vector<WordSpan> TokenizeWords(const std::u32string& text) {
     std::vector<WordSpan> words;
-    const int n = static_cast<int>(text.size());
-    int i = 0;
-    while (i < n) {
-        while (i < n && IsSpace(text[i])) ++i;
-        int start = i;
-        while (i < n && !IsSpace(text[i])) ++i;
-        int end = i;
-        if (start == end) continue;
-        int s = start, e = end;
-        while (s < e && IsLeadingMark(text[s])) ++s;
-        while (e > s && IsTrailingMark(text[e - 1])) --e;
-        // A run of punctuation alone stays a word: the engine may say it.
-        if (s == e) s = start, e = end;
-        words.push_back({s, e - s});
-    }
+    size_t i = 0;
+    WordSpan w;
+    while (NextWord(text, &i, &w)) words.push_back(w);
     return words;
 }
 
-bool WordSnapper::WordAtOrAfter(int position, WordSpan* word) const {
+bool WordSnapper::WordAtOrAfter(int position, WordSpan* word) {
+    WordSpan next;
+    while ((words_.empty() || words_.back().start + words_.back().length <= position) &&
+           NextWord(text_, &scanned_, &next))
+        words_.push_back(next);
     auto it = std::upper_bound(words_.begin(), words_.end(), position,
                                [](int p, const WordSpan& w) { return p < w.start + w.length; });
     if (it == words_.end()) return false;

@@ -62,9 +62,8 @@ int OnSynth(short* wav, int count, espeak_EVENT* events) {
 
 class EspeakEngine : public SpeechEngine {
   public:
-    ~EspeakEngine() override {
-        if (rate_ > 0) espeak_Terminate();
-    }
+    // No espeak_Terminate: it can wait forever on espeak's own thread, and the process end
+    // frees the engine anyway.
 
     bool Initialize() override {
         rate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr, 0);

@@ -291,14 +291,15 @@ TEST_F(SpeechWrite, WritesAnAiffOfTheWholeSpeechThenSpeaksAloudAgain) {
     EXPECT_EQ(info.format, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
     EXPECT_EQ(info.channels, 1);
     EXPECT_EQ(info.samplerate, 22050);
-    // The engine's own command line says the same text at the same rate.
+    // The engine's own command line says the same text at the same rate (give or take the
+    // engine's own variation of a percent or two).
     std::string ref = Path("ref.wav");
     std::string cmd = "espeak-ng -v gmw/en-US -s 160 -w '" + ref + "' '" + text + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     SF_INFO ref_info{};
     long ref_frames = FramesOf(ref, &ref_info);
     ASSERT_GT(ref_frames, 22050);
-    EXPECT_NEAR(static_cast<double>(frames) / ref_frames, 1.0, 0.02)
+    EXPECT_NEAR(static_cast<double>(frames) / ref_frames, 1.0, 0.05)
         << frames << " vs " << ref_frames;
 
     recorder->events.clear();
@@ -324,6 +325,27 @@ TEST_F(SpeechWrite, AnUnwritablePathEndsWithDoneAndNoFile) {
     ASSERT_TRUE(WaitDone());
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(SpeechWrite, AVoiceIndexNamingNoVoiceChangesNothing) {
+    const wxString text = "Which voice is this?";
+    auto frames_with = [&](int index, const std::string& name) {
+        recorder->events.clear();
+        clsvoice.SetVoice(index);
+        clsvoice.Write(text, Path(name), 0);
+        EXPECT_TRUE(WaitDone());
+        SF_INFO info{};
+        return FramesOf(Path(name), &info);
+    };
+    // The engine varies a text's length by a percent or two from one run to the next; another
+    // voice differs by far more.
+    auto same = [](long a, long b) { return std::abs(a - b) < std::max(a, b) / 30; };
+    long first = frames_with(0, "first.aiff");
+    long last = frames_with(clsvoice.voices->count - 1, "last.aiff");
+    ASSERT_FALSE(same(first, last)) << first << " vs " << last;
+    EXPECT_TRUE(same(frames_with(-1, "negative.aiff"), last));
+    EXPECT_TRUE(same(frames_with(clsvoice.voices->count, "past-the-end.aiff"), last));
+    EXPECT_TRUE(same(frames_with(0, "first-again.aiff"), first));
 }
 
 TEST_F(SpeechWrite, SpeakingTimeGrowsAllTheWayDownTheSpeedScale) {

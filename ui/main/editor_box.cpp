@@ -1,10 +1,24 @@
 #include "ui/main/editor_box.h"
 
+#include <cstdlib>
+
+#include <wx/menu.h>
 #include <wx/settings.h>
 
 namespace {
-constexpr int kWordIndicator = 8;
+// Indicators 0-7 belong to lexers; containers start at 8. Of two text-colour indicators on the
+// same character the higher number wins, so the word's colour is drawn over the read colour.
+constexpr int kReadIndicator = 8;
+constexpr int kWordBoxIndicator = 9;
+constexpr int kWordTextIndicator = 10;
+
+wxColour SelectionBack() {
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
 }
+wxColour SelectionText() {
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+}
+}  // namespace
 
 EditorBox::EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                      long style)
@@ -13,40 +27,170 @@ EditorBox::EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     SetWrapMode(wxSTC_WRAP_WORD);
     for (int m = 0; m < 5; ++m) SetMarginWidth(m, 0);
     SetUseHorizontalScrollBar(false);
-    IndicatorSetStyle(kWordIndicator, wxSTC_INDIC_STRAIGHTBOX);
-    IndicatorSetForeground(kWordIndicator, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
-    IndicatorSetAlpha(kWordIndicator, 110);
-    IndicatorSetUnder(kWordIndicator, true);
+    // Only the visible lines keep their layout: a long paragraph is not laid out again per tick.
+    SetLayoutCache(wxSTC_CACHE_PAGE);
+    // Plain text styled once by the null lexer: left to the container, the text would count as
+    // unstyled at every paint, and each paint would check a long paragraph's layout again.
+    SetLexer(wxSTC_LEX_NULL);
+    StyleSetForeground(wxSTC_STYLE_DEFAULT, *wxBLACK);
+    StyleClearAll();
+
+    // The real selection and the word marker look the same.
+    SetSelBackground(true, SelectionBack());
+    SetSelForeground(true, SelectionText());
+    IndicatorSetStyle(kReadIndicator, wxSTC_INDIC_TEXTFORE);
+    IndicatorSetForeground(kReadIndicator, wxColour(0, 0, 255));
+    IndicatorSetStyle(kWordBoxIndicator, wxSTC_INDIC_STRAIGHTBOX);
+    IndicatorSetForeground(kWordBoxIndicator, SelectionBack());
+    IndicatorSetAlpha(kWordBoxIndicator, 255);
+    IndicatorSetOutlineAlpha(kWordBoxIndicator, 255);
+    IndicatorSetUnder(kWordBoxIndicator, true);
+    IndicatorSetStyle(kWordTextIndicator, wxSTC_INDIC_TEXTFORE);
+    IndicatorSetForeground(kWordTextIndicator, SelectionText());
+
+    RemoveExtraKeys();
+    UsePopUp(wxSTC_POPUP_NEVER);
     Bind(wxEVT_STC_MODIFIED, &EditorBox::OnModified, this);
+    Bind(wxEVT_CONTEXT_MENU, &EditorBox::OnContextMenu, this);
+    Bind(wxEVT_MOUSEWHEEL, &EditorBox::OnMouseWheel, this);
+    Bind(wxEVT_KEY_DOWN, &EditorBox::OnKeyDown, this);
+}
+
+void EditorBox::RemoveExtraKeys() {
+    const int ctrl = wxSTC_KEYMOD_CTRL;
+    const int ctrlShift = wxSTC_KEYMOD_CTRL | wxSTC_KEYMOD_SHIFT;
+    // Line duplicate/cut/delete/copy/transpose, case changes, overtype and zoom: a plain-text
+    // editor has none of them.
+    for (int key : {'D', 'L', 'T', 'U'}) {
+        CmdKeyClear(key, ctrl);
+        CmdKeyClear(key, ctrlShift);
+    }
+    CmdKeyClear(wxSTC_KEY_INSERT, 0);
+    for (int key : {wxSTC_KEY_ADD, wxSTC_KEY_SUBTRACT, wxSTC_KEY_DIVIDE}) CmdKeyClear(key, ctrl);
+}
+
+void EditorBox::OnKeyDown(wxKeyEvent& event) {
+    // The edit keys run the Edit menu's commands (which keep the modified mark). GTK does not
+    // hand Ctrl+C and its kind to the menu while a text widget has the focus, so send them here.
+    int command = wxID_NONE;
+    if (event.GetModifiers() == wxMOD_CONTROL) {
+        switch (event.GetKeyCode()) {
+            case 'C':
+                command = wxID_COPY;
+                break;
+            case 'X':
+                command = wxID_CUT;
+                break;
+            case 'V':
+                command = wxID_PASTE;
+                break;
+            case 'Z':
+                command = wxID_UNDO;
+                break;
+            case 'Y':
+                command = wxID_REDO;
+                break;
+        }
+    } else if (event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT) && event.GetKeyCode() == 'Z') {
+        command = wxID_REDO;
+    }
+    if (command == wxID_NONE) {
+        event.Skip();
+        return;
+    }
+    wxCommandEvent menu(wxEVT_MENU, command);
+    menu.SetEventObject(this);
+    if (ProcessWindowEvent(menu)) return;
+    // No window with an Edit menu above us: the plain editor action.
+    switch (command) {
+        case wxID_COPY:
+            Copy();
+            break;
+        case wxID_CUT:
+            Cut();
+            break;
+        case wxID_PASTE:
+            Paste();
+            break;
+        case wxID_UNDO:
+            Undo();
+            break;
+        case wxID_REDO:
+            Redo();
+            break;
+    }
 }
 
 int EditorBox::BytePos(long chars) const {
     if (chars <= 0) return 0;
-    return const_cast<EditorBox*>(this)->PositionRelative(0, static_cast<int>(chars)) ?: GetLength();
+    auto* self = const_cast<EditorBox*>(this);
+    int fromByte = 0;
+    long fromChar = 0;
+    if (std::labs(chars - m_cacheChar) < chars) {
+        fromByte = m_cacheByte;
+        fromChar = m_cacheChar;
+    }
+    if (chars == fromChar) return fromByte;
+    const int bytes = self->PositionRelative(fromByte, static_cast<int>(chars - fromChar));
+    if (bytes == 0) return chars > fromChar ? self->GetLength() : 0;  // past either end
+    m_cacheByte = bytes;
+    m_cacheChar = chars;
+    return bytes;
 }
 
 long EditorBox::CharPos(int bytes) const {
-    return const_cast<EditorBox*>(this)->CountCharacters(0, bytes);
+    auto* self = const_cast<EditorBox*>(this);
+    if (bytes <= 0) return 0;
+    bytes = std::min(bytes, self->GetLength());
+    long chars;
+    if (std::abs(bytes - m_cacheByte) >= bytes)
+        chars = self->CountCharacters(0, bytes);
+    else if (bytes >= m_cacheByte)
+        chars = m_cacheChar + self->CountCharacters(m_cacheByte, bytes);
+    else
+        chars = m_cacheChar - self->CountCharacters(bytes, m_cacheByte);
+    m_cacheByte = bytes;
+    m_cacheChar = chars;
+    return chars;
 }
 
-long EditorBox::CharCount() const { return CharPos(GetLength()); }
+long EditorBox::CharCount() const {
+    if (m_charCount < 0) m_charCount = CharPos(const_cast<EditorBox*>(this)->GetLength());
+    return m_charCount;
+}
 
 wxString EditorBox::CharRange(long from, long to) const {
-    return const_cast<EditorBox*>(this)->GetTextRange(BytePos(from), BytePos(to));
+    const int a = BytePos(from);
+    return const_cast<EditorBox*>(this)->GetTextRange(a, BytePos(to));
 }
 
 void EditorBox::CharSelection(long* from, long* to) const {
-    if (from) *from = CharPos(GetSelectionStart());
-    if (to) *to = CharPos(GetSelectionEnd());
+    auto* self = const_cast<EditorBox*>(this);
+    const long start = CharPos(self->GetSelectionStart());
+    if (from) *from = start;
+    if (to) *to = CharPos(self->GetSelectionEnd());
 }
 
-void EditorBox::SelectChars(long from, long to) { SetSelection(BytePos(from), BytePos(to)); }
+void EditorBox::SetSelection(long from, long to) {
+    if (from == -1 && to == -1) {
+        SelectAll();
+        return;
+    }
+    constexpr int kSciSetSel = 2160;  // SCI_SETSEL: anchor and caret together
+    SendMsg(kSciSetSel, static_cast<wxUIntPtr>(from), static_cast<wxIntPtr>(to));
+}
 
-long EditorBox::CharInsertionPoint() const { return CharPos(GetCurrentPos()); }
+void EditorBox::SelectChars(long from, long to) {
+    const int a = BytePos(from);
+    SetSelection(a, BytePos(to));
+}
+
+long EditorBox::CharInsertionPoint() const {
+    return CharPos(const_cast<EditorBox*>(this)->GetCurrentPos());
+}
 
 void EditorBox::SetCharInsertionPoint(long pos) {
-    int b = BytePos(pos);
-    SetSelection(b, b);
+    SetEmptySelection(BytePos(pos));
 }
 
 template <typename F>
@@ -64,7 +208,9 @@ void EditorBox::InsertAtCaret(const wxString& text) {
 }
 
 void EditorBox::RemoveChars(long from, long to) {
-    ProgramEdit([&] { DeleteRange(BytePos(from), BytePos(to) - BytePos(from)); });
+    const int a = BytePos(from);
+    const int b = BytePos(to);
+    ProgramEdit([&] { DeleteRange(a, b - a); });
 }
 
 void EditorBox::ProgramSetText(const wxString& text, bool forgetUndo) {
@@ -72,29 +218,100 @@ void EditorBox::ProgramSetText(const wxString& text, bool forgetUndo) {
     if (forgetUndo) EmptyUndoBuffer();
 }
 
+void EditorBox::ProgramAppendText(const wxString& text) {
+    ProgramEdit([&] { AppendText(text); });
+    GotoPos(GetLength());
+}
+
 void EditorBox::ColourChars(long from, long to, const wxColour& colour) {
-    // Style 1 carries the colour; style 0 is the default black text.
-    StyleSetForeground(1, colour);
-    int b = BytePos(from);
-    StartStyling(b);
-    SetStyling(BytePos(to) - b, 1);
+    if (to <= from) return;
+    if (IndicatorGetForeground(kReadIndicator) != colour)
+        IndicatorSetForeground(kReadIndicator, colour);
+    const int a = BytePos(from);
+    const int b = BytePos(to);
+    SetIndicatorCurrent(kReadIndicator);
+    IndicatorFillRange(a, b - a);
 }
 
 void EditorBox::ResetColour() {
-    StartStyling(0);
-    SetStyling(GetLength(), 0);
+    SetIndicatorCurrent(kReadIndicator);
+    IndicatorClearRange(0, GetLength());
 }
 
 void EditorBox::MarkWordChars(long from, long to) {
     ClearWordMark();
-    SetIndicatorCurrent(kWordIndicator);
-    int b = BytePos(from);
-    IndicatorFillRange(b, BytePos(to) - b);
+    if (to <= from) return;
+    m_markFrom = BytePos(from);
+    m_markTo = BytePos(to);
+    for (int indicator : {kWordBoxIndicator, kWordTextIndicator}) {
+        SetIndicatorCurrent(indicator);
+        IndicatorFillRange(m_markFrom, m_markTo - m_markFrom);
+    }
 }
 
 void EditorBox::ClearWordMark() {
-    SetIndicatorCurrent(kWordIndicator);
-    IndicatorClearRange(0, GetLength());
+    int from = m_markFrom;
+    int to = m_markTo;
+    if (m_markMoved) {
+        from = 0;
+        to = GetLength();
+    }
+    if (to > from) {
+        for (int indicator : {kWordBoxIndicator, kWordTextIndicator}) {
+            SetIndicatorCurrent(indicator);
+            IndicatorClearRange(from, to - from);
+        }
+    }
+    m_markFrom = m_markTo = 0;
+    m_markMoved = false;
+}
+
+void EditorBox::WordMark(long* from, long* to) const {
+    const long a = CharPos(m_markFrom);
+    if (from) *from = a;
+    if (to) *to = CharPos(m_markTo);
+}
+
+wxColour EditorBox::TextColourAt(long pos) const {
+    auto* self = const_cast<EditorBox*>(this);
+    const int b = BytePos(pos);
+    for (int indicator : {kWordTextIndicator, kReadIndicator})
+        if (self->IndicatorValueAt(indicator, b)) return self->IndicatorGetForeground(indicator);
+    return self->StyleGetForeground(self->GetStyleAt(b));
+}
+
+void EditorBox::ShowChars(long from, long to) {
+    const int a = BytePos(from);
+    const int b = BytePos(to);
+    const int top = PointFromPosition(a).y;
+    const int bottom = PointFromPosition(b).y + TextHeight(0);
+    if (top >= 0 && bottom <= GetClientSize().y) return;
+    ScrollRange(b, a);
+}
+
+wxRect EditorBox::RowsOf(int fromByte, int toByte) {
+    const wxSize client = GetClientSize();
+    const int top = PointFromPosition(fromByte).y;
+    const int bottom = PointFromPosition(toByte).y + TextHeight(LineFromPosition(toByte));
+    return wxRect(0, top, client.x, bottom - top).Intersect(wxRect(client));
+}
+
+void EditorBox::BeginLocalRepaint(long from, long to) {
+    m_localRect = RowsOf(BytePos(from), BytePos(to));
+    if (m_markTo > m_markFrom && !m_markMoved) m_localRect.Union(RowsOf(m_markFrom, m_markTo));
+    m_localRepaint = true;
+}
+
+void EditorBox::EndLocalRepaint() {
+    m_localRepaint = false;
+}
+
+void EditorBox::Refresh(bool eraseBackground, const wxRect* rect) {
+    if (!m_localRepaint) {
+        wxStyledTextCtrl::Refresh(eraseBackground, rect);
+        return;
+    }
+    if (!m_localRect.IsEmpty()) wxStyledTextCtrl::Refresh(eraseBackground, &m_localRect);
 }
 
 void EditorBox::SetUserEditable(bool editable) {
@@ -103,13 +320,36 @@ void EditorBox::SetUserEditable(bool editable) {
 }
 
 void EditorBox::ApplyEditorFont(const wxFont& font) {
-    for (int style : {0, 1, wxSTC_STYLE_DEFAULT}) StyleSetFont(style, const_cast<wxFont&>(font));
+    for (int style : {0, wxSTC_STYLE_DEFAULT}) StyleSetFont(style, const_cast<wxFont&>(font));
 }
 
 void EditorBox::OnModified(wxStyledTextEvent& event) {
     const int type = event.GetModificationType();
-    if ((type & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) && (type & wxSTC_PERFORMED_USER) &&
-        !m_programEdit)
-        m_modified = true;
+    if (type & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) {
+        m_charCount = -1;
+        if (event.GetPosition() < m_cacheByte) m_cacheByte = m_cacheChar = 0;
+        if (m_markTo > m_markFrom) m_markMoved = true;
+        if ((type & wxSTC_PERFORMED_USER) && !m_programEdit) m_modified = true;
+    }
+    event.Skip();
+}
+
+void EditorBox::OnContextMenu(wxContextMenuEvent&) {
+    // The Edit menu's commands, handled by the window that owns the Edit menu.
+    wxMenu menu;
+    menu.Append(wxID_COPY);
+    menu.Append(wxID_CUT);
+    menu.Append(wxID_PASTE);
+    menu.AppendSeparator();
+    menu.Append(wxID_UNDO);
+    menu.Append(wxID_REDO);
+    menu.AppendSeparator();
+    menu.Append(wxID_FIND);
+    menu.Append(wxID_REPLACE);
+    PopupMenu(&menu);
+}
+
+void EditorBox::OnMouseWheel(wxMouseEvent& event) {
+    if (event.ControlDown()) return;  // no zoom by wheel: zoom follows the editor font
     event.Skip();
 }

@@ -6,9 +6,13 @@
 /// (Scintilla itself counts UTF-8 bytes). The program's own edits pass even while the user is
 /// locked out, and the modified mark is the program's own: typing, Cut and Paste set it.
 class EditorBox : public wxStyledTextCtrl {
-public:
+  public:
     EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
               const wxSize& size = wxDefaultSize, long style = 0);
+
+    /// Byte positions, set in one step: the toolkit's two-step version passes through a
+    /// selection from `from` to the caret, and every non-empty selection claims PRIMARY.
+    void SetSelection(long from, long to) override;
 
     /// Number of characters in the text.
     long CharCount() const;
@@ -23,14 +27,29 @@ public:
     void RemoveChars(long from, long to);
     /// Replaces the whole text; `forgetUndo` empties the undo history (New, Open).
     void ProgramSetText(const wxString& text, bool forgetUndo);
+    /// Adds text at the end and puts the insertion point after it.
+    void ProgramAppendText(const wxString& text);
 
-    /// Text colour only; background and font stay.
+    /// Text colour only; background and font stay. One colour at a time: the read text's.
     void ColourChars(long from, long to, const wxColour& colour);
     /// Whole text back to black.
     void ResetColour();
     /// The spoken word's marker: looks like the selection but never claims PRIMARY.
     void MarkWordChars(long from, long to);
     void ClearWordMark();
+    /// Start and end of the marked word; equal when nothing is marked.
+    void WordMark(long* from, long* to) const;
+    /// The colour the text is drawn in at a character.
+    wxColour TextColourAt(long pos) const;
+    /// Scrolls so that the characters are in view, only when they are not.
+    void ShowChars(long from, long to);
+
+    /// Until EndLocalRepaint, changes repaint only the rows of the characters from `from` to
+    /// `to` and of the marked word. In one long wrapped paragraph the control would otherwise
+    /// repaint every visible row for a change to one word.
+    void BeginLocalRepaint(long from, long to);
+    void EndLocalRepaint();
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
 
     bool IsDocModified() const { return m_modified; }
     void SetDocModified(bool modified) { m_modified = modified; }
@@ -42,16 +61,35 @@ public:
     /// Face, size, weight, style and underline of `font` for the whole text and new text.
     void ApplyEditorFont(const wxFont& font);
 
-protected:
+  protected:
     int BytePos(long chars) const;
     long CharPos(int bytes) const;
 
-private:
+  private:
     void OnModified(wxStyledTextEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void RemoveExtraKeys();
+    wxRect RowsOf(int fromByte, int toByte);
     template <typename F>
     void ProgramEdit(F&& edit);
 
     bool m_modified = false;
     bool m_userEditable = true;
     bool m_programEdit = false;
+
+    // Last converted position: conversions walk from here (or from 0 when nearer), so the
+    // highlight of the next word costs the same anywhere in a long paragraph.
+    mutable int m_cacheByte = 0;
+    mutable long m_cacheChar = 0;
+    mutable long m_charCount = -1;
+
+    // The marked word in bytes; a text change makes it unreliable, then the whole text is cleared.
+    int m_markFrom = 0;
+    int m_markTo = 0;
+    bool m_markMoved = false;
+
+    bool m_localRepaint = false;
+    wxRect m_localRect;
 };

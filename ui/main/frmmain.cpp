@@ -1,23 +1,129 @@
 #include "ui/main/frmmain.h"
 
-#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/clipbrd.h>
+#include <wx/generic/statbmpg.h>
+#include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/scrolbar.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/toolbar.h>
 
 #include "app/globals.h"
+#include "pronunciation/ui/frmproeditor.h"
+#include "settings/editor_font.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
+#include "ui/batch/frmbatchconv.h"
+#include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
+#include "ui/main/frmabout.h"
+#include "ui/main/frmaddtag.h"
+#include "ui/main/frmfind.h"
 #include "ui/main/main_globals.h"
+#include "ui/main/reading_text.h"
+#include "ui/main/web_pages.h"
+#include "ui/mini/frmmini.h"
+#include "ui/settings/frmsettings.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmmain, wxFrame);
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(frmmain, wxFrame)
     EVT_CLOSE(frmmain::OnCloseWindow)
+    EVT_SIZE(frmmain::OnSize)
+    EVT_COMMAND_SCROLL(ID_SBAR_SPEED, frmmain::OnSbarSpeedScroll)
+    EVT_CHOICE(ID_CHOICE_SPEAKER, frmmain::OnChoiceSpeakerSelected)
+    EVT_MENU(wxID_NEW, frmmain::OnNewClick)
+    EVT_MENU(wxID_OPEN, frmmain::OnOpenClick)
+    EVT_MENU(wxID_SAVE, frmmain::OnSaveClick)
+    EVT_MENU(wxID_SAVEAS, frmmain::OnSaveasClick)
+    EVT_MENU(wxID_COPY, frmmain::OnCopyClick)
+    EVT_MENU(wxID_CUT, frmmain::OnCutClick)
+    EVT_MENU(wxID_PASTE, frmmain::OnPasteClick)
+    EVT_MENU(wxID_UNDO, frmmain::OnUndoClick)
+    EVT_MENU(wxID_REDO, frmmain::OnRedoClick)
+    EVT_MENU(wxID_FIND, frmmain::OnFindClick)
+    EVT_MENU(wxID_REPLACE, frmmain::OnReplaceClick)
+    EVT_MENU(wxID_ZOOM_IN, frmmain::OnZoomInClick)
+    EVT_MENU(wxID_ZOOM_OUT, frmmain::OnZoomOutClick)
+    EVT_MENU(ID_MENU_ADDTAGS, frmmain::OnMenuAddtagsClick)
+    EVT_MENU(ID_MENU_PRONUNCIATIONEDITOR, frmmain::OnMenuPronunciationeditorClick)
+    EVT_MENU(ID_MENU_BATCHCONVERTER, frmmain::OnMenuBatchconverterClick)
+    EVT_MENU(ID_MENU_SETTINGS, frmmain::OnMenuSettingsClick)
+    EVT_MENU(ID_MENU_HELPFILE, frmmain::OnMenuHelpfileClick)
+    EVT_MENU(ID_MENU_VISITOURWEBSITE, frmmain::OnMenuVisitourwebsiteClick)
+    EVT_MENU(ID_MENU_ADDMOREVOICES, frmmain::OnMenuAddmorevoicesClick)
+    EVT_MENU(wxID_ABOUT, frmmain::OnAboutClick)
+    EVT_MENU(ID_MENU_LISTEN, frmmain::OnMenuListenClick)
+    EVT_MENU(ID_MENU_MINIBOARD, frmmain::OnMenuMiniboardClick)
+    EVT_MENU(ID_MENU_SAVEAUDIO, frmmain::OnMenuSaveaudioClick)
+    EVT_MENU(ID_MENU_HOTKEY, frmmain::OnMenuHotkeyClick)
+    EVT_MENU(wxID_EXIT, frmmain::OnExitClick)
     EVT_VOX(frmmain::VoxEventProgress)
-wxEND_EVENT_TABLE()
+    EVT_TIMER(ID_HLTIMER, frmmain::OnTimerTick)
+wxEND_EVENT_TABLE();
+// clang-format on
 
-frmmain::frmmain() { Init(); }
+namespace {
+// Every picture the layout and the toolbar name; any other name gives no picture.
+const char* const kPictures[] = {
+    "l1.png",
+    "mainplay_normal.png",
+    "pause_normal.png",
+    "mainstop1_normal.png",
+    "saveaudio_normal.png",
+    "l2.png",
+    "l3.png",
+    "r_top1.png",
+    "r_top2.png",
+    "r_top3.png",
+    "r_mid1.png",
+    "r_mid2.png",
+    "r_bot0.png",
+    "paul_normal.png",
+    "kate_normal.png",
+    "morevoices_normal.png",
+    "r_bot1.png",
+    "miniboard_normal.png",
+    "r_bot2.png",
+    "about.png",
+    "new.png",
+    "open.png",
+    "save.png",
+    "cut.png",
+    "copy.png",
+    "paste.png",
+    "undo.png",
+    "setting.png",
+};
+
+// A picture file as an image of any type; an empty bitmap when it cannot be read.
+wxBitmap LoadPicture(const wxString& name) {
+    wxImage image;
+    if (!image.LoadFile(g_picPath + name, wxBITMAP_TYPE_ANY)) return wxNullBitmap;
+    return wxBitmap(image);
+}
+
+// A picture the user clicks: drawn by the program itself so that it receives the mouse.
+wxStaticBitmapBase* NewButtonPicture(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
+                                     const wxPoint& pos, const wxSize& size, long style) {
+    return new wxGenericStaticBitmap(parent, id, bitmap, pos, size, style);
+}
+
+wxStaticBitmapBase* NewPicture(wxWindow* parent, const wxBitmap& bitmap, const wxPoint& pos,
+                               const wxSize& size, long style) {
+    return new wxStaticBitmap(parent, wxID_STATIC, bitmap, pos, size, style);
+}
+
+}  // namespace
+
+frmmain::frmmain() {
+    Init();
+}
 
 frmmain::frmmain(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                  const wxSize& size, long style) {
@@ -25,61 +131,530 @@ frmmain::frmmain(wxWindow* parent, wxWindowID id, const wxString& caption, const
     Create(parent, id, caption, pos, size, style);
 }
 
+frmmain::~frmmain() {
+    if (hltimer) hltimer->Stop();
+    delete hltimer;
+    if (gtxtbox == editor) gtxtbox = nullptr;
+    if (g_parent == this) g_parent = nullptr;
+    if (frm_ptr_frmmain == this) frm_ptr_frmmain = nullptr;
+}
+
 bool frmmain::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                      const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, caption, pos, size, style, "frame")) return false;
+    SetBackgroundColour(wxColour(255, 255, 255));
     CreateControls();
-    Centre();
+    Centre(wxBOTH);
     formload();
     return true;
 }
 
 void frmmain::Init() {
+    m_toppanel = nullptr;
+    m_topbg = nullptr;
+    btn_play = nullptr;
+    btn_pause = nullptr;
+    btn_stop = nullptr;
+    btn_mp3 = nullptr;
+    m_leftfiller = nullptr;
+    m_controlpanel = nullptr;
+    m_controlbg = nullptr;
+    lbl_speed = nullptr;
+    sbar_speed = nullptr;
+    choice_speaker = nullptr;
+    m_topfiller = nullptr;
     editor = nullptr;
+    m_rightfiller = nullptr;
+    m_bottombg = nullptr;
+    btn_paul = nullptr;
+    btn_kate = nullptr;
+    btn_more = nullptr;
+    m_bottomfiller = nullptr;
+    btn_miniboard = nullptr;
+    m_findform = nullptr;
+    m_addtagform = nullptr;
+    IsFindFormShow = false;
+    IsAddTagFormShow = false;
+
+    ispause = 0;
+    isidle = 1;
+    hltimer = nullptr;
+    readbase = 0;
+    hlend = 0;
+    hlbusy = false;
+
+    untitled = true;
+    isexporting = false;
+    exportpath.clear();
     frm_ptr_frmmain = this;
 }
 
 void frmmain::CreateControls() {
+    auto* menuBar = new wxMenuBar;
     auto* file = new wxMenu;
-    file->Append(wxID_EXIT);
-    auto* bar = new wxMenuBar;
-    bar->Append(file, _("File"));
-    SetMenuBar(bar);
-    // GTK has no quit command of its own: Exit closes the window like its close box.
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
+    file->Append(wxID_NEW, wxEmptyString);
+    file->AppendSeparator();
+    file->Append(wxID_OPEN, wxEmptyString);
+    file->Append(wxID_SAVE, wxEmptyString);
+    file->Append(wxID_SAVEAS, wxEmptyString);
+    file->AppendSeparator();
+    file->Append(wxID_EXIT, wxEmptyString);
+    menuBar->Append(file, _("File"));
+    auto* edit = new wxMenu;
+    edit->Append(wxID_COPY, wxEmptyString);
+    edit->Append(wxID_CUT, wxEmptyString);
+    edit->Append(wxID_PASTE, wxEmptyString);
+    edit->AppendSeparator();
+    edit->Append(wxID_UNDO, wxEmptyString);
+    edit->Append(wxID_REDO, wxEmptyString);
+    edit->AppendSeparator();
+    edit->Append(wxID_FIND, wxEmptyString);
+    edit->Append(wxID_REPLACE, wxEmptyString);
+    menuBar->Append(edit, _("Edit"));
+    auto* view = new wxMenu;
+    view->Append(wxID_ZOOM_IN, _("Zoom In\tCtrl+="));
+    view->Append(wxID_ZOOM_OUT, _("Zoom Out\tCtrl+-"));
+    menuBar->Append(view, _("View"));
+    auto* tools = new wxMenu;
+    tools->Append(ID_MENU_ADDTAGS, _("Conversation Controls"));
+    tools->Append(ID_MENU_PRONUNCIATIONEDITOR, _("Pronunciation Editor"));
+    tools->Append(ID_MENU_BATCHCONVERTER, _("Batch Converter"));
+    tools->AppendSeparator();
+    tools->Append(ID_MENU_SETTINGS, _("Settings"));
+    menuBar->Append(tools, _("Tools"));
+    auto* help = new wxMenu;
+    help->Append(ID_MENU_HELPFILE, _("Help file"));
+    help->AppendSeparator();
+    help->Append(ID_MENU_VISITOURWEBSITE, _("Visit our website"));
+    help->Append(ID_MENU_ADDMOREVOICES, _("Add more voices"));
+    help->AppendSeparator();
+    help->Append(wxID_ABOUT, wxEmptyString);
+    menuBar->Append(help, _("&Help"));
+    auto* video = new wxMenu;
+    video->Append(ID_MENU_LISTEN, _("Listen"));
+    video->Append(ID_MENU_MINIBOARD, _("MiniBoard"));
+    video->Append(ID_MENU_SAVEAUDIO, _("Save Audio"));
+    video->Append(ID_MENU_HOTKEY, _("HotKey"));
+    menuBar->Append(video, _("Video Help"));
+    SetMenuBar(menuBar);
 
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* play = new wxButton(this, 10004, _("Play"));
-    auto* stop = new wxButton(this, 10006, _("Stop"));
-    buttons->Add(play, 0, wxALL, 5);
-    buttons->Add(stop, 0, wxALL, 5);
-    sizer->Add(buttons);
-    editor = new EditorBox(this, 10003);
-    sizer->Add(editor, 1, wxEXPAND | wxALL, 5);
-    SetSizer(sizer);
-    play->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnPlayClick(); });
-    stop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStopClick(); });
+    auto* toolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT, ID_TOOLBAR, "toolbar");
+    toolBar->SetToolBitmapSize(wxSize(24, 24));
+    auto addTool = [&](int id, const wxString& label, const char* picture) {
+        toolBar->AddTool(id, label, GetBitmapResource(picture), wxNullBitmap, wxITEM_NORMAL,
+                         wxEmptyString, wxEmptyString);
+    };
+    addTool(wxID_NEW, _("New"), "new.png");
+    addTool(wxID_OPEN, _("Open"), "open.png");
+    addTool(wxID_SAVE, _("Save"), "save.png");
+    toolBar->AddSeparator();
+    addTool(wxID_CUT, _("Cut"), "cut.png");
+    addTool(wxID_COPY, _("Copy"), "copy.png");
+    addTool(wxID_PASTE, _("Paste"), "paste.png");
+    addTool(wxID_UNDO, _("Undo"), "undo.png");
+    toolBar->AddSeparator();
+    addTool(ID_MENU_SETTINGS, _("Settings"), "setting.png");
+    toolBar->Realize();
+    SetToolBar(toolBar);
+
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    SetSizer(columns);
+
+    // Left column: the reading buttons, a stretching filler, the speed and speaker controls.
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    columns->Add(left, 0, wxGROW);
+    m_toppanel = new wxPanel(this, ID_PANEL_TOP, wxDefaultPosition, wxSize(152, 206),
+                             wxNO_BORDER | wxTAB_TRAVERSAL);
+    left->Add(m_toppanel, 0, wxALIGN_CENTER_HORIZONTAL);
+    m_topbg = NewPicture(m_toppanel, GetBitmapResource("l1.png"), wxPoint(0, 0), wxSize(152, 206),
+                         wxNO_BORDER);
+    btn_play = NewButtonPicture(m_toppanel, ID_BTN_PLAY, GetBitmapResource("mainplay_normal.png"),
+                                wxPoint(26, 61), wxSize(120, 28), wxNO_BORDER);
+    btn_play->SetToolTip(_("Play"));
+    btn_pause = NewButtonPicture(m_toppanel, ID_BTN_PAUSE, GetBitmapResource("pause_normal.png"),
+                                 wxPoint(26, 61), wxSize(120, 28), wxNO_BORDER);
+    btn_pause->SetToolTip(_("Pause"));
+    btn_pause->Show(false);
+    btn_stop = NewButtonPicture(m_toppanel, ID_BTN_STOP, GetBitmapResource("mainstop1_normal.png"),
+                                wxPoint(26, 95), wxSize(120, 28), wxNO_BORDER);
+    btn_stop->SetToolTip(_("Stop"));
+    btn_mp3 = NewButtonPicture(m_toppanel, ID_BTN_MP3, GetBitmapResource("saveaudio_normal.png"),
+                               wxPoint(26, 138), wxSize(120, 28), wxNO_BORDER);
+    btn_mp3->SetToolTip(_("Save Audio"));
+
+    m_leftfiller = NewPicture(this, GetBitmapResource("l2.png"), wxDefaultPosition, wxSize(152, 1),
+                              wxNO_BORDER);
+    left->Add(m_leftfiller, 1, wxALIGN_CENTER_HORIZONTAL);
+
+    m_controlpanel = new wxPanel(this, ID_PANEL_CONTROL, wxDefaultPosition, wxSize(152, 130),
+                                 wxNO_BORDER | wxTAB_TRAVERSAL);
+    left->Add(m_controlpanel, 0, wxALIGN_CENTER_HORIZONTAL);
+    m_controlbg = NewPicture(m_controlpanel, GetBitmapResource("l3.png"), wxPoint(0, 0),
+                             wxSize(152, 130), wxNO_BORDER);
+    lbl_speed = new wxStaticText(m_controlpanel, wxID_STATIC, _("Speed"), wxPoint(20, 10));
+    lbl_speed->SetForegroundColour(wxColour(255, 255, 255));
+    sbar_speed = new wxScrollBar(m_controlpanel, ID_SBAR_SPEED, wxPoint(20, 35), wxDefaultSize,
+                                 wxSB_HORIZONTAL);
+    sbar_speed->SetScrollbar(10, 1, 21, 1);
+    auto* speaker = new wxStaticText(m_controlpanel, wxID_STATIC, _("Speaker"), wxPoint(20, 52));
+    speaker->SetForegroundColour(wxColour(255, 255, 255));
+    choice_speaker =
+        new wxChoice(m_controlpanel, ID_CHOICE_SPEAKER, wxPoint(18, 75), wxSize(105, -1));
+
+    // Right column: top border, the editor with its right border, bottom strip.
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    columns->Add(right, 1, wxGROW);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    right->Add(top, 0, wxGROW);
+    top->Add(NewPicture(this, GetBitmapResource("r_top1.png"), wxDefaultPosition, wxSize(349, 33),
+                        wxNO_BORDER),
+             0, wxALIGN_CENTER_VERTICAL);
+    m_topfiller = NewPicture(this, GetBitmapResource("r_top2.png"), wxDefaultPosition,
+                             wxSize(1, 33), wxNO_BORDER);
+    top->Add(m_topfiller, 1, wxALIGN_CENTER_VERTICAL);
+    top->Add(NewPicture(this, GetBitmapResource("r_top3.png"), wxDefaultPosition, wxSize(34, 33),
+                        wxNO_BORDER),
+             0, wxALIGN_CENTER_VERTICAL);
+
+    auto* middle = new wxBoxSizer(wxHORIZONTAL);
+    right->Add(middle, 1, wxGROW);
+    editor = new EditorBox(this, ID_TXTBOX, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
+    middle->Add(editor, 1, wxGROW | wxALL, 5);
+    middle->Add(5, 5, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
+    auto* border = new wxBoxSizer(wxVERTICAL);
+    middle->Add(border, 0, wxGROW);
+    border->Add(NewPicture(this, GetBitmapResource("r_mid1.png"), wxDefaultPosition,
+                           wxSize(19, 173), wxNO_BORDER),
+                0, wxALIGN_CENTER_HORIZONTAL);
+    m_rightfiller = NewPicture(this, GetBitmapResource("r_mid2.png"), wxDefaultPosition,
+                               wxSize(19, 1), wxNO_BORDER);
+    border->Add(m_rightfiller, 1, wxALIGN_CENTER_HORIZONTAL);
+
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    right->Add(bottom, 0, wxGROW);
+    auto* bottomPanel = new wxPanel(this, ID_PANEL_BOTTOM, wxDefaultPosition, wxSize(296, 66),
+                                    wxNO_BORDER | wxTAB_TRAVERSAL);
+    bottom->Add(bottomPanel, 0, wxALIGN_CENTER_VERTICAL);
+    m_bottombg =
+        NewPicture(bottomPanel, GetBitmapResource("r_bot0.png"), wxPoint(0, 0), wxSize(296, 66), 0);
+    btn_paul = NewButtonPicture(bottomPanel, ID_BTN_PAUL, GetBitmapResource("paul_normal.png"),
+                                wxPoint(5, 7), wxSize(60, 34), 0);
+    btn_kate = NewButtonPicture(bottomPanel, ID_BTN_KATE, GetBitmapResource("kate_normal.png"),
+                                wxPoint(80, 7), wxSize(60, 34), 0);
+    btn_more =
+        NewButtonPicture(bottomPanel, ID_BTN_MORE, GetBitmapResource("morevoices_normal.png"),
+                         wxPoint(170, 7), wxSize(119, 34), 0);
+    m_bottomfiller = NewPicture(this, GetBitmapResource("r_bot1.png"), wxDefaultPosition,
+                                wxSize(19, 66), wxNO_BORDER);
+    bottom->Add(m_bottomfiller, 1, wxALIGN_CENTER_VERTICAL);
+    btn_miniboard =
+        NewButtonPicture(this, ID_BTN_MINIBOARD, GetBitmapResource("miniboard_normal.png"),
+                         wxDefaultPosition, wxSize(134, 66), wxNO_BORDER);
+    btn_miniboard->SetToolTip(_("Show MiniBoard"));
+    bottom->Add(btn_miniboard, 0, wxGROW);
+    bottom->Add(NewPicture(this, GetBitmapResource("r_bot2.png"), wxDefaultPosition, wxSize(34, 66),
+                           wxNO_BORDER),
+                0, wxALIGN_CENTER_VERTICAL);
+
+    ConnectPictureButtons();
 }
 
-void frmmain::formload() {
-    gtxtbox = editor;
-    g_parent = this;
-    editor->ProgramSetText(_("Welcome to Parlance software."), true);
+void frmmain::ConnectPictureButtons() {
+    auto connect = [this](wxStaticBitmapBase* picture, const wxEventTypeTag<wxMouseEvent>& type,
+                          void (frmmain::*handler)(wxMouseEvent&)) {
+        picture->Bind(type, handler, this, picture->GetId());
+    };
+    connect(btn_play, wxEVT_LEFT_DOWN, &frmmain::OnLeftDown_ID_BTN_PLAY);
+    connect(btn_play, wxEVT_LEFT_UP, &frmmain::OnLeftUp_ID_BTN_PLAY);
+    connect(btn_pause, wxEVT_LEFT_DOWN, &frmmain::OnLeftDown_ID_BTN_PAUSE);
+    connect(btn_pause, wxEVT_LEFT_UP, &frmmain::OnLeftUp_ID_BTN_PAUSE);
+    connect(btn_stop, wxEVT_LEFT_DOWN, &frmmain::OnLeftDown_ID_BTN_STOP);
+    connect(btn_stop, wxEVT_LEFT_UP, &frmmain::OnLeftUp_ID_BTN_STOP);
+    connect(btn_mp3, wxEVT_LEFT_DOWN, &frmmain::OnLeftDown_ID_BTN_MP3);
+    connect(btn_mp3, wxEVT_LEFT_UP, &frmmain::OnLeftUp_ID_BTN_MP3);
+    connect(btn_paul, wxEVT_LEFT_DOWN, &frmmain::OnLeftDown_ID_BTN_PAUL);
+    connect(btn_paul, wxEVT_LEFT_UP, &frmmain::OnLeftUp_ID_BTN_PAUL);
+    connect(btn_kate, wxEVT_LEFT_DOWN, &frmmain::OnLeftDown_ID_BTN_KATE);
+    connect(btn_kate, wxEVT_LEFT_UP, &frmmain::OnLeftUp_ID_BTN_KATE);
+    connect(btn_more, wxEVT_LEFT_DOWN, &frmmain::OnLeftDown_ID_BTN_MORE);
+    connect(btn_more, wxEVT_LEFT_UP, &frmmain::OnLeftUp_ID_BTN_MORE);
+    connect(btn_miniboard, wxEVT_LEFT_DOWN, &frmmain::OnMiNiLeftDown);
 }
 
-void frmmain::OnPlayClick() {
-    clsvoice.SetVoice(g_readerindex);
-    clsvoice.SetRate(g_speed);
-    clsvoice.Speak(editor->GetText(), 0);
+wxBitmap frmmain::GetBitmapResource(const wxString& name) {
+    for (const char* picture : kPictures)
+        if (name == picture) return wxBitmap(g_picPath + name, wxBITMAP_TYPE_PNG);
+    return wxNullBitmap;
 }
 
-void frmmain::OnStopClick() { clsvoice.Stop(); }
+void frmmain::SetPicture(wxStaticBitmapBase* picture, const wxString& name) {
+    picture->SetBitmap(LoadPicture(name));
+}
 
-void frmmain::VoxEventProgress(VoxEvent&) {}
+void frmmain::StretchPicture(wxStaticBitmapBase* picture, const wxString& name, int width,
+                             int height) {
+    wxImage image;
+    if (image.LoadFile(g_picPath + name, wxBITMAP_TYPE_ANY) && width > 0 && height > 0)
+        picture->SetBitmap(wxBitmap(image.Scale(width, height, wxIMAGE_QUALITY_NORMAL)));
+    else
+        picture->SetBitmap(wxNullBitmap);
+}
 
-void frmmain::OnCloseWindow(wxCloseEvent& event) {
+void frmmain::OnSize(wxSizeEvent& event) {
+    // The sizers lay the window out after this handler, so the sizes read here are the previous
+    // layout's; the 50 spare pixels cover a window that grew in between.
     event.Skip();
-    g_parent = nullptr;
+    if (!m_leftfiller || !m_topfiller || !m_rightfiller || !m_bottomfiller) return;
+    wxSize s = m_leftfiller->GetSize();
+    StretchPicture(m_leftfiller, "l2.png", s.x, s.y + 50);
+    s = m_topfiller->GetSize();
+    StretchPicture(m_topfiller, "r_top2.png", s.x + 50, s.y);
+    s = m_rightfiller->GetSize();
+    StretchPicture(m_rightfiller, "r_mid2.png", s.x, s.y + 50);
+    s = m_bottomfiller->GetSize();
+    StretchPicture(m_bottomfiller, "r_bot1.png", s.x + 50, s.y);
+}
+
+// Picture buttons: pressed picture on the way down, normal picture and command on the way up.
+
+void frmmain::OnLeftDown_ID_BTN_PLAY(wxMouseEvent& event) {
+    SetPicture(btn_play, "mainplay_press.png");
+    event.Skip();
+}
+
+void frmmain::OnLeftUp_ID_BTN_PLAY(wxMouseEvent& event) {
+    SetPicture(btn_play, "mainplay_normal.png");
+    OnPlayClick();
+    event.Skip();
+}
+
+void frmmain::OnLeftDown_ID_BTN_PAUSE(wxMouseEvent& event) {
+    SetPicture(btn_pause, "pause_press.png");
+    event.Skip();
+}
+
+void frmmain::OnLeftUp_ID_BTN_PAUSE(wxMouseEvent& event) {
+    SetPicture(btn_pause, "pause_normal.png");
+    OnPauseClick();
+    event.Skip();
+}
+
+void frmmain::OnLeftDown_ID_BTN_STOP(wxMouseEvent& event) {
+    SetPicture(btn_stop, "mainstop1_press.png");
+    event.Skip();
+}
+
+void frmmain::OnLeftUp_ID_BTN_STOP(wxMouseEvent& event) {
+    SetPicture(btn_stop, "mainstop1_normal.png");
+    OnStopClick();
+    event.Skip();
+}
+
+void frmmain::OnLeftDown_ID_BTN_MP3(wxMouseEvent& event) {
+    SetPicture(btn_mp3, "saveaudio_press.png");
+    event.Skip();
+}
+
+void frmmain::OnLeftUp_ID_BTN_MP3(wxMouseEvent& event) {
+    SetPicture(btn_mp3, "saveaudio_normal.png");
+    OnMp3Click();
+    event.Skip();
+}
+
+void frmmain::OnLeftDown_ID_BTN_PAUL(wxMouseEvent& event) {
+    SetPicture(btn_paul, "paul_light.png");
+    OpenWebPage(WebPage::FirstVoice);
+    event.Skip();
+}
+
+void frmmain::OnLeftUp_ID_BTN_PAUL(wxMouseEvent& event) {
+    SetPicture(btn_paul, "paul_normal.png");
+    event.Skip();
+}
+
+void frmmain::OnLeftDown_ID_BTN_KATE(wxMouseEvent& event) {
+    SetPicture(btn_kate, "kate_light.png");
+    OpenWebPage(WebPage::SecondVoice);
+    event.Skip();
+}
+
+void frmmain::OnLeftUp_ID_BTN_KATE(wxMouseEvent& event) {
+    SetPicture(btn_kate, "kate_normal.png");
+    event.Skip();
+}
+
+void frmmain::OnLeftDown_ID_BTN_MORE(wxMouseEvent& event) {
+    SetPicture(btn_more, "morevoices_light.png");
+    OpenWebPage(WebPage::MoreVoices);
+    event.Skip();
+}
+
+void frmmain::OnLeftUp_ID_BTN_MORE(wxMouseEvent& event) {
+    SetPicture(btn_more, "morevoices_normal.png");
+    event.Skip();
+}
+
+void frmmain::OnMiNiLeftDown(wxMouseEvent&) {
+    g_lastreadstr.clear();
+    if (wxTheClipboard->Open()) {
+        if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) ||
+            wxTheClipboard->IsSupported(wxDF_TEXT)) {
+            wxTextDataObject data;
+            if (wxTheClipboard->GetData(data)) g_lastreadstr = data.GetText();
+        }
+        wxTheClipboard->Close();
+    }
+    auto* mini = new frmmini(nullptr, 10026, _("MiniBoard"), wxDefaultPosition, wxSize(300, 251),
+                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    mini->Show(true);
+    ChangeStatStoped();
     clsvoice.Stop();
+    Hide();
+}
+
+// File menu: the document commands keep the untitled mark of this window.
+
+void frmmain::OnNewClick(wxCommandEvent&) {
+    OnNewCommand(this, editor, untitled);
+}
+void frmmain::OnOpenClick(wxCommandEvent&) {
+    OnOpenCommand(this, editor, untitled);
+}
+void frmmain::OnSaveClick(wxCommandEvent&) {
+    OnSaveCommand(this, editor, untitled);
+}
+void frmmain::OnSaveasClick(wxCommandEvent&) {
+    OnSaveAsCommand(this, editor, untitled);
+}
+
+void frmmain::OnExitClick(wxCommandEvent&) {
+    // GTK has no quit command of its own: Exit closes the window as its close box does.
+    Close();
+}
+
+// Edit menu.
+
+void frmmain::OnCopyClick(wxCommandEvent&) {
+    editor->Copy();
+}
+
+void frmmain::OnCutClick(wxCommandEvent&) {
+    editor->Cut();
+    editor->SetDocModified(true);
+}
+
+void frmmain::OnPasteClick(wxCommandEvent&) {
+    editor->Paste();
+    editor->SetDocModified(true);
+}
+
+void frmmain::OnUndoClick(wxCommandEvent&) {
+    if (editor->CanUndo()) editor->Undo();
+}
+
+void frmmain::OnRedoClick(wxCommandEvent&) {
+    if (editor->CanRedo()) editor->Redo();
+}
+
+void frmmain::OnFindClick(wxCommandEvent&) {
+    if (IsFindFormShow) return;
+    m_findform = new frmfind(nullptr, 10029, _("Find and Replace"), wxDefaultPosition,
+                             wxSize(400, 160), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    IsFindFormShow = true;
+    m_findform->Show(true);
+}
+
+void frmmain::OnReplaceClick(wxCommandEvent& event) {
+    OnFindClick(event);
+}
+
+void frmmain::ApplyFontToEditor() {
+    editor->ApplyEditorFont(g_font);
+}
+
+void frmmain::OnZoomInClick(wxCommandEvent&) {
+    g_font.SetPointSize(ZoomInSize(g_font.GetPointSize()));
+    ApplyFontToEditor();
+}
+
+void frmmain::OnZoomOutClick(wxCommandEvent&) {
+    g_font.SetPointSize(ZoomOutSize(g_font.GetPointSize()));
+    ApplyFontToEditor();
+}
+
+// Tools menu.
+
+void frmmain::OnMenuAddtagsClick(wxCommandEvent&) {
+    if (IsAddTagFormShow) return;
+    m_addtagform = new frmaddtag(nullptr, wxID_ANY);
+    IsAddTagFormShow = true;
+    m_addtagform->Show(true);
+}
+
+void frmmain::OnMenuPronunciationeditorClick(wxCommandEvent&) {
+    auto* dialog = new frmproeditor(this, wxID_ANY, _("Pronunciation Editor"));
+    dialog->ShowModal();
+    dialog->Destroy();
+}
+
+void frmmain::OnMenuBatchconverterClick(wxCommandEvent&) {
+    // The converter takes the speech channel for itself: nothing of ours may still be speaking.
+    ChangeStatStoped();
+    clsvoice.Stop();
+    auto* converter = new frmbatchconv(nullptr, wxID_ANY, _("Batch Converter"));
+    g_parent = converter;
+    converter->Show(true);
+    Hide();
+}
+
+void frmmain::ShowSpeed() {
+    sbar_speed->SetThumbPosition(g_speed + 10);
+    lbl_speed->SetLabel(_("Speed ") + wxString::Format("%d", g_speed));
+}
+
+void frmmain::SelectSpeaker() {
+    // An index naming no voice (no voices installed) selects nothing.
+    if (g_readerindex >= 0 && g_readerindex < static_cast<int>(choice_speaker->GetCount()))
+        choice_speaker->SetSelection(g_readerindex);
+}
+
+void frmmain::OnMenuSettingsClick(wxCommandEvent&) {
+    auto* dialog = new frmsettings(this, 10030, _("Settings"), wxDefaultPosition, wxSize(400, 250),
+                                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    dialog->ShowModal();
+    dialog->Destroy();
+    SelectSpeaker();
+    ShowSpeed();
+    ApplyFontToEditor();
+}
+
+// Help and Video Help menus.
+
+void frmmain::OnMenuHelpfileClick(wxCommandEvent&) {
+    OpenWebPage(WebPage::HelpFile);
+}
+void frmmain::OnMenuVisitourwebsiteClick(wxCommandEvent&) {
+    OpenWebPage(WebPage::Website);
+}
+void frmmain::OnMenuAddmorevoicesClick(wxCommandEvent&) {
+    OpenWebPage(WebPage::MoreVoices);
+}
+void frmmain::OnMenuListenClick(wxCommandEvent&) {
+    OpenWebPage(WebPage::Listen);
+}
+void frmmain::OnMenuMiniboardClick(wxCommandEvent&) {
+    OpenWebPage(WebPage::MiniBoard);
+}
+void frmmain::OnMenuSaveaudioClick(wxCommandEvent&) {
+    OpenWebPage(WebPage::SaveAudio);
+}
+void frmmain::OnMenuHotkeyClick(wxCommandEvent&) {
+    OpenWebPage(WebPage::HotKey);
+}
+
+void frmmain::OnAboutClick(wxCommandEvent&) {
+    auto* about = new frmabout(nullptr, 10023, _("About"), wxDefaultPosition, wxSize(400, 300),
+                               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    about->ShowModal();
+    about->Destroy();
 }

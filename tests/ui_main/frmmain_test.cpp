@@ -1,0 +1,825 @@
+// The real main window under the X server: reading states, the text Play reads, word marking,
+// hotkey events, zoom, the modified mark, one Find window at a time and the length limit.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <wx/choice.h>
+#include <wx/clipbrd.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/testing.h>
+#include <wx/msgdlg.h>
+#include <wx/scrolbar.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+
+#include "app/globals.h"
+#include "settings/editor_font.h"
+#include "speech/clsmactts.h"
+#include "speech/vox_event.h"
+#include "tests/support/gui_test.h"
+#include "tests/support/temp_dir.h"
+#include "ui/main/editor_box.h"
+#include "ui/main/frmfind.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/main_globals.h"
+#include "ui/main/reading_text.h"
+#include "ui/batch/frmbatchconv.h"
+#include "ui/mini/frmmini.h"
+
+namespace {
+
+// Answers every modal dialog without showing it and remembers what was asked.
+class DialogAnswerer : public wxModalDialogHook {
+  public:
+    explicit DialogAnswerer(std::function<int(wxDialog*)> answer) : m_answer(std::move(answer)) {
+        Register();
+    }
+    ~DialogAnswerer() override { Unregister(); }
+
+    std::vector<wxString> messages;  // message boxes' texts, "caption: message"
+    int shown = 0;
+
+  protected:
+    int Enter(wxDialog* dialog) override {
+        ++shown;
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+            messages.push_back(box->GetCaption() + ": " + box->GetMessage());
+        return m_answer(dialog);
+    }
+    void Exit(wxDialog*) override {}
+
+  private:
+    std::function<int(wxDialog*)> m_answer;
+};
+
+TempDir& ProgramFolder() {
+    static TempDir folder;
+    static bool copied = false;
+    if (!copied) {
+        CopyProgramFolder(folder.Path());
+        copied = true;
+    }
+    return folder;
+}
+
+// Toolkit assertions (and wxTEST_DIALOG's complaints) become test failures, not dialogs.
+void ReportToolkitAssertions() {
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
+                          const wxString& cond, const wxString& msg) {
+        ADD_FAILURE() << "toolkit assertion " << cond << " " << msg << " in " << func << " at "
+                      << file << ":" << line;
+    });
+}
+
+class MainWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ReportToolkitAssertions();
+        UseProgramFolder(ProgramFolder().Path());
+        g_readerindex = 0;
+        g_speed = 0;
+        ReadFontStyle();
+        frame = new frmmain(nullptr);
+        frame->Show();
+        editor = frame->editor;
+        PumpFor(50);
+    }
+
+    void TearDown() override {
+        frame->OnStopClick();
+        frame->Destroy();
+        PumpFor(50);
+        for (wxWindow* w : wxTopLevelWindows) w->Destroy();
+        PumpFor(50);
+        IsFindFormShow = IsAddTagFormShow = false;
+    }
+
+    void SetText(const wxString& text) { editor->ProgramSetText(text, true); }
+
+    // The next timer tick, without waiting for the timer.
+    void Tick() {
+        wxTimerEvent tick(*frame->hltimer);
+        frame->OnTimerTick(tick);
+    }
+
+    void Word(int pos, int len) {
+        DeliverVoxEvent(1, pos, len);
+        Tick();
+    }
+
+    void ExpectStopped() {
+        EXPECT_TRUE(frame->btn_play->IsShown());
+        EXPECT_FALSE(frame->btn_pause->IsShown());
+        EXPECT_FALSE(frame->hltimer->IsRunning());
+        EXPECT_FALSE(editor->GetReadOnly());
+        EXPECT_EQ(frame->isidle, 1);
+        EXPECT_EQ(frame->ispause, 0);
+    }
+
+    void ExpectSpeaking() {
+        EXPECT_FALSE(frame->btn_play->IsShown());
+        EXPECT_TRUE(frame->btn_pause->IsShown());
+        EXPECT_TRUE(frame->hltimer->IsRunning());
+        EXPECT_EQ(frame->hltimer->GetInterval(), 100);
+        EXPECT_TRUE(editor->GetReadOnly());
+        EXPECT_EQ(frame->isidle, 0);
+    }
+
+    wxString MarkedWord() {
+        long from = 0, to = 0;
+        editor->WordMark(&from, &to);
+        return editor->CharRange(from, to);
+    }
+
+    frmmain* frame = nullptr;
+    EditorBox* editor = nullptr;
+};
+
+const wxColour kBlue(0, 0, 255);
+const wxColour kBlack(0, 0, 0);
+
+TEST_F(MainWindow, OpensStoppedWithTheWelcomeTextAndTheInsertionPointAfterIt) {
+    ExpectStopped();
+    EXPECT_EQ(editor->GetText(), WelcomeText());
+    EXPECT_EQ(editor->CharInsertionPoint(), editor->CharCount());
+    EXPECT_FALSE(editor->IsDocModified());
+    EXPECT_FALSE(editor->CanUndo());
+    EXPECT_EQ(gtxtbox, editor);
+    EXPECT_EQ(g_parent, frame);
+    EXPECT_EQ(frame->sbar_speed->GetThumbPosition(), 10);
+    EXPECT_EQ(frame->lbl_speed->GetLabel(), "Speed 0");
+    EXPECT_TRUE(frame->btn_play->GetBitmap().IsOk()) << "pictures not found beside the program";
+}
+
+TEST_F(MainWindow, PlayPauseResumeStopFollowTheStateTable) {
+    SetText("Some words to read aloud for the state table.");
+    frame->OnPlayClick();
+    ExpectSpeaking();
+    EXPECT_EQ(frame->ispause, 0);
+
+    frame->OnPauseClick();
+    EXPECT_TRUE(frame->btn_play->IsShown());
+    EXPECT_FALSE(frame->btn_pause->IsShown());
+    EXPECT_FALSE(frame->hltimer->IsRunning());
+    EXPECT_TRUE(editor->GetReadOnly()) << "paused text stays locked";
+    EXPECT_EQ(frame->isidle, 1);
+    EXPECT_EQ(frame->ispause, 1);
+
+    const long baseBefore = frame->readbase;
+    editor->SetCharInsertionPoint(5);  // a resume must not choose the text again
+    frame->OnPlayClick();
+    ExpectSpeaking();
+    EXPECT_EQ(frame->readbase, baseBefore);
+    EXPECT_EQ(frame->ispause, 1) << "the paused mark stays until the next stop";
+
+    frame->OnStopClick();
+    ExpectStopped();
+    frame->OnStopClick();  // Stop when stopped: stays stopped
+    ExpectStopped();
+}
+
+TEST_F(MainWindow, PauseWhenIdleDoesNothing) {
+    frame->OnPauseClick();
+    ExpectStopped();
+}
+
+TEST_F(MainWindow, PlayChoosesTheTextAndMarksWordsFromItsBase) {
+    const struct {
+        const char* name;
+        long selFrom, selTo, insertion;  // selection equal ends: none
+        int eventPos, eventLen;
+        const char* expectWord;
+        long expectBase;
+    } cases[] = {
+        {"insertion point after the blank", 6, 6, 6, 0, 5, "world", 6},
+        {"insertion point at the end", 11, 11, 11, 0, 5, "Hello", 0},
+        {"blank selection", 5, 6, 6, 0, 5, "Hello", 0},
+        {"selection of the second word", 6, 11, 11, 0, 5, "world", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetText("Hello world");
+        if (c.selFrom != c.selTo)
+            editor->SelectChars(c.selFrom, c.selTo);
+        else
+            editor->SetCharInsertionPoint(c.insertion);
+        frame->OnPlayClick();
+        EXPECT_EQ(frame->readbase, c.expectBase);
+        Word(c.eventPos, c.eventLen);
+        EXPECT_EQ(MarkedWord(), c.expectWord);
+        long from = -1, to = -1;
+        editor->WordMark(&from, &to);
+        EXPECT_EQ(from, c.expectBase);
+        EXPECT_EQ(to, c.expectBase + 5);
+        frame->OnStopClick();
+    }
+}
+
+TEST_F(MainWindow, WordEventsColourReadTextBlueAndMarkTheWordAfterAccentsAndEmoji) {
+    // Multi-byte letters before the words: character offsets must not drift into bytes.
+    const wxString text = wxString::FromUTF8("Café über 😀 naïve words end");
+    SetText(text);
+    editor->SetCharInsertionPoint(0);
+    frame->OnPlayClick();
+    ASSERT_EQ(frame->readbase, 0);
+
+    Word(0, 4);
+    EXPECT_EQ(MarkedWord(), wxString::FromUTF8("Café"));
+    Word(12, 5);
+    EXPECT_EQ(MarkedWord(), wxString::FromUTF8("naïve"));
+    EXPECT_FALSE(editor->SelectionIsRectangle());
+    EXPECT_EQ(editor->GetSelectionStart(), editor->GetSelectionEnd())
+        << "the word is marked, never selected";
+
+    const wxColour wordColour = editor->TextColourAt(12);
+    EXPECT_NE(wordColour, kBlue) << "the marked word shows the selection's colours";
+    for (long i = 0; i < 12; ++i) EXPECT_EQ(editor->TextColourAt(i), kBlue) << "at " << i;
+    for (long i = 17; i < static_cast<long>(text.length()); ++i)
+        EXPECT_EQ(editor->TextColourAt(i), kBlack) << "at " << i;
+
+    // The same word again, an empty and a reversed range: nothing changes on screen.
+    Word(12, 5);
+    Word(20, 0);
+    DeliverVoxEvent(1, 24, -3);
+    Tick();
+    EXPECT_EQ(MarkedWord(), wxString::FromUTF8("naïve"));
+    EXPECT_EQ(editor->TextColourAt(18), kBlack);
+    EXPECT_EQ(frame->hlend, 17);
+}
+
+TEST_F(MainWindow, WordMarkingCountsFromTheInsertionPointInALongTextWithEmoji) {
+    wxString text;
+    for (int i = 0; i < 2000; ++i) text += wxString::FromUTF8("é😀 ");
+    const long base = static_cast<long>(text.length());
+    text += "target word here";
+    SetText(text);
+    editor->SetCharInsertionPoint(base);
+    frame->OnPlayClick();
+    ASSERT_EQ(frame->readbase, base);
+    Word(7, 4);
+    EXPECT_EQ(MarkedWord(), "word");
+    EXPECT_EQ(editor->TextColourAt(base), kBlue);
+    EXPECT_EQ(editor->TextColourAt(base - 1), kBlack) << "text before the base is not coloured";
+}
+
+TEST_F(MainWindow, StopResetsColourMarkAndSelection) {
+    SetText("One two three four");
+    editor->SetCharInsertionPoint(0);
+    frame->OnPlayClick();
+    Word(0, 3);
+    Word(4, 3);
+    frame->OnStopClick();
+    ExpectStopped();
+    for (long i = 0; i < editor->CharCount(); ++i)
+        EXPECT_EQ(editor->TextColourAt(i), kBlack) << "at " << i;
+    EXPECT_EQ(MarkedWord(), "");
+    EXPECT_EQ(editor->GetSelectionStart(), 0);
+    EXPECT_EQ(editor->GetSelectionEnd(), 0);
+    EXPECT_EQ(g_wordhl_pos, 0);
+    EXPECT_EQ(g_wordhl_len, 0);
+    EXPECT_EQ(frame->hlend, 0);
+}
+
+TEST_F(MainWindow, ReadingAndStopLeaveThePrimarySelectionAlone) {
+    // Another program's selection; ours must not replace it while reading or at the stop.
+    ASSERT_EQ(std::system("printf 'primary words' | xclip -selection primary >/dev/null 2>&1"), 0);
+    SetText("Hello world and more");
+    editor->SetCharInsertionPoint(editor->CharCount());
+    frame->OnPlayClick();
+    Word(0, 5);
+    Word(6, 5);
+    frame->OnStopClick();
+    editor->SelectChars(3, 3);
+    PumpFor(50);
+    wxString primary;
+    wxTheClipboard->UsePrimarySelection(true);
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data)) primary = data.GetText();
+        wxTheClipboard->Close();
+    }
+    wxTheClipboard->UsePrimarySelection(false);
+    EXPECT_EQ(primary, "primary words");
+}
+
+TEST_F(MainWindow, EndOfSpeechReturnsToStopped) {
+    SetText("Short.");
+    frame->OnPlayClick();
+    ExpectSpeaking();
+    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 1; }, 30000));
+    ExpectStopped();
+}
+
+TEST_F(MainWindow, HotkeyOnePlaysAndPauses) {
+    SetText("A text long enough to be paused by the first hotkey while it is read.");
+    DeliverVoxKind(11);
+    ExpectSpeaking();
+    DeliverVoxKind(11);
+    EXPECT_EQ(frame->ispause, 1);
+    EXPECT_EQ(frame->isidle, 1);
+    DeliverVoxKind(11);
+    ExpectSpeaking();
+}
+
+TEST_F(MainWindow, SpeedHotkeysStopAtTheEndsAndRewriteBarAndLabel) {
+    const struct {
+        int kind, from, expect;
+    } cases[] = {{14, 3, 4}, {14, 9, 10}, {14, 10, 10}, {15, -9, -10}, {15, -10, -10}, {15, 0, -1}};
+    for (const auto& c : cases) {
+        g_speed = c.from;
+        frame->sbar_speed->SetThumbPosition(0);
+        frame->lbl_speed->SetLabel("");
+        DeliverVoxKind(c.kind);
+        EXPECT_EQ(g_speed, c.expect) << c.kind << " from " << c.from;
+        EXPECT_EQ(frame->sbar_speed->GetThumbPosition(), c.expect + 10);
+        EXPECT_EQ(frame->lbl_speed->GetLabel(), wxString::Format("Speed %d", c.expect));
+    }
+}
+
+TEST_F(MainWindow, SpeakerHotkeyCyclesBackToTheFirstVoice) {
+    const int count = clsvoice.voices ? clsvoice.voices->count : 0;
+    g_readerindex = count - 1;
+    DeliverVoxKind(16);
+    EXPECT_EQ(g_readerindex, 0);
+    if (count > 1) {
+        DeliverVoxKind(16);
+        EXPECT_EQ(g_readerindex, 1);
+        EXPECT_EQ(frame->choice_speaker->GetSelection(), 1);
+    }
+}
+
+TEST_F(MainWindow, MiniBoardHotkeyShowsTheMiniBoardAndHidesTheMainWindow) {
+    DeliverVoxKind(13);
+    PumpFor(50);
+    frmmini* mini = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* m = dynamic_cast<frmmini*>(w)) mini = m;
+    ASSERT_NE(mini, nullptr);
+    EXPECT_TRUE(mini->IsShown());
+    EXPECT_EQ(mini->GetTitle(), "MiniBoard");
+    EXPECT_EQ(mini->GetId(), 10026);
+    EXPECT_FALSE(frame->IsShown());
+}
+
+TEST_F(MainWindow, SaveAudioHotkeyExportsWithoutMarkingWords) {
+    TempDir out;
+    SetText("Hello there, this goes into a file.");
+    DialogAnswerer answer([&](wxDialog* d) {
+        auto* files = dynamic_cast<wxFileDialog*>(d);
+        EXPECT_NE(files, nullptr);
+        if (!files) return int(wxID_CANCEL);
+        EXPECT_EQ(files->GetMessage(), "Choose a file");
+        EXPECT_EQ(files->GetWildcard(), "AIFF Audio File|*.aiff");
+        files->SetPath(wxString::FromUTF8(out.File("talk.aif")));
+        return int(wxID_OK);
+    });
+    DeliverVoxKind(12);
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_TRUE(frame->isexporting);
+    EXPECT_EQ(frame->exportpath, wxString::FromUTF8(out.File("talk.aif.aiff")));
+    ExpectSpeaking();
+    Word(0, 5);
+    EXPECT_EQ(MarkedWord(), "") << "no word marked during an export";
+    EXPECT_EQ(editor->TextColourAt(0), kBlack);
+
+    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 1; }, 60000));
+    EXPECT_FALSE(frame->isexporting);
+    ExpectStopped();
+    ASSERT_TRUE(FileExists(out.File("talk.aif.aiff")));
+    EXPECT_GT(ReadTextFile(out.File("talk.aif.aiff")).size(), 10000u) << "an AIFF with sound";
+}
+
+TEST_F(MainWindow, CancelledSaveDialogChangesNothing) {
+    DialogAnswerer answer([](wxDialog*) { return int(wxID_CANCEL); });
+    frame->OnMp3Click();
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_FALSE(frame->isexporting);
+    ExpectStopped();
+}
+
+TEST_F(MainWindow, StopDuringAnExportEndsTheExport) {
+    TempDir out;
+    DialogAnswerer answer([&](wxDialog* d) {
+        static_cast<wxFileDialog*>(d)->SetPath(wxString::FromUTF8(out.File("cut")));
+        return int(wxID_OK);
+    });
+    frame->OnMp3Click();
+    ASSERT_TRUE(frame->isexporting);
+    frame->OnStopClick();
+    EXPECT_FALSE(frame->isexporting);
+    ExpectStopped();
+    PumpFor(300);
+    EXPECT_FALSE(FileExists(out.File("cut.aiff"))) << "a stopped export leaves no file";
+    // The next reading is an ordinary one again: its words are marked.
+    SetText("Hello world");
+    editor->SetCharInsertionPoint(0);
+    frame->OnPlayClick();
+    Word(0, 5);
+    EXPECT_EQ(MarkedWord(), "Hello");
+}
+
+TEST_F(MainWindow, ZoomFollowsTheSizeTable) {
+    const struct {
+        int id, from, expect;
+    } cases[] = {{wxID_ZOOM_IN, 9, 10}, {wxID_ZOOM_IN, 70, 72}, {wxID_ZOOM_IN, 72, 72},
+                 {wxID_ZOOM_OUT, 5, 5}, {wxID_ZOOM_OUT, 6, 5},  {wxID_ZOOM_OUT, 10, 9}};
+    for (const auto& c : cases) {
+        g_font.SetPointSize(c.from);
+        wxCommandEvent menu(wxEVT_MENU, c.id);
+        frame->ProcessWindowEvent(menu);
+        EXPECT_EQ(g_font.GetPointSize(), c.expect) << c.id << " from " << c.from;
+        EXPECT_EQ(editor->StyleGetSize(0), c.expect) << "editor text follows the font";
+        EXPECT_EQ(editor->StyleGetSize(wxSTC_STYLE_DEFAULT), c.expect);
+    }
+}
+
+TEST_F(MainWindow, ModifiedMarkFollowsTypingCutAndPasteButNotUndo) {
+    SetText("alpha beta");
+    editor->SetDocModified(false);
+    EXPECT_FALSE(editor->IsDocModified()) << "program text leaves the mark clear";
+
+    frame->Raise();
+    editor->SetFocus();
+    editor->SetCharInsertionPoint(0);
+    PumpFor(100);
+    wxUIActionSimulator sim;
+    sim.Text("xy");
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "xyalpha beta"; }, 5000))
+        << editor->GetText();
+    EXPECT_TRUE(editor->IsDocModified()) << "typing";
+
+    editor->SetDocModified(false);
+    auto menu = [&](int id) {
+        wxCommandEvent e(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(e);
+    };
+    menu(wxID_UNDO);
+    EXPECT_EQ(editor->GetText(), "alpha beta");
+    EXPECT_FALSE(editor->IsDocModified()) << "undo";
+    menu(wxID_REDO);
+    EXPECT_FALSE(editor->IsDocModified()) << "redo";
+
+    editor->SelectChars(0, 2);
+    menu(wxID_CUT);
+    EXPECT_TRUE(editor->IsDocModified()) << "cut";
+    editor->SetDocModified(false);
+    editor->SetCharInsertionPoint(editor->CharCount());
+    menu(wxID_PASTE);
+    EXPECT_TRUE(editor->IsDocModified()) << "paste";
+}
+
+TEST_F(MainWindow, ScintillasExtraKeysAreGone) {
+    SetText("abc");
+    frame->Raise();
+    editor->SetFocus();
+    editor->SetCharInsertionPoint(0);
+    PumpFor(100);
+    wxUIActionSimulator sim;
+    sim.Char('d', wxMOD_CONTROL);  // would duplicate the line
+    sim.Char('t', wxMOD_CONTROL);  // would transpose lines
+    sim.Char(WXK_INSERT);          // would switch to overtype
+    sim.Char('x');
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() != "abc"; }, 5000));
+    PumpFor(100);
+    EXPECT_EQ(editor->GetText(), "xabc");
+}
+
+TEST_F(MainWindow, FindOpensOneWindowAtATime) {
+    auto countFind = [] {
+        int n = 0;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (dynamic_cast<frmfind*>(w) && !w->IsBeingDeleted()) ++n;
+        return n;
+    };
+    wxCommandEvent find(wxEVT_MENU, wxID_FIND);
+    frame->ProcessWindowEvent(find);
+    EXPECT_TRUE(IsFindFormShow);
+    frame->ProcessWindowEvent(find);
+    wxCommandEvent replace(wxEVT_MENU, wxID_REPLACE);
+    frame->ProcessWindowEvent(replace);
+    PumpFor(50);
+    EXPECT_EQ(countFind(), 1);
+    frmfind* window = frame->m_findform;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTitle(), "Find and Replace");
+    EXPECT_EQ(window->GetId(), 10029);
+}
+
+TEST_F(MainWindow, ClosingStopsReadingAndTakesTheFindWindowAlong) {
+    wxCommandEvent find(wxEVT_MENU, wxID_FIND);
+    frame->ProcessWindowEvent(find);
+    frame->OnPlayClick();
+    frame->Close();
+    EXPECT_EQ(g_parent, nullptr);
+    EXPECT_FALSE(frame->hltimer->IsRunning());
+    PumpFor(100);
+    for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<frmfind*>(w), nullptr);
+    frame = new frmmain(nullptr);  // TearDown closes a window
+}
+
+wxString ClipboardText() {
+    wxString got;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data)) got = data.GetText();
+        wxTheClipboard->Close();
+    }
+    return got;
+}
+
+TEST_F(MainWindow, EditKeysRunTheEditCommands) {
+    SetText("cut this");
+    frame->Raise();
+    editor->SetFocus();
+    PumpFor(100);
+    wxUIActionSimulator sim;
+    editor->SelectChars(0, 4);
+    sim.Char('x', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "this"; }, 5000)) << editor->GetText();
+    EXPECT_EQ(ClipboardText(), "cut ");
+    EXPECT_TRUE(editor->IsDocModified()) << "Ctrl+X is Cut";
+
+    editor->SetDocModified(false);
+    sim.Char('z', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "cut this"; }, 5000));
+    EXPECT_FALSE(editor->IsDocModified()) << "Ctrl+Z is Undo";
+
+    editor->SelectChars(4, 8);
+    sim.Char('c', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return ClipboardText() == "this"; }, 5000));
+    EXPECT_FALSE(editor->IsDocModified()) << "Ctrl+C is Copy";
+
+    editor->SetCharInsertionPoint(0);
+    sim.Char('v', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "thiscut this"; }, 5000));
+    EXPECT_TRUE(editor->IsDocModified()) << "Ctrl+V is Paste";
+}
+
+// True when the picture shows exactly the picture file.
+bool Shows(wxStaticBitmapBase* picture, const wxString& file) {
+    wxImage want(g_picPath + file, wxBITMAP_TYPE_PNG);
+    wxImage have = picture->GetBitmap().ConvertToImage();
+    if (!want.IsOk() || !have.IsOk() || want.GetSize() != have.GetSize()) return false;
+    return memcmp(want.GetData(), have.GetData(), want.GetWidth() * want.GetHeight() * 3) == 0;
+}
+
+TEST_F(MainWindow, PlayPicturePressesThenStartsReadingOnRelease) {
+    SetText("Words for the picture button to read out loud, long enough to be caught.");
+    frame->Raise();
+    PumpFor(200);
+    wxUIActionSimulator sim;
+    const wxRect r = frame->btn_play->GetScreenRect();
+    sim.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
+    PumpFor(100);
+    sim.MouseDown();
+    ASSERT_TRUE(WaitFor([&] { return Shows(frame->btn_play, "mainplay_press.png"); }, 5000))
+        << "pressed picture on the way down";
+    EXPECT_EQ(frame->isidle, 1) << "nothing starts before the button is released";
+    sim.MouseUp();
+    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 0; }, 5000)) << "release starts reading";
+    EXPECT_TRUE(Shows(frame->btn_play, "mainplay_normal.png"));
+    EXPECT_TRUE(frame->btn_pause->IsShown());
+    EXPECT_EQ(wxWindow::FindFocus(), editor) << "the editor gets the keyboard focus";
+}
+
+TEST_F(MainWindow, StretchingBordersCoverTheWindowAfterItGrows) {
+    frame->SetSize(wxSize(790, 580));
+    PumpFor(100);
+    frame->SetSize(wxSize(830, 620));
+    PumpFor(200);
+    struct {
+        wxStaticBitmapBase* picture;
+        const char* name;
+    } fillers[] = {{frame->m_leftfiller, "left"},
+                   {frame->m_topfiller, "top"},
+                   {frame->m_rightfiller, "right"},
+                   {frame->m_bottomfiller, "bottom"}};
+    for (const auto& f : fillers) {
+        const wxSize shown = f.picture->GetSize();
+        const wxSize bitmap = f.picture->GetBitmap().GetSize();
+        EXPECT_GE(bitmap.x, shown.x) << f.name;
+        EXPECT_GE(bitmap.y, shown.y) << f.name;
+    }
+}
+
+TEST_F(MainWindow, WebPageCommandsOpenTheirHelpPages) {
+    // A stand-in browser that writes down the address it was given.
+    TempDir bin;
+    const std::string log = bin.File("opened.txt");
+    WriteTextFile(bin.File("xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n");
+    ASSERT_EQ(chmod(bin.File("xdg-open").c_str(), 0755), 0);
+    const wxString oldPath = wxGetenv("PATH");
+    wxSetEnv("PATH", wxString::FromUTF8(bin.Path()) + ":" + oldPath);
+
+    const struct {
+        int menu;  // or 0 for a picture
+        wxStaticBitmapBase* picture;
+        const char* page;
+    } cases[] = {
+        {10008, nullptr, "introduction.html"},
+        {10016, nullptr, "index.html"},
+        {10018, nullptr, "more-voices.html"},
+        {10087, nullptr, "listening.html"},
+        {10088, nullptr, "miniboard.html"},
+        {10090, nullptr, "saving-audio.html"},
+        {10091, nullptr, "hotkeys.html"},
+        {0, frame->btn_paul, "voice-us-english.html"},
+        {0, frame->btn_kate, "voice-uk-english.html"},
+        {0, frame->btn_more, "more-voices.html"},
+    };
+    int expected = 0;
+    for (const auto& c : cases) {
+        if (c.menu) {
+            wxCommandEvent menu(wxEVT_MENU, c.menu);
+            frame->ProcessWindowEvent(menu);
+        } else {
+            wxMouseEvent down(wxEVT_LEFT_DOWN);
+            down.SetId(c.picture->GetId());
+            down.SetEventObject(c.picture);
+            c.picture->ProcessWindowEvent(down);
+        }
+        ++expected;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (!FileExists(log)) return false;
+                const std::string text = ReadTextFile(log);
+                return std::count(text.begin(), text.end(), '\n') >= expected;
+            },
+            10000))
+            << c.page << " was not opened";
+        const std::string text = ReadTextFile(log);
+        const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+        // The toolkit hands a file address over as its path.
+        std::string got = expected == 1 ? text : last;
+        if (got.rfind("file://", 0) == 0) got.erase(0, 7);
+        EXPECT_EQ(got, ProgramFolder().Path() + "/help/" + c.page + "\n");
+    }
+    wxSetEnv("PATH", oldPath);
+}
+
+TEST_F(MainWindow, MiniBoardButtonTakesTheClipboardStopsAndHides) {
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject("text for the MiniBoard"));
+        wxTheClipboard->Close();
+    }
+    frame->OnPlayClick();
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetId(frame->btn_miniboard->GetId());
+    down.SetEventObject(frame->btn_miniboard);
+    frame->btn_miniboard->ProcessWindowEvent(down);
+    EXPECT_EQ(g_lastreadstr, "text for the MiniBoard");
+    ExpectStopped();
+    EXPECT_FALSE(frame->IsShown());
+    int minis = 0;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (dynamic_cast<frmmini*>(w) && w->IsShown()) ++minis;
+    EXPECT_EQ(minis, 1);
+}
+
+TEST_F(MainWindow, BatchConverterTakesTheEventsAndTheMainWindowHides) {
+    frame->OnPlayClick();
+    wxCommandEvent menu(wxEVT_MENU, 10015);
+    frame->ProcessWindowEvent(menu);
+    ExpectStopped();
+    auto* converter = dynamic_cast<frmbatchconv*>(g_parent);
+    ASSERT_NE(converter, nullptr);
+    EXPECT_EQ(converter->GetTitle(), "Batch Converter");
+    EXPECT_TRUE(converter->IsShown());
+    EXPECT_FALSE(frame->IsShown());
+    g_parent = frame;
+}
+
+TEST_F(MainWindow, AboutBoxNamesTheLinuxProduct) {
+    wxString title, texts;
+    DialogAnswerer answer([&](wxDialog* d) {
+        title = d->GetTitle();
+        for (wxWindow* child : d->GetChildren())
+            if (auto* label = dynamic_cast<wxStaticText*>(child)) texts += label->GetLabel() + "|";
+        return int(wxID_OK);
+    });
+    wxCommandEvent menu(wxEVT_MENU, wxID_ABOUT);
+    frame->ProcessWindowEvent(menu);
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(title, "About");
+    EXPECT_EQ(texts, "Parlance Linux 2.0|");
+}
+
+TEST_F(MainWindow, SettingsDialogIsModalAndTheWindowFollowsItsChanges) {
+    DialogAnswerer answer([&](wxDialog* d) {
+        EXPECT_EQ(d->GetTitle(), "Settings");
+        g_speed = -4;  // what the dialog may change
+        g_font.SetPointSize(17);
+        return int(wxID_OK);
+    });
+    wxCommandEvent menu(wxEVT_MENU, 10014);
+    frame->ProcessWindowEvent(menu);
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(frame->sbar_speed->GetThumbPosition(), 6);
+    EXPECT_EQ(frame->lbl_speed->GetLabel(), "Speed -4");
+    EXPECT_EQ(editor->StyleGetSize(0), 17);
+}
+
+TEST_F(MainWindow, ControlWheelDoesNotZoom) {
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    wheel.SetControlDown(true);
+    editor->ProcessWindowEvent(wheel);
+    EXPECT_EQ(editor->GetZoom(), 0);
+}
+
+TEST_F(MainWindow, SpeedBarAndSpeakerChoiceSetTheGlobalsOnly) {
+    frame->sbar_speed->SetThumbPosition(13);
+    wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, ID_SBAR_SPEED, 13, wxHORIZONTAL);
+    scroll.SetEventObject(frame->sbar_speed);
+    frame->sbar_speed->ProcessWindowEvent(scroll);
+    EXPECT_EQ(g_speed, 3);
+    EXPECT_EQ(frame->lbl_speed->GetLabel(), "Speed 3");
+
+    if (frame->choice_speaker->GetCount() > 2) {
+        frame->choice_speaker->SetSelection(2);
+        wxCommandEvent chosen(wxEVT_CHOICE, ID_CHOICE_SPEAKER);
+        chosen.SetEventObject(frame->choice_speaker);
+        chosen.SetInt(2);
+        frame->choice_speaker->ProcessWindowEvent(chosen);
+        EXPECT_EQ(g_readerindex, 2);
+    }
+}
+
+TEST_F(MainWindow, PauseHoldsTheWordsAndPlayGoesOnFromThere) {
+    SetText(
+        "One two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+        "fifteen sixteen seventeen eighteen nineteen twenty.");
+    editor->SetCharInsertionPoint(0);
+    frame->OnPlayClick();
+    ASSERT_TRUE(WaitFor([] { return g_wordhl_pos >= 8; }, 20000)) << "no words heard";
+    frame->OnPauseClick();
+    PumpFor(400);  // the word under way may still finish
+    const int pausedAt = g_wordhl_pos;
+    PumpFor(600);
+    EXPECT_EQ(g_wordhl_pos, pausedAt) << "words went on while paused";
+    frame->OnPlayClick();
+    ASSERT_TRUE(WaitFor([&] { return g_wordhl_pos > pausedAt; }, 20000));
+    EXPECT_LT(g_wordhl_pos - pausedAt, 20) << "resumed elsewhere than where it paused";
+}
+
+TEST_F(MainWindow, StopThenPlayAtOnceMarksOnlyTheNewReading) {
+    SetText("Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron.");
+    editor->SetCharInsertionPoint(0);
+    frame->OnPlayClick();
+    ASSERT_TRUE(WaitFor([] { return g_wordhl_pos >= 11; }, 20000)) << "no words heard";
+    frame->OnStopClick();
+    SetText("Hello world");
+    editor->SetCharInsertionPoint(6);
+    frame->OnPlayClick();
+    ASSERT_TRUE(WaitFor([] { return g_wordhl_len > 0; }, 20000)) << "new reading silent";
+    EXPECT_EQ(g_wordhl_pos, 0);
+    EXPECT_EQ(g_wordhl_len, 5);
+    Tick();
+    EXPECT_EQ(MarkedWord(), "world");
+}
+
+// A message box that must carry exactly this caption and text; answered with OK.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog> {
+  public:
+    ExpectMessage(const wxString& caption, const wxString& message)
+        : m_caption(caption), m_message(message) {}
+
+  protected:
+    int OnInvoked(wxMessageDialog* box) const override {
+        EXPECT_EQ(box->GetCaption(), m_caption);
+        EXPECT_EQ(box->GetMessage(), m_message);
+        return wxID_OK;
+    }
+
+  private:
+    wxString m_caption, m_message;
+};
+
+TEST(InitReading, WarnsOnceAndCutsOnlyTextsOverTheLimit) {
+    ReportToolkitAssertions();
+    {
+        DialogAnswerer none([](wxDialog*) { return int(wxID_OK); });
+        wxString exact(L'a', kReadingLimit);
+        EXPECT_EQ(InitReading(exact).length(), static_cast<size_t>(kReadingLimit));
+        EXPECT_EQ(none.shown, 0) << "exactly the limit passes without a message";
+    }
+    wxString over = wxString(L'b', kReadingLimit) + "c";
+    wxString read;
+    wxTEST_DIALOG(read = InitReading(over),
+                  ExpectMessage("Message", "The text is too large,will read a part of it!"));
+    EXPECT_EQ(read, wxString(L'b', kReadingLimit));
+}
+
+}  // namespace

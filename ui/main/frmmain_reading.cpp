@@ -1,0 +1,252 @@
+// The main window's reading: start-up of the reading controls, the three reading states, word
+// highlighting, the VoxEvents, Save Audio and closing.
+#include "ui/main/frmmain.h"
+
+#include <algorithm>
+
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/scrolbar.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "app/globals.h"
+#include "platform/media_library.h"
+#include "speech/clsmactts.h"
+#include "speech/vox_event.h"
+#include "ui/main/document_commands.h"
+#include "ui/main/editor_box.h"
+#include "ui/main/frmaddtag.h"
+#include "ui/main/frmfind.h"
+#include "ui/main/main_globals.h"
+#include "ui/main/reading_text.h"
+#include "ui/mini/frmmini.h"
+
+namespace {
+const wxColour kReadColour(0, 0, 255);
+constexpr int kTickMs = 100;
+}  // namespace
+
+void frmmain::formload() {
+    // The stretching fillers start at fixed lengths; OnSize fits them from then on.
+    StretchPicture(m_leftfiller, "l2.png", m_leftfiller->GetSize().x, 500);
+    StretchPicture(m_topfiller, "r_top2.png", 500, m_topfiller->GetSize().y);
+    StretchPicture(m_rightfiller, "r_mid2.png", m_rightfiller->GetSize().x, 500);
+    StretchPicture(m_bottomfiller, "r_bot1.png", 600, m_bottomfiller->GetSize().y);
+
+    choice_speaker->Clear();
+    if (clsvoice.voices)
+        for (const auto& voice : clsvoice.voices->entries) choice_speaker->Append(voice.name);
+    SelectSpeaker();
+    ShowSpeed();
+
+    gtxtbox = editor;
+    g_parent = this;
+    ApplyFontToEditor();
+    hltimer = new wxTimer(this, ID_HLTIMER);
+
+    editor->ProgramAppendText(WelcomeText());
+    // The welcome text is where the document starts, not an edit to undo.
+    editor->EmptyUndoBuffer();
+    editor->SetDocModified(false);
+}
+
+void frmmain::ChangeStatSpeaked() {
+    hltimer->Start(kTickMs);
+    btn_play->Show(false);
+    btn_pause->Show(true);
+    isidle = 0;
+    editor->SetUserEditable(false);
+}
+
+void frmmain::ChangeStatResumed() {
+    hltimer->Start(kTickMs);
+    btn_play->Show(false);
+    btn_pause->Show(true);
+    isidle = 0;
+}
+
+void frmmain::ChangeStatPaused() {
+    hltimer->Stop();
+    btn_play->Show(true);
+    btn_pause->Show(false);
+    ispause = 1;
+    isidle = 1;
+}
+
+void frmmain::ChangeStatStoped() {
+    hltimer->Stop();
+    btn_play->Show(true);
+    btn_pause->Show(false);
+    isidle = 1;
+    ispause = 0;
+    hlend = 0;
+    g_wordhl_pos = 0;
+    g_wordhl_len = 0;
+    editor->ClearWordMark();
+    editor->SetEmptySelection(0);
+    editor->ResetColour();
+    editor->SetUserEditable(true);
+}
+
+namespace {
+
+ReadingChoice ChooseFromEditor(EditorBox* editor) {
+    long from = 0, to = 0;
+    editor->CharSelection(&from, &to);
+    const long insertion = editor->CharInsertionPoint();
+    return ChooseReadingText(editor->GetText(), from, to, insertion);
+}
+
+}  // namespace
+
+void frmmain::OnPlayClick() {
+    if (ispause) {
+        ChangeStatResumed();
+        clsvoice.Resume();
+    } else {
+        ReadingChoice choice = ChooseFromEditor(editor);
+        readbase = choice.base;
+        hlend = readbase;
+        ChangeStatSpeaked();
+        g_readerindex = choice_speaker->GetSelection();
+        clsvoice.SetVoice(g_readerindex);
+        g_speed = sbar_speed->GetThumbPosition() - 10;
+        clsvoice.SetRate(g_speed);
+        clsvoice.Speak(InitReading(choice.text), 0);
+    }
+    editor->SetFocus();
+}
+
+void frmmain::OnPauseClick() {
+    if (isidle) return;
+    ChangeStatPaused();
+    clsvoice.Pause();
+}
+
+void frmmain::OnStopClick() {
+    ChangeStatStoped();
+    // A stopped export is over: no hand-off, and the channel removes the unfinished file.
+    isexporting = false;
+    clsvoice.Stop();
+}
+
+void frmmain::OnMp3Click() {
+    wxFileDialog dialog(this, _("Choose a file"), wxEmptyString, wxEmptyString,
+                        _("AIFF Audio File|*.aiff"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return;
+
+    ReadingChoice choice = ChooseFromEditor(editor);
+    readbase = choice.base;
+    hlend = readbase;
+    ChangeStatSpeaked();
+    wxString chosen = dialog.GetPath();
+    // GTK knows the path only once its dialog has been on screen; one answered without being
+    // shown (a script, a test) still holds its folder and name.
+    if (chosen.empty())
+        chosen = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+    const wxString path = WithAiffExtension(chosen);
+    g_readerindex = choice_speaker->GetSelection();
+    clsvoice.SetVoice(g_readerindex);
+    g_speed = sbar_speed->GetThumbPosition() - 10;
+    clsvoice.SetRate(g_speed);
+    exportpath = path;
+    isexporting = true;
+    clsvoice.Write(InitReading(choice.text), path, 0);
+}
+
+void frmmain::wordhl(long start, long end) {
+    if (hlbusy) return;
+    hlbusy = true;
+    if (!isexporting && start < end) {
+        editor->ShowChars(readbase + start, readbase + end);
+        editor->BeginLocalRepaint(std::min(hlend, readbase + start), readbase + end);
+        editor->ColourChars(hlend, readbase + end, kReadColour);
+        hlend = readbase + end;
+        editor->MarkWordChars(readbase + start, readbase + end);
+        editor->EndLocalRepaint();
+        editor->Update();
+    }
+    hlbusy = false;
+}
+
+void frmmain::OnTimerTick(wxTimerEvent&) {
+    wordhl(g_wordhl_pos, g_wordhl_len);
+}
+
+void frmmain::OnSbarSpeedScroll(wxScrollEvent& event) {
+    g_speed = sbar_speed->GetThumbPosition() - 10;
+    lbl_speed->SetLabel(_("Speed ") + wxString::Format("%d", g_speed));
+    event.Skip();
+}
+
+void frmmain::OnChoiceSpeakerSelected(wxCommandEvent& event) {
+    g_readerindex = choice_speaker->GetSelection();
+    event.Skip();
+}
+
+void frmmain::VoxEventProgress(VoxEvent& event) {
+    switch (event.kind) {
+        case 1:
+            if (isexporting) return;
+            g_wordhl_pos = event.pos;
+            g_wordhl_len = event.pos + event.len;
+            break;
+        case 2:
+            ChangeStatStoped();
+            if (isexporting) {
+                isexporting = false;
+                HandOffToMusicLibrary(std::string(exportpath.utf8_str()), /*play=*/true);
+            }
+            break;
+        case 11:
+            if (isidle)
+                OnPlayClick();
+            else
+                OnPauseClick();
+            break;
+        case 12:
+            OnMp3Click();
+            break;
+        case 13: {
+            auto* mini = new frmmini(nullptr, 10026, _("MiniBoard"), wxDefaultPosition,
+                                     wxSize(300, 251), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+            mini->Show(true);
+            Hide();
+            break;
+        }
+        case 14:
+        case 15:
+            if (event.kind == 14 && g_speed <= 9) ++g_speed;
+            if (event.kind == 15 && g_speed > -10) --g_speed;
+            ShowSpeed();
+            clsvoice.SetRate(g_speed);
+            break;
+        case 16: {
+            const int count = clsvoice.voices ? clsvoice.voices->count : 0;
+            if (g_readerindex < count - 1)
+                ++g_readerindex;
+            else
+                g_readerindex = 0;
+            SelectSpeaker();
+            clsvoice.SetVoice(g_readerindex);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void frmmain::OnCloseWindow(wxCloseEvent& event) {
+    if (event.CanVeto() && !ConfirmCloseWithChanges(this, editor, untitled)) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+    g_parent = nullptr;
+    clsvoice.Stop();
+    hltimer->Stop();
+    if (IsFindFormShow && m_findform) m_findform->Destroy();
+    if (IsAddTagFormShow && m_addtagform) m_addtagform->Destroy();
+}
