@@ -337,9 +337,9 @@ TEST_F(SpeechWrite, AVoiceIndexNamingNoVoiceChangesNothing) {
         SF_INFO info{};
         return FramesOf(Path(name), &info);
     };
-    // The engine varies a text's length by a percent or two from one run to the next; another
-    // voice differs by far more.
-    auto same = [](long a, long b) { return std::abs(a - b) < std::max(a, b) / 30; };
+    // The engine varies a text's length by a few percent from one run to the next (up to 3.6%
+    // seen under ThreadSanitizer); another voice differs by far more (about 30% here).
+    auto same = [](long a, long b) { return std::abs(a - b) < std::max(a, b) / 15; };
     long first = frames_with(0, "first.aiff");
     long last = frames_with(clsvoice.voices->count - 1, "last.aiff");
     ASSERT_FALSE(same(first, last)) << first << " vs " << last;
