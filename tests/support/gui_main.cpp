@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include "platform/session.h"
 
@@ -14,6 +15,8 @@ class GuiTestApp : public wxApp {
   public:
     bool OnInit() override {
         wxInitAllImageHandlers();
+        // Logged errors go to the test's output: a log dialog at exit would wait for a click.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
         SetExitOnFrameDelete(false);
         CallAfter([this] {
             g_result = RUN_ALL_TESTS();
