@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +66,33 @@ bool WriteInPlace(const std::string& path, const std::string& bytes) {
     return ok;
 }
 
+// Temporaries that killed writes of this target left behind: exactly ".<name>." plus the six
+// letters or digits mkstemp fills in, a regular file of this user, unchanged for a minute. A live
+// write changes its temporary far more often than that, so only leftovers match.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::string prefix = "." + name + ".";
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string file = entry->d_name;
+        if (file.size() != prefix.size() + 6 || file.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool generated = true;
+        for (size_t i = prefix.size(); i < file.size(); ++i) {
+            const char c = file[i];
+            generated = generated && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                      (c >= '0' && c <= '9'));
+        }
+        struct stat st;
+        if (!generated || ::fstatat(::dirfd(dir), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime < 60)
+            continue;
+        ::unlinkat(::dirfd(dir), file.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 bool AtomicWriteFile(const std::string& path, const std::string& bytes, InPlaceFallback fallback) {
@@ -92,7 +121,10 @@ bool AtomicWriteFile(const std::string& path, const std::string& bytes, InPlaceF
     mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
     bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.data(), target.c_str()) == 0) return true;
+    if (ok && ::rename(tmp.data(), target.c_str()) == 0) {
+        RemoveStaleTemporaries(folder, name);
+        return true;
+    }
     ::unlink(tmp.data());
     return false;
 }

@@ -10,6 +10,8 @@ enum class InPlaceFallback { Never, WhenFolderReadOnly };
 /// A symbolic link is written through to its target and stays a link; the file keeps its
 /// permissions. With WhenFolderReadOnly, a file in a folder that refuses new files but which is
 /// itself writable is rewritten in place. Returns false, leaving the old file, on any failure.
+/// A successful write also removes temporaries of this target that killed writes left behind
+/// (".name.XXXXXX", regular, the user's own, unchanged for a minute).
 bool AtomicWriteFile(const std::string& path, const std::string& bytes,
                      InPlaceFallback fallback = InPlaceFallback::Never);
 

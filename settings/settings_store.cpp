@@ -19,6 +19,20 @@ wxXmlNode* NewElementWithText(const wxString& name, const wxString& text) {
     return element;
 }
 
+// XML 1.0 cannot carry NUL, most control characters or U+FFFE/U+FFFF; written raw they would make
+// the whole file unreadable, so every setting would be lost at the next start.
+wxString XmlCharactersOnly(const wxString& text) {
+    wxString out;
+    out.reserve(text.length());
+    for (wxUniChar c : text) {
+        const wxUint32 v = c.GetValue();
+        const bool allowed = v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) ||
+                             (v >= 0xE000 && v <= 0xFFFD) || (v >= 0x10000 && v <= 0x10FFFF);
+        if (allowed) out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 wxString ReadIniFile(wxString path, wxString group, wxString key, wxString def) {
@@ -35,6 +49,7 @@ bool WriteIniFile(wxString path, wxString group, wxString key, wxString value) {
     const std::string file = path.utf8_string();
     auto doc = LoadXmlFile(file);
     if (!doc) return false;
+    value = XmlCharactersOnly(value);
     wxXmlNode* root = doc->GetRoot();
     wxXmlNode* g = FirstChildNamed(root, group);
     if (!g) {

@@ -29,10 +29,19 @@ struct TreeBuilder {
     bool tooDeep = false;
     XML_Parser parser = nullptr;
 
-    void Flush() {
+    // `markupFollows`: an element, comment or CDATA section comes next in the same parent.
+    void Flush(bool markupFollows) {
         if (text.empty() || !current) {
             text.clear();
             return;
+        }
+        // The saver indents markup that follows text with a line end and spaces; read back as
+        // part of the text, they would change its value and grow with every save.
+        if (markupFollows && !inCdata) {
+            const size_t last = text.find_last_not_of(" \t\r\n");
+            const size_t lineEnd = text.rfind('\n');
+            if (last != std::string::npos && lineEnd != std::string::npos && lineEnd > last)
+                text.erase(lineEnd);
         }
         if (inCdata || text.find_first_not_of(" \t\r\n") != std::string::npos)
             Append(new wxXmlNode(inCdata ? wxXML_CDATA_SECTION_NODE : wxXML_TEXT_NODE,
@@ -49,7 +58,7 @@ struct TreeBuilder {
 
     static void Start(void* self, const XML_Char* name, const XML_Char** attrs) {
         auto* b = static_cast<TreeBuilder*>(self);
-        b->Flush();
+        b->Flush(true);
         if (++b->depth > kMaxDepth) {
             b->tooDeep = true;
             XML_StopParser(b->parser, XML_FALSE);
@@ -72,7 +81,7 @@ struct TreeBuilder {
 
     static void End(void* self, const XML_Char*) {
         auto* b = static_cast<TreeBuilder*>(self);
-        b->Flush();
+        b->Flush(false);
         --b->depth;
         if (b->current) {
             b->current = b->current->GetParent();
@@ -86,20 +95,20 @@ struct TreeBuilder {
 
     static void Comment(void* self, const XML_Char* data) {
         auto* b = static_cast<TreeBuilder*>(self);
-        b->Flush();
+        b->Flush(true);
         if (b->current)
             b->Append(new wxXmlNode(wxXML_COMMENT_NODE, "comment", wxString::FromUTF8(data)));
     }
 
     static void CdataStart(void* self) {
         auto* b = static_cast<TreeBuilder*>(self);
-        b->Flush();
+        b->Flush(true);
         b->inCdata = true;
     }
 
     static void CdataEnd(void* self) {
         auto* b = static_cast<TreeBuilder*>(self);
-        b->Flush();
+        b->Flush(false);
         b->inCdata = false;
     }
 

@@ -21,6 +21,8 @@ std::u32string CodePoints(const wxString& text) {
     return out;
 }
 
+uint64_t g_delivering = 0;
+
 }  // namespace
 
 clsmactts::clsmactts() {
@@ -31,8 +33,10 @@ clsmactts::clsmactts() {
                                    wxAppConsole* app = wxAppConsole::GetInstance();
                                    if (!app) return;
                                    app->CallAfter([this, generation, kind, pos, len] {
-                                       if (worker_ && worker_->Generation() == generation)
-                                           DeliverVoxEvent(kind, pos, len);
+                                       if (!worker_ || worker_->Generation() != generation) return;
+                                       g_delivering = generation;
+                                       DeliverVoxEvent(kind, pos, len);
+                                       g_delivering = 0;
                                    });
                                });
     GetVoicesInfo();
@@ -90,4 +94,12 @@ void clsmactts::Resume() {
 }
 void clsmactts::Stop() {
     worker_->Stop();
+}
+
+uint64_t clsmactts::SpeakingGeneration() const {
+    return worker_->Generation();
+}
+
+uint64_t clsmactts::DeliveringGeneration() {
+    return g_delivering;
 }

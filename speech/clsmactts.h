@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ class clsmactts {
     void Stop();
 
     VoiceList* voices = nullptr;
+
+    /// For tests: the generation of the text spoken now (each Speak, Write and Stop starts a
+    /// new one), and that of the notification being delivered (0 outside a delivery).
+    uint64_t SpeakingGeneration() const;
+    static uint64_t DeliveringGeneration();
 
   private:
     SpeechWorker* worker_ = nullptr;

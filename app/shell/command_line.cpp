@@ -34,7 +34,9 @@ bool ReadInput(const std::string& input, std::string& bytes) {
 // Runs the pending notifications until the channel reports the end of the text.
 void WaitForEndOfSpeech(const bool& done) {
     while (!done) {
-        wxTheApp->ProcessPendingEvents();
+        // Without a window the application object is a wxAppConsole: wxTheApp would cast it
+        // to wxApp, which it is not.
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

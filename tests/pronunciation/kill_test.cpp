@@ -38,12 +38,14 @@ TEST(PronunciationStoreKill, KilledSaveLeavesTheOldOrTheNewList) {
     int sawOld = 0;
     int sawNew = 0;
     const int kRounds = 200;
+    bool fileNew = false;
     for (int round = 0; round < kRounds; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Alternate the two lists so that a kill can land in the middle of either save.
-            for (bool useNew = true;; useNew = !useNew) {
+            // Alternate the two lists so that a kill can land in the middle of either save; the
+            // first save to finish changes the file, however slowly the child starts.
+            for (bool useNew = !fileNew;; useNew = !useNew) {
                 SetList(useNew ? newList : oldList);
                 SaveWordXml(wxString::FromUTF8(path));
             }
@@ -62,9 +64,9 @@ TEST(PronunciationStoreKill, KilledSaveLeavesTheOldOrTheNewList) {
         LoadWordXml(wxString::FromUTF8(path));
         const Pairs loaded = GetList();
         if (loaded == oldList)
-            ++sawOld;
+            ++sawOld, fileNew = false;
         else if (loaded == newList)
-            ++sawNew;
+            ++sawNew, fileNew = true;
         else
             FAIL() << "round " << round << ": a list of " << loaded.size() << " pairs";
     }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sys/time.h>
 
 #include "settings/atomic_file.h"
 #include "tests/support/temp_dir.h"
@@ -63,4 +64,44 @@ TEST(AtomicFile, ReadOnlyFolderFallsBackToInPlaceOnlyWhenAllowed) {
     fs::create_directory(dir.File("ro"));
     WriteTextFile(dir.File("ro/doc.txt"), "old old old");
     EXPECT_TRUE(AsUnprivilegedUser(dir.Path(), &InPlaceFallbackOnlyWhenAllowed));
+}
+
+// A write killed before its rename leaves ".name.XXXXXX"; the next successful write of the same
+// file removes such leftovers, and nothing that could be a live write or someone else's file.
+TEST(AtomicFile, SuccessfulWriteRemovesOnlyStaleTemporariesOfItsTarget) {
+    TempDir dir;
+    const std::string path = dir.File("doc.txt");
+    WriteTextFile(path, "old");
+    struct Entry {
+        const char* name;
+        bool old;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {".doc.txt.a1B2c3", true, true},     // a leftover of this target
+        {".doc.txt.Z9y8X7", false, false},   // young: a write may be under way
+        {".doc.txt.a1B2c", true, false},     // not what mkstemp makes
+        {".doc.txt.a1B2c-", true, false},    //
+        {".doc.txt.a1B2c34", true, false},   //
+        {".notes.txt.a1B2c3", true, false},  // another file's
+        {"doc.txt.a1B2c3", true, false},     // not hidden
+    };
+    const timeval twoMinutesAgo[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    for (const Entry& e : entries) {
+        WriteTextFile(dir.File(e.name), "partial");
+        if (e.old) {
+            ASSERT_EQ(::utimes(dir.File(e.name).c_str(), twoMinutesAgo), 0);
+        }
+    }
+    // A link and a folder with a leftover's name are not ours to remove.
+    fs::create_symlink("doc.txt", dir.File(".doc.txt.L1nk00"));
+    ::lutimes(dir.File(".doc.txt.L1nk00").c_str(), twoMinutesAgo);
+    fs::create_directory(dir.File(".doc.txt.Fo1der"));
+    ::utimes(dir.File(".doc.txt.Fo1der").c_str(), twoMinutesAgo);
+
+    ASSERT_TRUE(AtomicWriteFile(path, "new"));
+    EXPECT_EQ(ReadTextFile(path), "new");
+    for (const Entry& e : entries) EXPECT_EQ(FileExists(dir.File(e.name)), !e.removed) << e.name;
+    EXPECT_TRUE(fs::is_symlink(dir.File(".doc.txt.L1nk00")));
+    EXPECT_TRUE(fs::is_directory(dir.File(".doc.txt.Fo1der")));
 }

@@ -117,6 +117,46 @@ TEST(SettingsStore, MarkupInValuesRoundTrips) {
     EXPECT_EQ(ReadIniFile(path, "FrmSet", "FontName", ""), value);
 }
 
+// A value with characters XML cannot carry (NUL, control characters) once made the whole file
+// unreadable, so every setting was lost; they are left out instead.
+TEST(SettingsStore, CharactersXmlCannotCarryAreLeftOutOfValues) {
+    TempDir dir;
+    const std::string path = dir.File("Settings.xml");
+    WriteTextFile(path, std::string(kHeader) + "<R><ReadSet><Speed>3</Speed></ReadSet></R>");
+    wxString value = "a";
+    value += wxUniChar(0);
+    value +=
+        "b\x01"
+        "c\x1f\td";
+    value += wxUniChar(0xFFFE);
+    ASSERT_TRUE(WriteIniFile(path, "ReadSet", "Reader", value));
+    EXPECT_EQ(ReadIniFile(path, "ReadSet", "Reader", "lost"), "abc\td");
+    EXPECT_EQ(ReadIniFile(path, "ReadSet", "Speed", "lost"), "3");
+    EXPECT_TRUE(WriteIniFile(path, "ReadSet", "Speed", "4"));
+    EXPECT_EQ(ReadIniFile(path, "ReadSet", "Speed", "lost"), "4");
+}
+
+// Text followed by a comment or element is indented on saving; that indentation once became part
+// of the value when read back, so each write of any key changed the value and grew the file.
+TEST(SettingsStore, TextBeforeMarkupKeepsItsValueOverWrites) {
+    TempDir dir;
+    const std::string path = dir.File("Settings.xml");
+    WriteTextFile(path, std::string(kHeader) +
+                            "<R><ReadSet><Reader>Anna<!-- picked by hand --></Reader>"
+                            "<Speed>3 <x/>tail</Speed></ReadSet></R>");
+    std::string previous;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(WriteIniFile(path, "FrmSet", "IsShowText", i % 2 ? "true" : "false"));
+        EXPECT_EQ(ReadIniFile(path, "ReadSet", "Reader", "lost"), "Anna") << "write " << i;
+        EXPECT_EQ(ReadIniFile(path, "ReadSet", "Speed", "lost"), "3 ") << "write " << i;
+        const std::string now = ReadTextFile(path);
+        if (i == 0) previous = now;
+        if (i == 2) {
+            EXPECT_EQ(now, previous) << "the same write twice gives the same file";
+        }
+    }
+}
+
 TEST(SettingsStore, BadFilesAreLeftUntouchedByWrites) {
     const std::string bad[] = {"", "not xml at all", "<Root><Open>", std::string("\0\0\0", 3),
                                "<?xml version=\"1.0\"?>"};

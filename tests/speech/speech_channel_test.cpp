@@ -339,9 +339,9 @@ TEST_F(SpeechWrite, AVoiceIndexNamingNoVoiceChangesNothing) {
         SF_INFO info{};
         return FramesOf(Path(name), &info);
     };
-    // The engine varies a text's length by a percent or two with what it said before; another
-    // voice differs by far more.
-    auto same = [](long a, long b) { return std::abs(a - b) < std::max(a, b) / 30; };
+    // The engine varies a text's length by a few percent with what it said before (up to 3.6%
+    // seen under ThreadSanitizer); another voice differs by far more (about 30% here).
+    auto same = [](long a, long b) { return std::abs(a - b) < std::max(a, b) / 15; };
     long last = frames_with(clsvoice.voices->count - 1, "last.aiff");
     long first = frames_with(0, "first.aiff");
     ASSERT_FALSE(same(first, last)) << first << " vs " << last;

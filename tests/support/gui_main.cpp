@@ -15,6 +15,8 @@ class GuiTestApp : public wxApp {
   public:
     bool OnInit() override {
         wxInitAllImageHandlers();
+        // Logged errors go to the test's output: a log dialog at exit would wait for a click.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
         SetExitOnFrameDelete(false);
         // Toolkit error notices go to the test's output: a message box left to show at exit
         // would wait for a click that never comes.

@@ -418,8 +418,10 @@ TEST_F(MainWindow, StopDuringAnExportEndsTheExport) {
     frame->OnStopClick();
     EXPECT_FALSE(frame->isexporting);
     ExpectStopped();
-    PumpFor(300);
-    EXPECT_FALSE(FileExists(out.File("cut.aiff"))) << "a stopped export leaves no file";
+    // The worker removes the partial file once the engine hands it the next piece of sound,
+    // which under a sanitizer can take longer than a moment.
+    EXPECT_TRUE(WaitFor([&] { return !FileExists(out.File("cut.aiff")); }, 10000))
+        << "a stopped export leaves no file";
     // The next reading is an ordinary one again: its words are marked.
     SetText("Hello world");
     editor->SetCharInsertionPoint(0);

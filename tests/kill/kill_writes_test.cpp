@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "pronunciation/pronunciation_store.h"
+#include "settings/atomic_file.h"
+#include "settings/settings_store.h"
+#include "tests/pronunciation/pair_list.h"
+#include "tests/support/temp_dir.h"
+#include "ui/main/text_file.h"
+
+namespace {
+
+// Each of the program's saved files is written over and over by a child process that is killed
+// at a random moment; afterwards the file must be, byte for byte, one of the two complete
+// versions the child alternates between.
+struct KillCase {
+    const char* name;
+    const char* file;
+    // Writes version 0 or 1 of the file at the path.
+    std::function<void(const std::string& path, int version)> write;
+};
+
+int Rounds() {
+    const char* env = std::getenv("PARLANCE_KILL_ROUNDS");
+    const int rounds = env ? std::atoi(env) : 0;
+    return rounds > 0 ? rounds : 100;
+}
+
+std::string Filler(const char* word, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += std::string(word) + " " + std::to_string(i) + "\n";
+    return text;
+}
+
+const std::string kSettingsStart =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parlance>\n   <ReadSet>\n      <Speed>2</Speed>\n"
+    "   </ReadSet>\n</Parlance>\n";
+
+std::vector<KillCase> Cases() {
+    // Large enough that a write takes a measurable time, so kills land inside writes too.
+    static const std::string textOld = Filler("old line", 150000);
+    static const std::string textNew = Filler("new line, a little longer", 120000);
+    static const wxString valueOld = wxString::FromUTF8(Filler("alt", 4000));
+    static const wxString valueNew = wxString::FromUTF8(Filler("neu \xc3\xa9", 6000));
+    static const Pairs pairsOld = NumberedPairs("old", 2000);
+    static const Pairs pairsNew = NumberedPairs("new", 3000);
+    return {
+        {"settings", "Settings.xml",
+         [](const std::string& path, int version) {
+             WriteIniFile(wxString::FromUTF8(path), "FrmSet", "LastText",
+                          version ? valueNew : valueOld);
+         }},
+        {"pronunciation", "PE.xml",
+         [](const std::string& path, int version) {
+             SetList(version ? pairsNew : pairsOld);
+             SaveWordXml(wxString::FromUTF8(path));
+         }},
+        {"text document", "notes.txt",
+         [](const std::string& path, int version) {
+             WriteTextDocument(wxString::FromUTF8(path), version ? textNew : textOld);
+         }},
+    };
+}
+
+TEST(KilledWrites, LeaveTheOldOrTheNewCompleteFile) {
+    const int rounds = Rounds();
+    std::mt19937 random(20261215);
+    for (const KillCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File(c.file);
+        WriteTextFile(path, kSettingsStart);  // the settings store never creates its file
+
+        // The two complete versions, and how long one write takes on this machine and build.
+        std::string versions[2];
+        const auto start = std::chrono::steady_clock::now();
+        c.write(path, 1);
+        const auto writeUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+        versions[1] = ReadTextFile(path);
+        c.write(path, 0);
+        versions[0] = ReadTextFile(path);
+        ASSERT_NE(versions[0], versions[1]);
+        c.write(path, 1);
+        ASSERT_EQ(ReadTextFile(path), versions[1]) << "a write does not depend on the one before";
+        c.write(path, 0);
+
+        std::uniform_int_distribution<long> delayUs(0, 3 * writeUs + 1000);
+        int seen[2] = {0, 0};
+        int current = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // The first write to finish changes the file, whichever moment the kill comes.
+                for (int version = 1 - current;; version = 1 - version) c.write(path, version);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+            ASSERT_EQ(::kill(child, SIGKILL), 0);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+
+            const std::string now = ReadTextFile(path);
+            if (now == versions[0] || now == versions[1])
+                current = now == versions[1];
+            else
+                FAIL() << "round " << round << ": " << now.size() << " bytes, neither version";
+            ++seen[current];
+        }
+        // Both versions turn up, so the kills did land at different points of the writes.
+        EXPECT_GT(seen[0], 0);
+        EXPECT_GT(seen[1], 0);
+        // Killed writes leave their temporaries; once they are a minute old, the next write
+        // removes them all.
+        int leftovers = 0;
+        const timeval longAgo[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            if (entry.path().filename() == c.file) continue;
+            ++leftovers;
+            ASSERT_EQ(::utimes(entry.path().c_str(), longAgo), 0);
+        }
+        c.write(path, 1 - current);
+        EXPECT_EQ(ReadTextFile(path), versions[1 - current]);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                std::filesystem::directory_iterator()),
+                  1);
+        std::printf("%s: %d rounds, old %d, new %d, one write %ld us, %d temporaries left\n",
+                    c.name, rounds, seen[0], seen[1], static_cast<long>(writeUs), leftovers);
+    }
+}
+
+}  // namespace
