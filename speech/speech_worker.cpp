@@ -92,7 +92,9 @@ uint64_t SpeechWorker::Write(std::u32string text, std::string path) {
 }
 
 uint64_t SpeechWorker::Submit(Job job) {
+    std::unique_lock<std::mutex> finishing(finish_mutex_);
     uint64_t generation = ++generation_;
+    finishing.unlock();
     queue_->Reset(generation);
     job.generation = generation;
     std::lock_guard<std::mutex> lock(jobs_mutex_);
@@ -110,7 +112,9 @@ void SpeechWorker::Resume() {
 }
 
 void SpeechWorker::Stop() {
+    std::unique_lock<std::mutex> finishing(finish_mutex_);
     uint64_t generation = ++generation_;
+    finishing.unlock();
     queue_->Reset(generation);
     std::lock_guard<std::mutex> lock(jobs_mutex_);
     pending_.reset();
@@ -283,8 +287,11 @@ void SpeechWorker::RunWrite(const Job& job) {
                 return Current(generation) && writer->Write(samples, static_cast<size_t>(count));
             });
     }
-    if (!Current(generation)) return;  // the writer's destructor removes the partial file
-    if (ok) ok = writer->Finish();
+    {
+        std::lock_guard<std::mutex> finishing(finish_mutex_);
+        if (!Current(generation)) return;  // the writer's destructor removes the partial file
+        if (ok) ok = writer->Finish();
+    }
     // Callers wait for the end of the file; a file that could not be written ends too.
     notify_(generation, 2, 0, 0);
 }

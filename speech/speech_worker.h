@@ -87,6 +87,9 @@ class SpeechWorker {
     uint64_t applied_version_ = 0;
 
     std::mutex jobs_mutex_;
+    // Held while a finished file is renamed into place, so a Stop either comes first (no file)
+    // or after the file is complete.
+    std::mutex finish_mutex_;
     std::condition_variable jobs_cv_;
     std::optional<Job> pending_;
 

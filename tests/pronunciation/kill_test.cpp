@@ -33,8 +33,17 @@ TEST(PronunciationStoreKill, KilledSaveLeavesTheOldOrTheNewList) {
     SetList(oldList);
     SaveWordXml(wxString::FromUTF8(path));
 
+    // Starting a child costs more than a save in some builds (a sanitizer's shadow memory).
+    const auto forkStart = std::chrono::steady_clock::now();
+    const pid_t probe = ::fork();
+    ASSERT_GE(probe, 0);
+    if (probe == 0) _exit(0);
+    ::waitpid(probe, nullptr, 0);
+    const auto forkUs = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - forkStart);
+
     std::mt19937 random(20261215);
-    std::uniform_int_distribution<long> delayUs(0, 4 * saveUs.count() + 2000);
+    std::uniform_int_distribution<long> delayUs(0, 4 * saveUs.count() + 2 * forkUs.count() + 2000);
     int sawOld = 0;
     int sawNew = 0;
     const int kRounds = 200;
