@@ -16,3 +16,6 @@ extern int g_readerindex;
 extern int g_speed;
 /// The MiniBoard's watch switch: read text selected in other programs at once.
 extern bool g_wc;
+
+/// Points g_AppPath, g_picPath and g_iniPath at the program folder `folder`.
+void SetProgramFolder(const wxString& folder);

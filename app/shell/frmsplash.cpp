@@ -12,9 +12,7 @@
 #include "ui/main/frmmain.h"
 
 void ComputeAppPaths() {
-    g_AppPath = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
-    g_picPath = g_AppPath + "/";
-    g_iniPath = g_AppPath + "/Settings.xml";
+    SetProgramFolder(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
 }
 
 void LoadStartupState() {

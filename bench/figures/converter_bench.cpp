@@ -98,9 +98,7 @@ class BenchApp : public wxApp {
     bool OnInit() override {
         wxInitAllImageHandlers();
         SetExitOnFrameDelete(false);
-        g_AppPath = PARLANCE_BIN_DIR;
-        g_picPath = g_AppPath + "/";
-        g_iniPath = g_AppPath + "/Settings.xml";
+        SetProgramFolder(PARLANCE_BIN_DIR);
         ReadFontStyle();
         CallAfter([this] {
             const wxArrayString& args = argv.GetArguments();

@@ -9,9 +9,7 @@
 namespace {
 
 void UseFolder(const TempDir& dir) {
-    g_AppPath = wxString::FromUTF8(dir.Path());
-    g_picPath = g_AppPath + "/";
-    g_iniPath = g_AppPath + "/Settings.xml";
+    SetProgramFolder(wxString::FromUTF8(dir.Path()));
 }
 
 TEST(StartUp, LockNameCarriesTheLogin) {

@@ -32,9 +32,7 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
 }
 
 void UseProgramFolder(const std::string& folder) {
-    g_AppPath = wxString::FromUTF8(folder);
-    g_picPath = g_AppPath + "/";
-    g_iniPath = g_AppPath + "/Settings.xml";
+    SetProgramFolder(wxString::FromUTF8(folder));
 }
 
 void CopyProgramFolder(const std::string& folder) {
