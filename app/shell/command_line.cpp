@@ -10,6 +10,7 @@
 
 #include <wx/app.h>
 
+#include "documents/document_import.h"
 #include "settings/atomic_file.h"
 #include "settings/number_text.h"
 #include "speech/clsmactts.h"
@@ -90,10 +91,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 voiceGiven = true;
             }
             ++i;
+        } else if (a == "--") {
+            for (++i; i < args.size(); ++i) c.files.push_back(args[i]);
+        } else if (!a.empty() && a[0] != '-') {
+            c.files.push_back(a);
         } else {
             return Invalid("unknown argument: " + a);
         }
     }
+    if (!c.files.empty() && c.action != CommandLine::Action::Window)
+        return Invalid("a file to open goes without other actions: " + c.files.front());
     const bool speaks =
         c.action == CommandLine::Action::Say || c.action == CommandLine::Action::Export;
     if ((voiceGiven || speedGiven) && !speaks)
@@ -102,11 +109,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string CommandLineUsage() {
-    return "Usage: parlance [option]\n"
-           "Without options Parlance opens its window.\n"
+    return "Usage: parlance [option] [FILE...]\n"
+           "Without options Parlance opens its window, with FILE in it when one is given.\n"
+           "FILE may be a text file or a PDF, EPUB, HTML, ODT, DOCX or Markdown document.\n"
            "  --list-voices                  list the voices, one a line: position and name\n"
-           "  --say FILE                     read a text file aloud (- reads standard input)\n"
-           "  --export FILE OUT.aiff         speak a text file into an AIFF audio file\n"
+           "  --say FILE                     read a file aloud (- reads standard input)\n"
+           "  --export FILE OUT.aiff         speak a file into an AIFF audio file\n"
            "  --voice N                      with --say or --export: the voice at position N\n"
            "  --speed S                      with --say or --export: speed from -10 to 10\n"
            "  --help                         show this text\n"
@@ -141,12 +149,27 @@ int RunCommandLine(const CommandLine& command) {
                      clsvoice.voices->count);
         return 2;
     }
-    std::string bytes;
-    if (!ReadInput(command.input, bytes)) {
-        std::fprintf(stderr, "parlance: cannot read %s\n", command.input.c_str());
-        return 1;
+    std::string utf8;
+    if (command.input != "-" && DetectDocumentKind(command.input) != DocumentKind::Text) {
+        ImportOptions options;
+        options.decode = DecodeTextBytes;
+        ImportResult imported =
+            ImportDocument(command.input, DetectDocumentKind(command.input), options);
+        if (imported.status != ImportStatus::Ok) {
+            std::fprintf(stderr, "parlance: %s\n",
+                         ImportFailureMessage(imported.status, command.input).c_str());
+            return 1;
+        }
+        utf8 = std::move(imported.text);
+    } else {
+        std::string bytes;
+        if (!ReadInput(command.input, bytes)) {
+            std::fprintf(stderr, "parlance: cannot read %s\n", command.input.c_str());
+            return 1;
+        }
+        utf8 = NormalizeLineEnds(DecodeTextBytes(bytes));
     }
-    const wxString text = wxString::FromUTF8(NormalizeLineEnds(DecodeTextBytes(bytes)));
+    const wxString text = wxString::FromUTF8(utf8);
 
     bool done = false;
     SetHeadlessVoxReceiver([&done](int kind, int, int) {

@@ -12,6 +12,8 @@ struct CommandLine {
     int voice = -1;      ///< --voice: a list position; -1 keeps the default voice
     int speed = 0;       ///< --speed: -10 ... 10
     std::string error;   ///< Invalid: one line naming the bad argument
+    /// Window: documents to open (the first is opened).
+    std::vector<std::string> files;
 };
 
 /// Reads the arguments after the program name. No arguments: the window.

@@ -3,16 +3,20 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <wx/image.h>
 #include <wx/utils.h>
 
 #include "app/globals.h"
+#include "app/shell/command_line.h"
 #include "app/shell/frmsplash.h"
 #include "hotkeys/hotkeys.h"
 #include "settings/settings_store.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
+#include "ui/main/text_file.h"
 
 namespace {
 // Created in OnInit, released in OnExit: holds the per-user lock for the whole run.
@@ -37,6 +41,18 @@ void ExitWhenMainWindowShown(wxApp* app) {
 
 }  // namespace
 
+void ZirazeApp::OpenFilesFromCommandLine() {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(NativePath(argv[i]));
+    const CommandLine command = ParseCommandLine(args);
+    if (command.files.empty()) return;
+    // The window holds one document: the first file named is the one opened.
+    const wxString path = wxString(command.files.front().c_str(), wxConvFile);
+    CallAfter([path] {
+        if (frm_ptr_frmmain) frm_ptr_frmmain->OpenDocumentFile(path);
+    });
+}
+
 wxString LockNameForUser(const wxString& login) {
     return wxString::Format("PL9Lock-%s", login);
 }
@@ -56,6 +72,7 @@ bool ZirazeApp::OnInit() {
     auto* splash = new frmsplash(nullptr, 10032, _("Parlance"), wxDefaultPosition, wxSize(482, 228),
                                  wxBORDER_NONE | wxFRAME_NO_TASKBAR);
     splash->Show(true);
+    OpenFilesFromCommandLine();
     if (wxGetenv("PARLANCE_EXIT_WHEN_SHOWN")) ExitWhenMainWindowShown(this);
     return true;
 }

@@ -4,9 +4,12 @@
 #include <string>
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "documents/document_import.h"
+#include "ui/main/document_open.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/text_file.h"
@@ -31,10 +34,12 @@ SaveAnswer AskToSaveChanges(wxWindow* parent) {
 
 // The save dialog; on confirmation `path` receives the name with the extension rule applied.
 bool AskSavePath(wxWindow* parent, wxString& path) {
-    wxFileDialog dialog(parent, _("Choose a file name"), wxEmptyString, wxEmptyString,
+    // An imported document suggests its own folder and name with ".txt".
+    wxFileDialog dialog(parent, _("Choose a file name"), SuggestedSaveFolder(), SuggestedSaveName(),
                         kTextWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return false;
     path = WithTextExtension(dialog.GetPath());
+    SetSuggestedSaveName(wxEmptyString, wxEmptyString);
     return true;
 }
 
@@ -100,23 +105,36 @@ void OnNewCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
     if (!editor || !ResolveUnsavedChanges(parent, editor, untitled)) return;
     SetDocumentText(editor, std::string());
     untitled = true;
+    SetSuggestedSaveName(wxEmptyString, wxEmptyString);
     editor->SetDocModified(false);
 }
 
 void OnOpenCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
     if (!editor || !ResolveUnsavedChanges(parent, editor, untitled)) return;
-    wxFileDialog dialog(parent, _("Choose a file"), wxEmptyString, wxEmptyString, kTextWildcard,
+    wxFileDialog dialog(parent, _("Choose a file"), wxEmptyString, wxEmptyString,
+                        wxString::FromUTF8(OpenDocumentWildcard()),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return;
-    const wxString path = dialog.GetPath();
-    std::string text;
+    OpenFileIntoEditor(parent, editor, untitled, dialog.GetPath());
+}
+
+void OpenFileIntoEditor(wxWindow* parent, EditorBox* editor, bool& untitled, const wxString& path) {
+    const OpenedText opened = ReadFileForEditor(parent, path);
+    // The editor addresses its text with int byte positions.
+    if (!opened.ok || opened.text.size() > static_cast<size_t>(INT_MAX)) return;
     {
         wxBusyCursor busy;
-        // The editor addresses its text with int byte positions.
-        if (!ReadTextDocument(path, text) || text.size() > static_cast<size_t>(INT_MAX)) return;
-        SetDocumentText(editor, text);
+        SetDocumentText(editor, opened.text);
     }
-    opentxtfilename = path;
+    if (opened.suggestedName.empty()) {
+        opentxtfilename = path;
+        SetSuggestedSaveName(wxEmptyString, wxEmptyString);
+    } else {
+        // Text taken out of another kind of document is new text: Save asks for a name and
+        // can never write over the document it came from.
+        untitled = true;
+        SetSuggestedSaveName(wxFileName(path).GetPath(), opened.suggestedName);
+    }
     editor->SetDocModified(false);
 }
 

@@ -68,6 +68,8 @@ class frmmain : public wxFrame {
     /// A picture named in the layout, read from the program folder; null for any other name.
     wxBitmap GetBitmapResource(const wxString& name);
     static bool ShowToolTips() { return true; }
+    /// Opens a file named on the command line as File > Open would, without its dialog.
+    void OpenDocumentFile(const wxString& path);
 
     // Reading.
     void ChangeStatSpeaked();
