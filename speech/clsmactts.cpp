@@ -82,8 +82,8 @@ void clsmactts::Speak(wxString text, int) {
     worker_->Speak(CodePoints(text));
 }
 
-void clsmactts::Write(wxString text, wxString path, int) {
-    worker_->Write(CodePoints(text), std::string(path.utf8_str()));
+void clsmactts::Write(wxString text, wxString path, int flags) {
+    worker_->Write(CodePoints(text), std::string(path.utf8_str()), flags);
 }
 
 void clsmactts::Pause() {

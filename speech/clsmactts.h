@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+#include "speech/subtitles.h"
+
 class SpeechWorker;
 
 /// One installed voice; every speaker list shows `name`.
@@ -41,7 +43,9 @@ class clsmactts {
     void SetVoice(int index);
     void SetRate(int speed);
     void Speak(wxString text, int flags);
-    /// Speaks into an AIFF file at `path`; kind 2 arrives when the complete file is in place.
+    /// Speaks into an audio file at `path`, in the format its extension names (AIFF when it
+    /// names none), with the subtitles `flags` ask for; kind 2 arrives when the complete file
+    /// is in place.
     void Write(wxString text, wxString path, int flags);
     /// Pauses at the end of the word being spoken.
     void Pause();

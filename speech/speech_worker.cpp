@@ -2,14 +2,28 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
 
 #include "platform/audio_file.h"
+#include "speech/subtitles.h"
 #include "speech/word_tokens.h"
 
 namespace {
+
+// Writes a small file whole through a temporary name, so the path never holds half of it.
+bool WriteFileInPlace(const std::string& path, const std::string& bytes) {
+    const std::string temp = path + ".part";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
+    return ok;
+}
 
 // How far synthesis may run ahead of what is heard: enough to ride out a busy machine, short
 // enough that a new rate or voice is heard quickly and memory stays flat.
@@ -83,11 +97,12 @@ uint64_t SpeechWorker::Speak(std::u32string text) {
     return Submit(std::move(job));
 }
 
-uint64_t SpeechWorker::Write(std::u32string text, std::string path) {
+uint64_t SpeechWorker::Write(std::u32string text, std::string path, int flags) {
     Job job;
     job.text = std::move(text);
     job.path = std::move(path);
     job.write = true;
+    job.flags = flags;
     return Submit(std::move(job));
 }
 
@@ -279,11 +294,18 @@ void SpeechWorker::RunSpeak(const Job& job) {
 void SpeechWorker::RunWrite(const Job& job) {
     const uint64_t generation = job.generation;
     ApplySettings();
-    std::unique_ptr<AudioFileWriter> writer = CreateAiffWriter(job.path, sample_rate_);
+    // The path's extension names the format (callers apply their extension rules first).
+    std::unique_ptr<AudioFileWriter> writer = CreateAudioFileWriter(job.path, sample_rate_);
+    const bool subtitles = (job.flags & (kWriteSubtitlesSrt | kWriteSubtitlesLrc)) != 0;
+    WordTimeline timeline(job.text);
+    int64_t written = 0;
     bool ok = writer != nullptr;
     if (ok) {
         ok = engine_->Synthesize(
-            job.text, [&](const short* samples, int count, const std::vector<EngineWord>&) {
+            job.text, [&](const short* samples, int count, const std::vector<EngineWord>& words) {
+                if (subtitles)
+                    for (const EngineWord& w : words) timeline.Report(w.position, w.length, w.sample);
+                written += count;
                 return Current(generation) && writer->Write(samples, static_cast<size_t>(count));
             });
     }
@@ -291,6 +313,13 @@ void SpeechWorker::RunWrite(const Job& job) {
         std::lock_guard<std::mutex> finishing(finish_mutex_);
         if (!Current(generation)) return;  // the writer's destructor removes the partial file
         if (ok) ok = writer->Finish();
+        // Subtitles go beside a complete file only; a failed one leaves the audio as it is.
+        if (ok && subtitles) {
+            const SubtitleKind kind =
+                (job.flags & kWriteSubtitlesLrc) ? SubtitleKind::Lrc : SubtitleKind::Srt;
+            WriteFileInPlace(SubtitlePathFor(job.path, kind),
+                             BuildSubtitles(kind, job.text, timeline.Words(), written, sample_rate_));
+        }
     }
     // Callers wait for the end of the file; a file that could not be written ends too.
     notify_(generation, 2, 0, 0);

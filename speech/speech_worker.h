@@ -40,8 +40,9 @@ class SpeechWorker {
 
     /// Replaces whatever runs by speaking `text`; returns the new generation.
     uint64_t Speak(std::u32string text);
-    /// Replaces whatever runs by speaking `text` into an AIFF file at `path` (UTF-8).
-    uint64_t Write(std::u32string text, std::string path);
+    /// Replaces whatever runs by speaking `text` into an audio file at `path` (UTF-8), in the
+    /// format its extension names; `flags` may ask for subtitles beside it (kWriteSubtitles*).
+    uint64_t Write(std::u32string text, std::string path, int flags = 0);
     void Pause();
     void Resume();
     /// Silences at once; nothing of the stopped text is notified afterwards.
@@ -55,6 +56,7 @@ class SpeechWorker {
         std::u32string text;
         std::string path;
         bool write = false;
+        int flags = 0;
     };
     struct Settings {
         std::string voice;

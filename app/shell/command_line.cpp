@@ -11,6 +11,7 @@
 #include <wx/app.h>
 
 #include "documents/document_import.h"
+#include "platform/audio_format.h"
 #include "settings/atomic_file.h"
 #include "settings/number_text.h"
 #include "speech/clsmactts.h"
@@ -68,7 +69,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (!setAction(CommandLine::Action::Say)) return Invalid("more than one action: " + a);
             c.input = args[++i];
         } else if (a == "--export") {
-            if (!needs(2)) return Invalid("--export needs a text file and an AIFF file");
+            if (!needs(2)) return Invalid("--export needs a file to read and an audio file");
             if (!setAction(CommandLine::Action::Export))
                 return Invalid("more than one action: " + a);
             c.input = args[++i];
@@ -91,6 +92,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 voiceGiven = true;
             }
             ++i;
+        } else if (a == "--subtitles") {
+            if (!needs(1)) return Invalid("--subtitles needs srt or lrc");
+            const std::string kind = args[++i];
+            if (kind == "srt")
+                c.subtitles = kWriteSubtitlesSrt;
+            else if (kind == "lrc")
+                c.subtitles = kWriteSubtitlesLrc;
+            else
+                return Invalid("--subtitles takes srt or lrc, not '" + kind + "'");
         } else if (a == "--") {
             for (++i; i < args.size(); ++i) c.files.push_back(args[i]);
         } else if (!a.empty() && a[0] != '-') {
@@ -105,6 +115,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         c.action == CommandLine::Action::Say || c.action == CommandLine::Action::Export;
     if ((voiceGiven || speedGiven) && !speaks)
         return Invalid("--voice and --speed go with --say or --export");
+    if (c.subtitles && c.action != CommandLine::Action::Export)
+        return Invalid("--subtitles goes with --export");
+    // The output's extension names the format; a name that names none is refused before any
+    // work, so no file of a surprising kind appears.
+    if (c.action == CommandLine::Action::Export && !AudioFormatForPath(c.output, nullptr))
+        return Invalid("cannot tell the audio format of " + c.output +
+                       ": end it in .aiff, .wav, .flac, .ogg, .opus or .mp3");
     return c;
 }
 
@@ -114,7 +131,9 @@ std::string CommandLineUsage() {
            "FILE may be a text file or a PDF, EPUB, HTML, ODT, DOCX or Markdown document.\n"
            "  --list-voices                  list the voices, one a line: position and name\n"
            "  --say FILE                     read a file aloud (- reads standard input)\n"
-           "  --export FILE OUT.aiff         speak a file into an AIFF audio file\n"
+           "  --export FILE OUT.mp3          speak a file into an audio file; its extension\n"
+           "                                 names the format: .aiff .wav .flac .ogg .opus .mp3\n"
+           "  --subtitles srt|lrc            with --export: subtitles beside the audio file\n"
            "  --voice N                      with --say or --export: the voice at position N\n"
            "  --speed S                      with --say or --export: speed from -10 to 10\n"
            "  --help                         show this text\n"
@@ -186,7 +205,7 @@ int RunCommandLine(const CommandLine& command) {
     // successful export leaves a new file there; an old file left as it was means it failed.
     struct stat before;
     const bool existed = ::stat(command.output.c_str(), &before) == 0;
-    clsvoice.Write(text, wxString::FromUTF8(command.output), 0);
+    clsvoice.Write(text, wxString::FromUTF8(command.output), command.subtitles);
     WaitForEndOfSpeech(done);
     struct stat after;
     const bool written =

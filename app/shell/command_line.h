@@ -12,6 +12,7 @@ struct CommandLine {
     int voice = -1;      ///< --voice: a list position; -1 keeps the default voice
     int speed = 0;       ///< --speed: -10 ... 10
     std::string error;   ///< Invalid: one line naming the bad argument
+    int subtitles = 0;   ///< --subtitles: kWriteSubtitlesSrt or kWriteSubtitlesLrc, else 0
     /// Window: documents to open (the first is opened).
     std::vector<std::string> files;
 };

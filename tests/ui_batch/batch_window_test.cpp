@@ -26,6 +26,7 @@
 #include "app/globals.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
+#include "documents/document_import.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
 #include "ui/batch/batch_rows.h"
@@ -287,7 +288,8 @@ TEST_F(BatchWindow, OpenTextReplacesTheListAndCancelLeavesItAlone) {
     wxCommandEvent open(wxEVT_BUTTON, frmbatchconv::ID_BTN_OPEN);
     wxTEST_DIALOG(conv->GetEventHandler()->ProcessEvent(open), ExpectOpenDialog("", wxID_CANCEL));
     EXPECT_EQ(g_fileDialog.title, "Open Text Files");
-    EXPECT_EQ(g_fileDialog.wildcard, "Text File|*.txt");
+    // Every document kind is offered, "All supported documents" first.
+    EXPECT_EQ(g_fileDialog.wildcard, OpenDocumentWildcard());
     EXPECT_TRUE(g_fileDialog.style & wxFD_MULTIPLE);
     EXPECT_TRUE(g_fileDialog.style & wxFD_FILE_MUST_EXIST);
     EXPECT_EQ(Grid()->GetNumberRows(), 4) << "Cancel changes nothing";

@@ -3,9 +3,9 @@
 #include "ui/batch/batch_rows.h"
 #include "ui/batch/batch_text.h"
 
-BatchJob PrepareBatchJob(const wxString& textPath, const wxString& folder) {
+BatchJob PrepareBatchJob(const wxString& textPath, const wxString& folder, AudioFormat format) {
     BatchJob job;
-    job.output = BatchOutputPath(folder, textPath);
+    job.output = BatchOutputPath(folder, textPath, format);
     job.text = ReadBatchText(textPath);
     job.before = StampOf(job.output);
     return job;

@@ -14,8 +14,9 @@ struct BatchJob {
     OutputStamp before;
 };
 
-/// Reads the row's text file and names its output in `folder`.
-BatchJob PrepareBatchJob(const wxString& textPath, const wxString& folder);
+/// Reads the row's file and names its output in `folder`, in `format`.
+BatchJob PrepareBatchJob(const wxString& textPath, const wxString& folder,
+                         AudioFormat format = AudioFormat::Aiff);
 
 /// After the channel reports the end of the file: the status the row now shows. A row whose
 /// text could not be read, or whose audio file was not written, fails and leaves no file.

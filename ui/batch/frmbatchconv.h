@@ -3,9 +3,11 @@
 #include <wx/bitmap.h>
 #include <wx/frame.h>
 
+#include "platform/audio_format.h"
 #include "ui/batch/batch_job.h"
 
 class wxButton;
+class wxChoice;
 class wxGauge;
 class wxGrid;
 class wxTextCtrl;
@@ -25,6 +27,7 @@ class frmbatchconv : public wxFrame {
         ID_BTN_SAVETO,
         ID_GAUGE,
         ID_BTN_START,
+        ID_CHOICE_FORMAT,
     };
 
     frmbatchconv();
@@ -45,6 +48,7 @@ class frmbatchconv : public wxFrame {
     void OnLeftDown_ID_PIC_ADDFILE(wxMouseEvent& event);
     void OnLeftDown_ID_PIC_DELFILE(wxMouseEvent& event);
     void OnBtnSaveToClick(wxCommandEvent& event);
+    void OnChoiceFormatSelected(wxCommandEvent& event);
     void OnBtnStartClick(wxCommandEvent& event);
     void VoxEventProgress(VoxEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
@@ -53,6 +57,8 @@ class frmbatchconv : public wxFrame {
     wxGrid* gridFiles;
     wxTextCtrl* txtPath;
     wxButton* btnSaveTo;
+    /// The audio format every row is written in, beside "Save To".
+    wxChoice* choiceFormat;
     wxGauge* gaugeProgress;
     wxButton* btnStart;
     /// Index of the row being converted.
@@ -67,6 +73,7 @@ class frmbatchconv : public wxFrame {
     /// failed on the way and announces the end when none is left.
     void ConvertFromCurrentRow();
     void SetStatus(int row, const wxString& status);
+    AudioFormat ChosenFormat() const;
 
     BatchJob m_job;
     bool m_running = false;

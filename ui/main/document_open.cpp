@@ -58,6 +58,8 @@ OpenedText ReadFileForEditor(wxWindow* parent, const wxString& path) {
         return opened;
     }
     const wxString name = wxFileName(path).GetFullName();
+    // What the file dialog covered is painted before the import holds the event loop short.
+    if (parent) parent->Update();
     ImportResult result = ImportWithProgress(parent, name, [&](const ImportProgress& progress) {
         ImportOptions options;
         options.progress = progress;

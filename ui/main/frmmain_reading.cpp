@@ -12,15 +12,18 @@
 #include <wx/stattext.h>
 
 #include "app/globals.h"
+#include "platform/desktop_notifier.h"
 #include "platform/media_library.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
+#include "ui/main/audio_export_options.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmfind.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/reading_text.h"
+#include "ui/main/text_file.h"
 #include "ui/mini/frmmini.h"
 
 namespace {
@@ -134,7 +137,10 @@ void frmmain::OnStopClick() {
 
 void frmmain::OnMp3Click() {
     wxFileDialog dialog(this, _("Choose a file"), wxEmptyString, wxEmptyString,
-                        _("AIFF Audio File|*.aiff"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                        wxString::FromUTF8(AudioSaveWildcard()), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    const auto& formats = AudioFormats();
+    const auto last = std::find(formats.begin(), formats.end(), LastAudioFormat());
+    dialog.SetFilterIndex(static_cast<int>(last - formats.begin()));
     if (dialog.ShowModal() != wxID_OK) return;
 
     ReadingChoice choice = ChooseFromEditor(editor);
@@ -146,14 +152,26 @@ void frmmain::OnMp3Click() {
     // shown (a script, a test) still holds its folder and name.
     if (chosen.empty())
         chosen = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
-    const wxString path = WithAiffExtension(chosen);
+    AudioFormat format = AudioFormat::Aiff;
+    const wxString path = ExportPathFor(chosen, dialog.GetFilterIndex(), &format);
+    RememberAudioFormat(format);
     g_readerindex = choice_speaker->GetSelection();
     clsvoice.SetVoice(g_readerindex);
     g_speed = sbar_speed->GetThumbPosition() - 10;
     clsvoice.SetRate(g_speed);
     exportpath = path;
     isexporting = true;
-    clsvoice.Write(InitReading(choice.text), path, 0);
+    clsvoice.Write(InitReading(choice.text), path, SubtitleWriteFlags());
+}
+
+void frmmain::AnnounceExport() {
+    const std::string path = NativePath(exportpath);
+    if (!wxFileName::FileExists(exportpath)) return;
+    const double seconds = AudioFileSeconds(path);
+    if (NotifyExportFinished(path, seconds)) return;
+    // No notification service: the window's status line says it instead.
+    if (!GetStatusBar()) CreateStatusBar(1);
+    SetStatusText(wxString::FromUTF8(ExportFinishedMessage(exportpath.utf8_string(), seconds)));
 }
 
 void frmmain::wordhl(long start, long end) {
@@ -198,6 +216,7 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             if (isexporting) {
                 isexporting = false;
                 HandOffToMusicLibrary(std::string(exportpath.utf8_str()), /*play=*/true);
+                AnnounceExport();
             }
             break;
         case 11:

@@ -16,6 +16,7 @@
 #include "settings/editor_font.h"
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
+#include "ui/main/audio_export_options.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
 
@@ -44,6 +45,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(frmsettings, wxDialog);
 wxBEGIN_EVENT_TABLE(frmsettings, wxDialog)
     EVT_CHOICE(ID_CHOICE_SPEAKER, frmsettings::OnChoiceSpeakerSelected)
     EVT_COMMAND_SCROLL(ID_SBAR_SPEED, frmsettings::OnSbarSpeedScroll)
+    EVT_CHOICE(ID_CHOICE_SUBTITLES, frmsettings::OnChoiceSubtitlesSelected)
     EVT_BUTTON(ID_BUTTON_CHANGEFONT, frmsettings::OnButtonChangeFontClick)
     EVT_WINDOW_DESTROY(frmsettings::OnDestroy)
 wxEND_EVENT_TABLE()
@@ -79,6 +81,7 @@ bool frmsettings::Create(wxWindow* parent, wxWindowID id, const wxString& captio
 void frmsettings::Init() {
     m_pageGeneral = nullptr;
     m_choiceSpeaker = nullptr;
+    m_choiceSubtitles = nullptr;
     m_labelSpeed = nullptr;
     m_sbarSpeed = nullptr;
     m_captionFontName = nullptr;
@@ -128,6 +131,15 @@ void frmsettings::CreateControls() {
                                   wxSB_HORIZONTAL);
     m_sbarSpeed->SetScrollbar(10, 1, 21, 1);
     row->Add(m_sbarSpeed, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    row = NewRow(generalBox);
+    row->Add(new wxStaticText(generalParent, wxID_STATIC, _("Subtitles with audio files:")), 0,
+             wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    const wxString subtitleKinds[] = {_("None"), _("SRT (a cue per sentence)"),
+                                      _("LRC (word times)")};
+    m_choiceSubtitles = new wxChoice(generalParent, ID_CHOICE_SUBTITLES, wxDefaultPosition,
+                                     wxDefaultSize, 3, subtitleKinds);
+    row->Add(m_choiceSubtitles, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     notebook->AddPage(m_pageGeneral, _("General"));
 
     // Font
@@ -200,6 +212,9 @@ void frmsettings::formload() {
     m_sbarSpeed->SetThumbPosition(g_speed + 10);
     m_labelSpeed->SetLabel(wxString::Format("%d", g_speed));
 
+    const wxString subtitles = SubtitleSetting();
+    m_choiceSubtitles->SetSelection(subtitles == "srt" ? 1 : subtitles == "lrc" ? 2 : 0);
+
     ShowFont();
 
     for (int row = 0; row < kHotKeySlots; ++row) readhkchoiceindex(row);
@@ -246,6 +261,13 @@ void frmsettings::OnSbarSpeedScroll(wxScrollEvent& event) {
     m_labelSpeed->SetLabel(wxString::Format("%d", g_speed));
     if (auto* mainSpeed = MainWindowControl<wxScrollBar>(kMainSpeedBarId))
         mainSpeed->SetThumbPosition(g_speed + 10);
+    event.Skip();
+}
+
+void frmsettings::OnChoiceSubtitlesSelected(wxCommandEvent& event) {
+    const char* kinds[] = {"none", "srt", "lrc"};
+    const int index = m_choiceSubtitles->GetSelection();
+    if (index >= 0 && index < 3) SetSubtitleSetting(kinds[index]);
     event.Skip();
 }
 

@@ -27,6 +27,7 @@ class frmsettings : public wxDialog {
         ID_CHOICE_HK_MODIFIER,                         // six ids, one per row
         ID_CHOICE_HK_KEY = ID_CHOICE_HK_MODIFIER + 6,  // six ids, one per row
         ID_NOTEBOOK = ID_CHOICE_HK_KEY + 6,
+        ID_CHOICE_SUBTITLES,
     };
 
     frmsettings();
@@ -50,11 +51,13 @@ class frmsettings : public wxDialog {
 
     void OnChoiceSpeakerSelected(wxCommandEvent& event);
     void OnSbarSpeedScroll(wxScrollEvent& event);
+    void OnChoiceSubtitlesSelected(wxCommandEvent& event);
     void OnButtonChangeFontClick(wxCommandEvent& event);
     void OnDestroy(wxWindowDestroyEvent& event);
 
     wxPanel* m_pageGeneral;
     wxChoice* m_choiceSpeaker;
+    wxChoice* m_choiceSubtitles;
     wxStaticText* m_labelSpeed;
     wxScrollBar* m_sbarSpeed;
     wxStaticText* m_captionFontName;
