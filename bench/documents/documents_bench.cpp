@@ -1,8 +1,10 @@
 // Times ImportDocument on a 300-page PDF and a 1 MB EPUB made here, and prints one line per
-// document: its name, its size, the characters of text, then every run's seconds.
+// document: its name, its size, the characters of text, then every run's wall-clock seconds
+// and, after a "cpu" mark, every run's processor seconds.
 //
 //     bench_documents [runs] [folder-to-keep-the-documents]
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,12 +29,15 @@ std::string Sentence(int i) {
 }
 
 void Time(const char* name, const std::string& path, int runs) {
-    std::vector<double> seconds;
+    std::vector<double> seconds, cpu;
     size_t chars = 0;
     for (int r = 0; r < runs; ++r) {
         const auto t0 = std::chrono::steady_clock::now();
+        const std::clock_t c0 = std::clock();
         const ImportResult result = ImportDocument(path, DetectDocumentKind(path));
+        const std::clock_t c1 = std::clock();
         const auto t1 = std::chrono::steady_clock::now();
+        cpu.push_back(double(c1 - c0) / CLOCKS_PER_SEC);
         if (result.status != ImportStatus::Ok) {
             std::fprintf(stderr, "bench_documents: %s did not open\n", name);
             std::exit(1);
@@ -42,6 +47,8 @@ void Time(const char* name, const std::string& path, int runs) {
     }
     std::printf("%s %lld %zu", name, static_cast<long long>(ReadTextFile(path).size()), chars);
     for (double s : seconds) std::printf(" %.4f", s);
+    std::printf(" cpu");
+    for (double s : cpu) std::printf(" %.4f", s);
     std::printf("\n");
 }
 
@@ -82,8 +89,9 @@ int main(int argc, char** argv) {
             body += "</p>\n";
         }
         chapters.push_back(body);
-        WriteEpub(epub, chapters);
-    } while (ReadTextFile(epub).size() < 1000000);
+        // Zipping is the slow part here: the book is written again only every ten chapters.
+        if (chapters.size() % 10 == 0) WriteEpub(epub, chapters);
+    } while (chapters.size() % 10 != 0 || ReadTextFile(epub).size() < 1000000);
 
     Time("pdf", pdf, runs);
     Time("epub", epub, runs);
