@@ -1,7 +1,6 @@
 #pragma once
 
 #include <wx/app.h>
-#include <wx/snglinst.h>
 
 /// The application: single-instance lock, image decoders, splash-driven start-up, shutdown.
 class ZirazeApp : public wxApp {
