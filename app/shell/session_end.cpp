@@ -1,6 +1,12 @@
 #include "app/shell/session_end.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <thread>
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -17,12 +23,35 @@
 
 namespace {
 
-// Called by the toolkit from its event loop, not inside the signal handler.
-void OnEndSignal(int signal) {
+// The signal handler only writes the signal's number here; a thread waiting on the other end
+// hands it to the event loop, which wakes for it even when the program is idle.
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int signal) {
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    if (::write(g_signalPipe[1], &byte, 1) < 0) {
+        // Nothing else can be done inside a signal handler.
+    }
+    errno = saved;
+}
+
+// On the GUI thread: save, then end as the signal asked, whatever modal loop runs now.
+void EndBySignal(int signal) {
     SaveWorkBeforeTheEnd();
-    // Then end as the signal asked, whatever modal loop runs now.
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+void WaitForSignals(wxApp* app) {
+    for (;;) {
+        unsigned char byte = 0;
+        const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        const int signal = byte;
+        app->CallAfter([signal] { EndBySignal(signal); });
+    }
 }
 
 }  // namespace
@@ -42,8 +71,15 @@ void SaveWorkBeforeTheEnd() {
 }
 
 void SaveWorkWhenEndedFromOutside(wxApp& app) {
-    for (int signal : {SIGTERM, SIGHUP, SIGINT}) app.SetSignalHandler(signal, OnEndSignal);
     SaveOnDisplayConnectionLost(SaveWorkBeforeTheEnd);
+    if (::pipe2(g_signalPipe, O_CLOEXEC) != 0) return;
+    std::thread(WaitForSignals, &app).detach();
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
 }
 
 void OfferRecoveredText() {

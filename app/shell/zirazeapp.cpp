@@ -19,6 +19,7 @@
 namespace {
 // Created in OnInit, released in OnExit: holds the per-user lock for the whole run.
 std::unique_ptr<InstanceLock> m_checker;
+bool g_handedOver = false;
 
 // Benchmark hook for bench/run's start-up figure: with PARLANCE_EXIT_WHEN_SHOWN set, the first
 // idle after the main window is on screen prints the monotonic clock (ns) and ends the program,
@@ -39,6 +40,10 @@ void ExitWhenMainWindowShown(wxApp* app) {
 
 }  // namespace
 
+bool HandedOverToRunningInstance() {
+    return g_handedOver;
+}
+
 wxString LockNameForUser(const wxString& login) {
     return wxString::Format("PL9Lock-%s", login);
 }
@@ -52,8 +57,8 @@ bool ZirazeApp::OnInit() {
         // The running instance comes to the front instead; nothing else happens here.
         std::vector<std::string> args;
         for (int i = 1; i < argc; ++i) args.push_back(argv[i].utf8_string());
-        if (!InstanceLock::HandOver(lockFolder, lockName, args))
-            std::fprintf(stderr, "parlance: Parlance is already running\n");
+        g_handedOver = InstanceLock::HandOver(lockFolder, lockName, args);
+        if (!g_handedOver) std::fprintf(stderr, "parlance: Parlance is already running\n");
         return false;
     }
     m_checker->Listen([this](const std::vector<std::string>& args) {

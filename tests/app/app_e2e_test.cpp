@@ -82,13 +82,34 @@ bool WaitUntil(F done, int timeoutMs = 20000) {
     return true;
 }
 
-// Replaces the editor's text by typing, then opens the Find window: once it is on screen the
-// program has taken every key typed before it.
+// Replaces the editor's text by typing. Selecting it all afterwards puts it in the PRIMARY
+// selection, where the test sees that the program has taken every key.
 void TypeText(ProgramCopy& program, unsigned long window, const std::string& text) {
-    program.SendKeys(window, "ctrl+a");
-    RunCommand("xdotool type --delay 5 '" + text + "'");
-    program.SendKeys(window, "ctrl+f");
-    ASSERT_NE(program.WaitForWindow("^Find and Replace$"), 0u) << "the Find window never came";
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // A click into the editor gives it the keyboard (once the window takes input).
+        RunCommand("xdotool mousemove --window " + std::to_string(window) +
+                   " 400 250 click 1 2>/dev/null");
+        program.SendKeys(window, "ctrl+a");
+        RunCommand("xdotool type --delay 5 '" + text + "'");
+        program.SendKeys(window, "ctrl+a");
+        if (WaitUntil([&] { return RunCommand("xclip -o -selection primary 2>/dev/null") == text; },
+                      5000))
+            return;
+    }
+    FAIL() << "the editor never took the typed text";
+}
+
+// The program's dialog in front of `main` (GTK's message boxes carry no title to search by).
+unsigned long WaitForDialog(unsigned long main) {
+    unsigned long found = 0;
+    WaitUntil([&] {
+        std::istringstream in(
+            RunCommand("xdotool search --onlyvisible --class parlance 2>/dev/null"));
+        for (unsigned long id; in >> id;)
+            if (id != main) found = id;
+        return found != 0;
+    });
+    return found;
 }
 
 TEST(AppE2E, TerminationSignalsSaveTheSettingsAndTheUnsavedText) {
@@ -124,7 +145,9 @@ TEST(AppE2E, NextStartOffersTheUnsavedTextAndRemovesItEitherWay) {
 
     // Yes: the text is back in the editor, still unsaved, and the file is gone.
     pid_t pid = program.Launch();
-    unsigned long question = program.WaitForWindow("^Message$");
+    unsigned long window = program.WaitForWindow("^Parlance$");
+    ASSERT_NE(window, 0u);
+    unsigned long question = WaitForDialog(window);
     ASSERT_NE(question, 0u) << "no offer to restore";
     program.SendKeys(question, "Return");
     ASSERT_TRUE(WaitUntil([&] { return !FileExists(RecoveryFile(program)); }));
@@ -136,7 +159,9 @@ TEST(AppE2E, NextStartOffersTheUnsavedTextAndRemovesItEitherWay) {
 
     // No: the file goes all the same, and the untouched welcome text needs no recovery.
     pid = program.Launch();
-    question = program.WaitForWindow("^Message$");
+    window = program.WaitForWindow("^Parlance$");
+    ASSERT_NE(window, 0u);
+    question = WaitForDialog(window);
     ASSERT_NE(question, 0u);
     program.SendKeys(question, "alt+n");
     ASSERT_TRUE(WaitUntil([&] { return !FileExists(RecoveryFile(program)); }));
@@ -203,7 +228,7 @@ TEST(AppE2E, LostDisplaySavesTheSettingsAndTheUnsavedText) {
     EXPECT_NE(after.find("<Speed>12</Speed>"), std::string::npos) << after;
 }
 
-// Windows on the screen from the bottom of the stack to the top.
+// Windows on the screen from the top of the stack to the bottom, as xwininfo lists them.
 std::vector<unsigned long> StackingOrder() {
     std::vector<unsigned long> ids;
     std::istringstream in(RunCommand("xwininfo -root -children 2>/dev/null"));
@@ -242,7 +267,7 @@ TEST(AppE2E, LockStaysOutOfTheHomeFolderAndASecondLaunchRaisesTheFirstWindow) {
     auto above = [](unsigned long a, unsigned long b) {
         const std::vector<unsigned long> order = StackingOrder();
         auto at = [&](unsigned long w) { return std::find(order.begin(), order.end(), w); };
-        return at(a) != order.end() && at(b) != order.end() && at(a) > at(b);
+        return at(a) != order.end() && at(b) != order.end() && at(a) < at(b);
     };
     ASSERT_TRUE(WaitUntil([&] { return above(coverWindow, window); })) << "not covered";
     const pid_t second = program.Launch();
