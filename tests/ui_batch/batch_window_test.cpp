@@ -370,7 +370,8 @@ TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAt
     EXPECT_EQ(Status(1), "Failed");
     EXPECT_EQ(Status(2), "Finish");
     ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0].message, "The convert is complete!");
+    // The unreadable file is counted, not passed over in silence.
+    EXPECT_EQ(g_messages[0].message, "The convert has ended: 1 of 3 files failed.");
     EXPECT_EQ(g_messages[0].caption, "Message");
 
     const std::string first = out + "/first.aiff", notes = out + "/notes.v2.aiff";

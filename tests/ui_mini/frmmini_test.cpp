@@ -566,7 +566,9 @@ TEST_F(MiniBoard, CancellingTheSaveDialogChangesNothing) {
 
 TEST_F(MiniBoard, CancelInTheProgressWindowStopsTheExportAndKeepsTheOldFile) {
     frmmini* m = OpenMini();
-    g_lastreadstr = "Never mind";
+    // Long enough that the export is still being written when Cancel comes.
+    g_lastreadstr.clear();
+    for (int i = 0; i < 20000; ++i) g_lastreadstr += "never mind. ";
     std::filesystem::create_directories(dir.File("exports"));
     const std::string path = dir.File("exports/kept.aiff");
     // Cancel stops the export before it is complete, so what stands at the path is the user's
@@ -576,7 +578,8 @@ TEST_F(MiniBoard, CancelInTheProgressWindowStopsTheExportAndKeepsTheOldFile) {
                   Answer<MiniExportProgress>([&](MiniExportProgress*) { return wxID_CANCEL; }));
     EXPECT_FALSE(m->IsExporting());
     EXPECT_TRUE(m->FindWindow(ID_AUDIO)->IsEnabled());
-    EXPECT_EQ(ReadTextFile(path), "the earlier recording");
+    const std::string kept = ReadTextFile(path);
+    EXPECT_TRUE(kept == "the earlier recording") << kept.size() << " bytes at the path";
     auto onlyTheOldFile = [&] {
         int n = 0;
         for (const auto& e : std::filesystem::directory_iterator(dir.File("exports")))
