@@ -96,6 +96,16 @@ void clsmactts::Stop() {
     worker_->Stop();
 }
 
+WriteOutcome clsmactts::FinishedWrite() const {
+    WriteOutcome outcome;
+    const SpeechWorker::WriteOutcome last = worker_->LastWrite();
+    if (last.generation == 0 || last.generation != g_delivering) return outcome;
+    outcome.complete = last.complete;
+    outcome.path = wxString::FromUTF8(last.path);
+    outcome.error = wxString::FromUTF8(last.error);
+    return outcome;
+}
+
 uint64_t clsmactts::SpeakingGeneration() const {
     return worker_->Generation();
 }

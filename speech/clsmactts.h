@@ -27,6 +27,13 @@ struct VoiceList {
 /// Words per minute for a speed of -10 ... 10: 160 + 20 * speed above 0, 160 + 10 * speed below.
 int WordsPerMinuteForSpeed(int speed);
 
+/// How an audio file export ended.
+struct WriteOutcome {
+    bool complete = false;  ///< the whole file is in place at `path`
+    wxString path;
+    wxString error;  ///< why not, in words for the user
+};
+
 /// The one speech channel. Speak and Write return at once; words about to be heard (kind 1) and
 /// the end of speech or of the file (kind 2) reach g_parent as VoxEvents on the GUI thread.
 class clsmactts {
@@ -48,6 +55,10 @@ class clsmactts {
     void Resume();
     /// Silences at once and discards the rest; no notification of the stopped text follows.
     void Stop();
+
+    /// While the end of a Write is being delivered (kind 2): how that Write ended. At any other
+    /// time, and for the end of spoken reading, an outcome that is not complete.
+    WriteOutcome FinishedWrite() const;
 
     VoiceList* voices = nullptr;
 

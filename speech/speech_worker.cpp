@@ -17,6 +17,12 @@ constexpr double kQueueSeconds = 1.0;
 
 constexpr double kStalledSeconds = 3.0;
 
+// The user asked for silence (PARLANCE_AUDIO=null): no device is ever tried.
+bool IsSilentChoice() {
+    const char* choice = std::getenv("PARLANCE_AUDIO");
+    return choice && std::strcmp(choice, "null") == 0;
+}
+
 bool IsBlank(char32_t c) {
     return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r';
 }
@@ -58,6 +64,7 @@ SpeechWorker::~SpeechWorker() {
     }
     if (thread_.joinable()) thread_.join();
     if (watcher_.joinable()) watcher_.join();
+    std::lock_guard<std::mutex> lock(output_mutex_);
     if (output_) output_->Close();
 }
 
@@ -162,22 +169,46 @@ uint64_t SpeechWorker::ApplySettings() {
     return version;
 }
 
+bool SpeechWorker::StartRealOutput() {
+    if (IsSilentChoice()) return false;
+    output_ = CreatePortAudioOutput();
+    if (output_->Start(sample_rate_,
+                       [this](short* out, size_t frames) { return queue_->Pull(out, frames); }))
+        return true;
+    output_.reset();
+    return false;
+}
+
+void SpeechWorker::StartSilentOutput() {
+    output_ = CreateNullAudioOutput();
+    output_->Start(sample_rate_,
+                   [this](short* out, size_t frames) { return queue_->Pull(out, frames); });
+}
+
 void SpeechWorker::EnsureOutput() {
-    if (output_started_) return;
-    output_started_ = true;
-    const char* choice = std::getenv("PARLANCE_AUDIO");
-    auto pull = [this](short* out, size_t frames) { return queue_->Pull(out, frames); };
-    if (!choice || std::strcmp(choice, "null") != 0) {
-        output_ = CreatePortAudioOutput();
-        if (!output_->Start(sample_rate_, pull)) output_.reset();
+    std::lock_guard<std::mutex> lock(output_mutex_);
+    if (!output_started_) {
+        output_started_ = true;
+        // No device is no error: the silent sink keeps time as a sound card would.
+        on_silent_fallback_ = !StartRealOutput() && !IsSilentChoice();
+        if (!output_) StartSilentOutput();
+        queue_->SetLatencyFrames(static_cast<int64_t>(output_->LatencySeconds() * sample_rate_));
+        watcher_ = std::thread([this] { WatchHeard(); });
+        return;
     }
-    // No device is no error: the silent sink keeps time as a sound card would.
-    if (!output_) {
-        output_ = CreateNullAudioOutput();
-        output_->Start(sample_rate_, pull);
+    if (!on_silent_fallback_) return;
+    // The sound server may be back (restarted, or started after the program): each reading
+    // tries it again rather than staying silent for good.
+    std::unique_ptr<AudioOutput> silent = std::move(output_);
+    silent->Close();
+    if (StartRealOutput()) {
+        on_silent_fallback_ = false;
+    } else {
+        output_ = std::move(silent);
+        output_->Start(sample_rate_,
+                       [this](short* out, size_t frames) { return queue_->Pull(out, frames); });
     }
     queue_->SetLatencyFrames(static_cast<int64_t>(output_->LatencySeconds() * sample_rate_));
-    watcher_ = std::thread([this] { WatchHeard(); });
 }
 
 void SpeechWorker::WatchHeard() {
@@ -186,14 +217,14 @@ void SpeechWorker::WatchHeard() {
         uint64_t generation = 0;
         for (const AudioMark& mark : queue_->WaitHeard(&generation, 100))
             notify_(generation, mark.kind, mark.pos, mark.len);
-        // A sound server that went away leaves its stream silent for good: read on through the
-        // silent sink rather than never reaching the end. Longer than a stream's start-up stall.
+        // A sound server that went away leaves its stream silent: read on through the silent
+        // sink rather than never reaching the end. Longer than a stream's start-up stall.
         if (queue_->Stalled(kStalledSeconds)) {
+            std::lock_guard<std::mutex> lock(output_mutex_);
             output_->Close();
-            output_ = CreateNullAudioOutput();
+            StartSilentOutput();
+            on_silent_fallback_ = !IsSilentChoice();
             queue_->SetLatencyFrames(0);
-            output_->Start(sample_rate_,
-                           [this](short* out, size_t frames) { return queue_->Pull(out, frames); });
         }
     }
 }
@@ -279,19 +310,39 @@ void SpeechWorker::RunSpeak(const Job& job) {
 void SpeechWorker::RunWrite(const Job& job) {
     const uint64_t generation = job.generation;
     ApplySettings();
-    std::unique_ptr<AudioFileWriter> writer = CreateAiffWriter(job.path, sample_rate_);
+    WriteOutcome outcome;
+    outcome.generation = generation;
+    outcome.path = job.path;
+    std::unique_ptr<AudioFileWriter> writer = CreateAudioFileWriter(
+        job.path, sample_rate_, AudioFileFormatForPath(job.path), &outcome.error);
     bool ok = writer != nullptr;
     if (ok) {
         ok = engine_->Synthesize(
             job.text, [&](const short* samples, int count, const std::vector<EngineWord>&) {
                 return Current(generation) && writer->Write(samples, static_cast<size_t>(count));
             });
+        if (!ok) outcome.error = writer->Error();
     }
     {
         std::lock_guard<std::mutex> finishing(finish_mutex_);
         if (!Current(generation)) return;  // the writer's destructor removes the partial file
-        if (ok) ok = writer->Finish();
+        if (ok) {
+            ok = writer->Finish();
+            outcome.error = writer->Error();
+        }
+    }
+    if (writer) writer.reset();  // a failed file is gone before anyone hears of the failure
+    if (!ok && outcome.error.empty()) outcome.error = "the speech engine stopped";
+    outcome.complete = ok;
+    {
+        std::lock_guard<std::mutex> lock(outcome_mutex_);
+        last_write_ = outcome;
     }
     // Callers wait for the end of the file; a file that could not be written ends too.
     notify_(generation, 2, 0, 0);
+}
+
+SpeechWorker::WriteOutcome SpeechWorker::LastWrite() const {
+    std::lock_guard<std::mutex> lock(outcome_mutex_);
+    return last_write_;
 }

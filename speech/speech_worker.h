@@ -49,6 +49,16 @@ class SpeechWorker {
     /// The generation of the current text; notifications of any other one are stale.
     uint64_t Generation() const { return generation_; }
 
+    /// How a Write ended.
+    struct WriteOutcome {
+        uint64_t generation = 0;  ///< of the Write; 0 when none has ended
+        bool complete = false;    ///< the whole file is in place at `path`
+        std::string path;
+        std::string error;  ///< why not, in words for the user
+    };
+    /// The last Write that ran to its end (its kind-2 notification follows this being set).
+    WriteOutcome LastWrite() const;
+
   private:
     struct Job {
         uint64_t generation = 0;
@@ -67,6 +77,8 @@ class SpeechWorker {
     void RunWrite(const Job& job);
     uint64_t ApplySettings();
     void EnsureOutput();
+    bool StartRealOutput();  // output_mutex_ held
+    void StartSilentOutput();
     void WatchHeard();
     bool Current(uint64_t generation) const { return generation == generation_; }
 
@@ -86,6 +98,9 @@ class SpeechWorker {
     Settings applied_;  // worker thread only
     uint64_t applied_version_ = 0;
 
+    mutable std::mutex outcome_mutex_;
+    WriteOutcome last_write_;
+
     std::mutex jobs_mutex_;
     // Held while a finished file is renamed into place, so a Stop either comes first (no file)
     // or after the file is complete.
@@ -93,9 +108,12 @@ class SpeechWorker {
     std::condition_variable jobs_cv_;
     std::optional<Job> pending_;
 
-    // Opened by the worker at the first Speak, replaced only by the watcher after that.
+    // Opened by the worker at the first Speak; replaced by the watcher when the sound server
+    // goes away, and by the worker when a later Speak finds it back.
+    std::mutex output_mutex_;
     std::unique_ptr<AudioOutput> output_;
-    bool output_started_ = false;  // worker thread only
+    bool output_started_ = false;
+    bool on_silent_fallback_ = false;  // silent only because the real output failed
     std::thread watcher_;
     std::thread thread_;
 };

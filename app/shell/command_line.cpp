@@ -1,15 +1,16 @@
 #include "app/shell/command_line.h"
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <thread>
 
-#include <sys/stat.h>
-
 #include <wx/app.h>
 
+#include "platform/export_target.h"
 #include "settings/atomic_file.h"
 #include "settings/number_text.h"
 #include "speech/clsmactts.h"
@@ -29,6 +30,13 @@ bool ReadInput(const std::string& input, std::string& bytes) {
     if (input != "-") return ReadWholeFile(input, bytes);
     bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     return !std::cin.bad();
+}
+
+// Output that could not be written (a full disk, a closed pipe) is a failure like any other.
+int FinishOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "parlance: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
 }
 
 // Runs the pending notifications until the channel reports the end of the text.
@@ -121,14 +129,14 @@ int RunCommandLine(const CommandLine& command) {
             return 2;
         case CommandLine::Action::Help:
             std::fputs(CommandLineUsage().c_str(), stdout);
-            return 0;
+            return FinishOutput();
         case CommandLine::Action::Version:
             std::puts("Parlance Linux 2.0");
-            return 0;
+            return FinishOutput();
         case CommandLine::Action::ListVoices:
             for (const VoiceInfo& v : clsvoice.voices->entries)
                 std::printf("%d\t%s\n", v.index, static_cast<const char*>(v.name.utf8_str()));
-            return 0;
+            return FinishOutput();
         case CommandLine::Action::Window:
             return 0;
         case CommandLine::Action::Say:
@@ -141,6 +149,23 @@ int RunCommandLine(const CommandLine& command) {
                      clsvoice.voices->count);
         return 2;
     }
+    if (command.action == CommandLine::Action::Export) {
+        // Refused before anything is read or spoken: the file must be a regular one or a new
+        // name, and never the text being exported.
+        std::string target, reason;
+        if (!ResolveExportTarget(command.output, &target, &reason)) {
+            std::fprintf(stderr, "parlance: cannot write %s: %s\n", command.output.c_str(),
+                         reason.c_str());
+            return 1;
+        }
+        if (command.input != "-" && IsSameFile(command.input, target)) {
+            std::fprintf(stderr, "parlance: cannot write %s: it is the text file being exported\n",
+                         command.output.c_str());
+            return 1;
+        }
+        // An interrupted export leaves no temporary file behind.
+        RemovePartFilesOnTerminationSignals();
+    }
     std::string bytes;
     if (!ReadInput(command.input, bytes)) {
         std::fprintf(stderr, "parlance: cannot read %s\n", command.input.c_str());
@@ -149,8 +174,11 @@ int RunCommandLine(const CommandLine& command) {
     const wxString text = wxString::FromUTF8(NormalizeLineEnds(DecodeTextBytes(bytes)));
 
     bool done = false;
-    SetHeadlessVoxReceiver([&done](int kind, int, int) {
-        if (kind == 2) done = true;
+    WriteOutcome outcome;
+    SetHeadlessVoxReceiver([&done, &outcome](int kind, int, int) {
+        if (kind != 2) return;
+        done = true;
+        outcome = clsvoice.FinishedWrite();
     });
     if (command.voice >= 0) clsvoice.SetVoice(command.voice);
     clsvoice.SetRate(command.speed);
@@ -159,18 +187,11 @@ int RunCommandLine(const CommandLine& command) {
         WaitForEndOfSpeech(done);
         return 0;
     }
-    // The channel writes a temporary file and renames it onto the path when complete, so a
-    // successful export leaves a new file there; an old file left as it was means it failed.
-    struct stat before;
-    const bool existed = ::stat(command.output.c_str(), &before) == 0;
     clsvoice.Write(text, wxString::FromUTF8(command.output), 0);
     WaitForEndOfSpeech(done);
-    struct stat after;
-    const bool written =
-        ::stat(command.output.c_str(), &after) == 0 &&
-        (!existed || after.st_ino != before.st_ino || after.st_dev != before.st_dev);
-    if (!written) {
-        std::fprintf(stderr, "parlance: cannot write %s\n", command.output.c_str());
+    if (!outcome.complete) {
+        std::fprintf(stderr, "parlance: cannot write %s: %s\n", command.output.c_str(),
+                     static_cast<const char*>(outcome.error.utf8_str()));
         return 1;
     }
     return 0;
