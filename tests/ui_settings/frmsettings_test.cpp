@@ -9,6 +9,7 @@
 #include <wx/choice.h>
 #include <wx/fontdlg.h>
 #include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/scrolbar.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -316,7 +317,8 @@ TEST_F(SettingsDialog, ReadingSwitchesShowWhatIsStoredAndStoreEachClick) {
         Open();
         EXPECT_EQ(dialog->m_checkPronunciations->GetLabel(), "Use the pronunciation list");
         EXPECT_EQ(dialog->m_checkTags->GetLabel(), "Obey speaker, silence and speed tags");
-        EXPECT_EQ(dialog->m_checkPronunciations->GetParent()->GetParent(), dialog->m_pageGeneral);
+        EXPECT_EQ(dialog->m_checkPronunciations->GetParent()->GetParent(),
+                  static_cast<wxWindow*>(dialog->m_pageGeneral));
         EXPECT_EQ(dialog->m_checkPronunciations->GetValue(), c.pronunciations) << c.readSet;
         EXPECT_EQ(dialog->m_checkTags->GetValue(), c.tags) << c.readSet;
         Close();
