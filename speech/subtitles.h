@@ -7,8 +7,8 @@
 #include "speech/word_tokens.h"
 
 /// Write flags: subtitles beside the audio file, timed by the words as they are spoken.
-constexpr int kWriteSubtitlesSrt = 1;  ///< "talk.srt": one cue per sentence
-constexpr int kWriteSubtitlesLrc = 2;  ///< "talk.lrc": one line per sentence, word times
+constexpr int kWriteSubtitlesSrt = 2;  ///< "talk.srt": one cue per sentence
+constexpr int kWriteSubtitlesLrc = 4;  ///< "talk.lrc": one line per sentence, word times
 
 /// A word of the text and the sample at which it is heard in the audio file.
 struct TimedWord {

@@ -73,8 +73,10 @@ TEST(AudioFormats, EveryFormatIsWrittenReadBackWithItsDurationAndTagged) {
     for (const auto& c : cases) {
         const std::string ext = AudioFormatExtension(c.format);
         const std::string path = dir.File("talk." + ext);
-        std::unique_ptr<AudioFileWriter> w = CreateAudioFileWriter(path, 22050);
-        ASSERT_NE(w, nullptr) << ext;
+        std::string error;
+        std::unique_ptr<AudioFileWriter> w =
+            CreateAudioFileWriter(path, 22050, AudioFileFormatForPath(path), &error);
+        ASSERT_NE(w, nullptr) << ext << ": " << error;
         ASSERT_TRUE(WriteTone(*w, 22050, 2)) << ext;
         EXPECT_FALSE(std::filesystem::exists(path)) << ext << ": no file before it is complete";
         ASSERT_TRUE(w->Finish()) << ext;
@@ -104,8 +106,10 @@ TEST(AudioFormats, EveryFormatIsWrittenReadBackWithItsDurationAndTagged) {
 
 TEST(AudioFormats, OpusIsWrittenAtARateItCodes) {
     TempDir dir;
-    std::unique_ptr<AudioFileWriter> w = CreateAudioFileWriter(dir.File("a.opus"), 22050);
-    ASSERT_NE(w, nullptr);
+    std::string error;
+    std::unique_ptr<AudioFileWriter> w = CreateAudioFileWriter(
+        dir.File("a.opus"), 22050, AudioFileFormatFor(AudioFormat::Opus), &error);
+    ASSERT_NE(w, nullptr) << error;
     ASSERT_TRUE(WriteTone(*w, 22050, 1));
     ASSERT_TRUE(w->Finish());
     EXPECT_EQ(Read(dir.File("a.opus")).rate, 24000);
@@ -115,14 +119,47 @@ TEST(AudioFormats, DiscardedOrUnwritableFilesLeaveNothing) {
     TempDir dir;
     for (AudioFormat format : AudioFormats()) {
         const std::string path = dir.File("gone." + AudioFormatExtension(format));
-        std::unique_ptr<AudioFileWriter> w = CreateAudioFileWriter(path, format, 22050);
-        ASSERT_NE(w, nullptr);
+        std::string error;
+        std::unique_ptr<AudioFileWriter> w =
+            CreateAudioFileWriter(path, 22050, AudioFileFormatFor(format), &error);
+        ASSERT_NE(w, nullptr) << error;
         ASSERT_TRUE(WriteTone(*w, 22050, 1));
         w->Discard();
         EXPECT_FALSE(w->Finish());
-        EXPECT_EQ(CreateAudioFileWriter(dir.File("no/such/folder/x.mp3"), format, 22050), nullptr);
+        error.clear();
+        EXPECT_EQ(CreateAudioFileWriter(dir.File("no/such/folder/x.mp3"), 22050,
+                                        AudioFileFormatFor(format), &error),
+                  nullptr);
+        EXPECT_FALSE(error.empty());
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(AudioFormats, PathsNameTheirFormatAndPcmFormatsKeepTheir32BitLimit) {
+    struct Case {
+        const char* path;
+        int library;
+        bool limited;
+    } cases[] = {
+        {"a/talk.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, true},
+        {"talk.WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true},
+        {"talk.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false},
+        {"talk.Ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
+        {"talk.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, false},
+        {"talk.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, false},
+        {"talk", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, true},
+        {"mp3.d/talk", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, true},
+    };
+    for (const auto& c : cases) {
+        const AudioFileFormat& f = AudioFileFormatForPath(c.path);
+        EXPECT_EQ(f.libraryFormat, c.library) << c.path;
+        if (c.limited) {
+            EXPECT_EQ(f.maxFileBytes, 0xFFFFFFFFull + 8) << c.path;
+            EXPECT_EQ(f.bytesPerSample, 2) << c.path;
+        } else {
+            EXPECT_EQ(f.maxFileBytes, 0u) << c.path;
+        }
+    }
 }
 
 TEST(AudioFormats, ExtensionRulesKeepANamedFormatAndAppendTheChosenOne) {

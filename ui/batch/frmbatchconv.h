@@ -5,6 +5,7 @@
 
 #include "platform/audio_format.h"
 #include "ui/batch/batch_job.h"
+#include "ui/batch/batch_run.h"
 
 class wxButton;
 class wxChoice;
@@ -74,8 +75,11 @@ class frmbatchconv : public wxFrame {
     void ConvertFromCurrentRow();
     void SetStatus(int row, const wxString& status);
     AudioFormat ChosenFormat() const;
+    /// The gauge: rows before the one being converted, of all rows in the list.
+    void ShowProgress();
 
     BatchJob m_job;
+    BatchRun m_run;
     bool m_running = false;
 
     wxDECLARE_DYNAMIC_CLASS(frmbatchconv);
