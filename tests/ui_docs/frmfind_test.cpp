@@ -181,10 +181,11 @@ TEST_F(FindWindow, AClickOnTheRealButtonFindsAndCloses) {
     SetText("alpha beta");
     frmfind* win = Open();
     win->txtfind->SetValue("beta");
-    PumpFor(200);
+    ASSERT_TRUE(WaitFor([win] { return win->IsShownOnScreen(); }));
+    Settle();
     wxUIActionSimulator sim;
     sim.MouseMove(win->btnfind->GetScreenRect().GetPosition() + wxPoint(20, 8));
-    PumpFor(50);
+    Settle();
     sim.MouseClick();
     ASSERT_TRUE(WaitFor([] { return !IsFindFormShow; }));
     EXPECT_EQ(Selected(), "beta");
