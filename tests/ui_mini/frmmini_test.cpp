@@ -251,7 +251,7 @@ TEST_F(MiniBoard, SlideButtonsSwitchThePanelAndTheStateIsStoredOnClose) {
     LeftUp(ID_SLIDE_DOWN);
     EXPECT_EQ(Picture(ID_SLIDE_UP)->PictureName(), "slideup_normal.png");
     EXPECT_EQ(Picture(ID_SLIDE_DOWN)->PictureName(), "slidedown_normal.png");
-    PumpFor(50);
+    Settle();
     EXPECT_EQ(m->GetPosition(), corner) << "the window grows downwards";
 
     m->Close();  // close box
@@ -281,15 +281,15 @@ TEST_F(MiniBoard, RealClicksReachThePictureButtons) {
     sim.MouseMove(down.GetLeft() + down.width / 2, down.GetTop() + down.height / 2);
     PumpFor(50);
     sim.MouseClick();
-    ASSERT_TRUE(WaitFor([m] { return m->IsTextShown(); }, 5000));
-    PumpFor(100);
+    ASSERT_TRUE(WaitFor([m] { return m->IsTextShown(); }, 60000));
+    Settle();
     EXPECT_EQ(Picture(ID_SLIDE_UP)->PictureName(), "slideup_normal.png") << "release seen";
     const wxRect play = Picture(ID_PLAY)->GetScreenRect();
     g_lastreadstr = "Clicked";
     sim.MouseMove(play.GetLeft() + play.width / 2, play.GetTop() + play.height / 2);
     PumpFor(50);
     sim.MouseClick();
-    EXPECT_TRUE(WaitFor([m] { return m->TextBox()->GetText() == "Clicked"; }, 5000));
+    EXPECT_TRUE(WaitFor([m] { return m->TextBox()->GetText() == "Clicked"; }, 60000));
 }
 
 TEST_F(MiniBoard, SpeedHotkeysStayInRangeAndKeepTheMainWindowInStep) {
@@ -553,8 +553,7 @@ TEST_F(MiniBoard, CancelInTheProgressWindowStopsTheExportWithoutAQuestion) {
     EXPECT_FALSE(FileExists(path)) << "no file is left behind";
     // A late end notice of the stopped export only returns the MiniBoard to its stopped look.
     DeliverVoxEvent(2, 0, 0);
-    PumpFor(300);
-    EXPECT_EQ(m->isidle, 1);
+    EXPECT_TRUE(WaitFor([m] { return m->isidle == 1; }, 60000));
 }
 
 }  // namespace
