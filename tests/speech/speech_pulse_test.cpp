@@ -1,6 +1,6 @@
 // The one test with real audio: PortAudio plays into a headless PulseAudio null sink, and a
-// recording of the sink's monitor shows the speech arrived. Its own program, because the
-// output is chosen once per process, at the first Speak.
+// recording of the sink's monitor shows the speech arrived, also after the server went away
+// and came back. Its own program, because the output is chosen at the first Speak.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -113,6 +113,28 @@ TEST(SpeechPulse, PlaysThroughPortAudioIntoAPulseAudioSinkWithWordsAndDone) {
     ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 60000));
     EXPECT_EQ(recorder.Count(2), 1);
     EXPECT_EQ(longer.Mid(recorder.Words().back().pos, recorder.Words().back().len), "twelve");
+
+    // The sound server comes back: the next reading is heard again instead of going to the
+    // silent sink for good.
+    ASSERT_TRUE(server.Start()) << "PulseAudio did not start again";
+    const std::string again = dir.File("again.raw");
+    std::system(("parec -d null.monitor --format=s16le --rate=22050 --channels=1 > '" + again +
+                 "' 2>/dev/null & echo $! > '" + pidfile + "'")
+                    .c_str());
+    ASSERT_TRUE(WaitFor(
+        [] { return std::system("pactl list short source-outputs | grep -q .") == 0; }, 60000))
+        << "parec never started recording again";
+    recorder.events.clear();
+    clsvoice.Speak(text, 0);
+    ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 60000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            LoudSamples(again, &loud, &samples);
+            return loud > 22050u / 4;
+        },
+        60000))
+        << "the reading after the restart was not heard: " << loud << " loud of " << samples;
+    kill(ReadPid(pidfile), SIGTERM);
 }
 
 }  // namespace
