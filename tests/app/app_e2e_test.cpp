@@ -180,15 +180,18 @@ class PrivateDisplay {
         if (m_pid == 0) {
             ::close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24",
+                   "-nolisten", "tcp", "+extension", "RECORD", "+extension", "XInputExtension",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         ::close(fds[1]);
-        char buf[32] = {};
-        const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+        // The number may come in more than one write; it ends with a line feed.
+        std::string number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         ::close(fds[0]);
-        if (n > 0) m_display = ":" + std::string(buf, std::strcspn(buf, "\n"));
+        if (!number.empty() && c == '\n') m_display = ":" + number;
     }
     ~PrivateDisplay() { Stop(); }
     void Stop() {
@@ -207,17 +210,20 @@ class PrivateDisplay {
 TEST(AppE2E, LostDisplaySavesTheSettingsAndTheUnsavedText) {
     PrivateDisplay display;
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    const std::string savedDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    ::setenv("DISPLAY", display.Name().c_str(), 1);
+    // The test's own xdotool calls go to that display until the end of the test.
+    struct UseDisplay {
+        std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        explicit UseDisplay(const std::string& name) { ::setenv("DISPLAY", name.c_str(), 1); }
+        ~UseDisplay() { ::setenv("DISPLAY", saved.c_str(), 1); }
+    } useDisplay(display.Name());
     ProgramCopy program;
     program.Env()["XDG_STATE_HOME"] = program.Home() + "/.local/state";
     program.Env()["DISPLAY"] = display.Name();
     WriteTextFile(program.File("Settings.xml"), kSettings);
     const pid_t pid = program.Launch();
-    const unsigned long window = program.WaitForWindow("^Parlance$");
+    const unsigned long window = program.WaitForWindow("^Parlance$", 60000);
     ASSERT_NE(window, 0u);
     TypeText(program, window, "Typed before the display went");
-    ::setenv("DISPLAY", savedDisplay.c_str(), 1);
 
     display.Stop();
     int status = 0;
