@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+#include "speech/speech_plan.h"
+
 class SpeechWorker;
 
 /// One installed voice; every speaker list shows `name`.
@@ -47,9 +49,16 @@ class clsmactts {
     /// Selects the voice at a list position; an index naming no voice changes nothing.
     void SetVoice(int index);
     void SetRate(int speed);
+    /// Flags of Speak and Write: hand the text over as written, without the pronunciation list
+    /// and tags (listening to a replacement, the command line's --plain).
+    enum { kAsWritten = 1 };
+    /// Reads `text` aloud as the reading switches say; words are notified at their place in it.
     void Speak(wxString text, int flags);
     /// Speaks into an AIFF file at `path`; kind 2 arrives when the complete file is in place.
     void Write(wxString text, wxString path, int flags);
+    /// The same for a plan made elsewhere.
+    void SpeakPlan(SpeechPlan plan);
+    void WritePlan(SpeechPlan plan, wxString path);
     /// Pauses at the end of the word being spoken.
     void Pause();
     void Resume();

@@ -9,11 +9,16 @@
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
 
+#include "app/globals.h"
+#include "pronunciation/pronunciation_store.h"
 #include "platform/export_target.h"
 #include "settings/atomic_file.h"
 #include "settings/number_text.h"
 #include "speech/clsmactts.h"
+#include "speech/reading_plan.h"
 #include "speech/vox_event.h"
 #include "ui/main/text_file.h"
 
@@ -53,7 +58,7 @@ void WaitForEndOfSpeech(const bool& done) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine c;
-    bool voiceGiven = false, speedGiven = false;
+    bool voiceGiven = false, speedGiven = false, plainGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto needs = [&](size_t count) { return i + count < args.size(); };
@@ -80,6 +85,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return Invalid("more than one action: " + a);
             c.input = args[++i];
             c.output = args[++i];
+        } else if (a == "--plain") {
+            c.plain = plainGiven = true;
         } else if (a == "--voice" || a == "--speed") {
             if (!needs(1)) return Invalid(a + " needs a number");
             long value = 0;
@@ -104,8 +111,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     const bool speaks =
         c.action == CommandLine::Action::Say || c.action == CommandLine::Action::Export;
-    if ((voiceGiven || speedGiven) && !speaks)
-        return Invalid("--voice and --speed go with --say or --export");
+    if ((voiceGiven || speedGiven || plainGiven) && !speaks)
+        return Invalid("--voice, --speed and --plain go with --say or --export");
     return c;
 }
 
@@ -117,6 +124,8 @@ std::string CommandLineUsage() {
            "  --export FILE OUT.aiff         speak a text file into an AIFF audio file\n"
            "  --voice N                      with --say or --export: the voice at position N\n"
            "  --speed S                      with --say or --export: speed from -10 to 10\n"
+           "  --plain                        with --say or --export: read the text as written,\n"
+           "                                 without the pronunciation list and tags\n"
            "  --help                         show this text\n"
            "  --version                      show the version\n"
            "Exit status: 0 done, 1 a file could not be read or written, 2 a bad argument.\n";
@@ -172,6 +181,14 @@ int RunCommandLine(const CommandLine& command) {
         return 1;
     }
     const wxString text = wxString::FromUTF8(NormalizeLineEnds(DecodeTextBytes(bytes)));
+    SpeechPlan plan = PlainSpeechPlan(CodePoints(text));
+    if (!command.plain) {
+        // The list the window uses, from beside the program; without one, no words are replaced.
+        if (g_AppPath.empty())
+            SetProgramFolder(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+        LoadWordXml(g_AppPath + "/PE.xml");
+        plan = BuildSpeechPlan(CodePoints(text), CurrentPronunciationRules(), PlanOptions());
+    }
 
     bool done = false;
     WriteOutcome outcome;
@@ -183,11 +200,11 @@ int RunCommandLine(const CommandLine& command) {
     if (command.voice >= 0) clsvoice.SetVoice(command.voice);
     clsvoice.SetRate(command.speed);
     if (command.action == CommandLine::Action::Say) {
-        clsvoice.Speak(text, 0);
+        clsvoice.SpeakPlan(std::move(plan));
         WaitForEndOfSpeech(done);
         return 0;
     }
-    clsvoice.Write(text, wxString::FromUTF8(command.output), 0);
+    clsvoice.WritePlan(std::move(plan), wxString::FromUTF8(command.output));
     WaitForEndOfSpeech(done);
     if (!outcome.complete) {
         std::fprintf(stderr, "parlance: cannot write %s: %s\n", command.output.c_str(),

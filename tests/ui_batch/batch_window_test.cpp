@@ -405,6 +405,24 @@ TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAt
         << "the second run reuses the links";
 }
 
+TEST_F(BatchWindow, ConvertedFilesObeyTheirSilenceTags) {
+    const std::string src = TextFolder("tagged", {"a.txt"}, "Hello world.");
+    WriteTextFile(src + "/b.txt", "Hello \\Pau=2000\\world.");
+    const std::string out = dir.File("out");
+    fs::create_directories(out);
+    AddRows(src);
+    conv->txtPath->SetValue(U8(out));
+    wxTEST_DIALOG(
+        {
+            PressStart();
+            EXPECT_TRUE(WaitFor([&] { return !g_messages.empty(); }, 60000));
+        },
+        ExpectMessageBox());
+    ASSERT_EQ(Status(1), "Finish");
+    const double added = static_cast<double>(FramesIn(out + "/b.aiff") - FramesIn(out + "/a.aiff"));
+    EXPECT_NEAR(added / 22050, 2.0, 0.25) << "the tag's two seconds of silence";
+}
+
 TEST_F(BatchWindow, FolderRemovedBeforeTheRunFailsEveryRowAndLeavesNoFile) {
     const std::string out = dir.File("vanishing");
     fs::create_directories(out);
