@@ -276,12 +276,16 @@ bool ReadPeFile(const std::string& bytes, std::vector<WordPair>& pairs, std::str
     return true;
 }
 
-bool ReadPeFileHead(const std::string& bytes, PeFileHead& head) {
+bool ReadPeFileHead(const std::string& bytes, PeFileHead& head, std::string* error) {
     HeadReader reader;
-    const bool ok = Parse(bytes, reader, [](XML_Parser p) {
-        XML_SetStartElementHandler(p, &HeadReader::Start);
-        XML_SetXmlDeclHandler(p, &HeadReader::Decl);
-    });
+    const bool ok = Parse(
+        bytes, reader,
+        [](XML_Parser p) {
+            XML_SetStartElementHandler(p, &HeadReader::Start);
+            XML_SetXmlDeclHandler(p, &HeadReader::Decl);
+        },
+        error);
+    if (ok && !reader.sawRoot && error) *error = "it has no root element";
     if (!ok || !reader.sawRoot) return false;
     head = std::move(reader.head);
     return true;

@@ -25,9 +25,10 @@ struct PeFileHead {
 bool ReadPeFile(const std::string& bytes, std::vector<WordPair>& pairs,
                 std::string* error = nullptr);
 
-/// Reads the declaration and the root element of a document; false when it has no root
-/// (empty, malformed or not XML).
-bool ReadPeFileHead(const std::string& bytes, PeFileHead& head);
+/// Reads the declaration and the root element of a document; false, with the parser's reason in
+/// `error`, when it has no root (empty, malformed or not XML). Whether ReadPeFile would read the
+/// bytes is the same question: the whole document is parsed either way.
+bool ReadPeFileHead(const std::string& bytes, PeFileHead& head, std::string* error = nullptr);
 
 /// The bytes of a PE.xml holding `count` pairs under the given root: entries W0, W1, ... each
 /// with "FindWord" then "ReplaceWord", indent step 3, in the declared encoding (UTF-8, declared

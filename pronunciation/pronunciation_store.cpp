@@ -50,9 +50,7 @@ std::string WhyUnreadable(const std::string& file, PeFileHead& head) {
     int error = 0;
     if (!ReadWholeFile(file, bytes, &error))
         return error == ENOENT ? std::string() : DescribeFileError(error, false);
-    std::vector<WordPair> pairs;
-    if (!ReadPeFile(bytes, pairs, &why)) return why.empty() ? "it is not a list" : why;
-    ReadPeFileHead(bytes, head);
+    if (!ReadPeFileHead(bytes, head, &why)) return why.empty() ? "it is not a list" : why;
     return std::string();
 }
 

@@ -44,7 +44,9 @@ bool ReadInput(const std::string& input, std::string& bytes, std::string& reason
                                  : ReadFileOrPipe(input, bytes, waitSeconds * 1000, &error);
     if (ok) return true;
     reason = DescribeFileError(error, false);
-    if (error == kNothingCame) reason += " for " + std::to_string(waitSeconds) + " seconds";
+    if (error == kNothingCame)
+        reason +=
+            " for " + std::to_string(waitSeconds) + (waitSeconds == 1 ? " second" : " seconds");
     return false;
 }
 
