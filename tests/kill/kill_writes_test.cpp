@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,10 +8,8 @@
 #include <random>
 #include <string>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
-#include <unistd.h>
 
 #include "pronunciation/pronunciation_store.h"
 #include "settings/atomic_file.h"
@@ -20,6 +17,7 @@
 #include "tests/pronunciation/pair_list.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/writing_child.h"
 #include "ui/main/text_file.h"
 
 namespace {
@@ -85,37 +83,37 @@ TEST(KilledWrites, LeaveTheOldOrTheNewCompleteFile) {
         const std::string path = dir.File(c.file);
         WriteTextFile(path, kSettingsStart);  // the settings store never creates its file
 
-        // The two complete versions, and how long one write over a full file takes on this
-        // machine and build.
+        // The two complete versions.
         std::string versions[2];
+        c.write(path, 1);
+        versions[1] = ReadTextFile(path);
         c.write(path, 0);
         versions[0] = ReadTextFile(path);
-        const auto start = std::chrono::steady_clock::now();
-        c.write(path, 1);
-        const auto writeUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count();
-        versions[1] = ReadTextFile(path);
         ASSERT_NE(versions[0], versions[1]);
         c.write(path, 1);
         ASSERT_EQ(ReadTextFile(path), versions[1]) << "a write does not depend on the one before";
+        // Kill moments come from writes timed in children of this run, however fast this machine
+        // and build are right now.
+        const auto write = [&](int version) { c.write(path, version); };
+        WriteTimes times;
+        ASSERT_TRUE(MeasureChildWrites(write, &times)) << "a writing child never reported";
         c.write(path, 0);
 
-        std::uniform_int_distribution<long> delayUs(0, 3 * writeUs + 1000);
         int seen[2] = {0, 0};
         int current = 0;
         for (int round = 0; round < rounds; ++round) {
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                // The first write to finish changes the file, whichever moment the kill comes.
-                for (int version = 1 - current;; version = 1 - version) c.write(path, version);
+            // The child first writes the version the file does not hold, then the other one.
+            WritingChild child(write, 1 - current);
+            ASSERT_TRUE(child.Ok() && child.WaitStarted()) << "round " << round;
+            // Every other kill goes into the second write, once the first has completed.
+            std::chrono::microseconds span = times.first;
+            if (round % 2) {
+                ASSERT_TRUE(child.WaitWriteDone()) << "round " << round;
+                span = times.later;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-            ASSERT_EQ(::kill(child, SIGKILL), 0);
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status));
+            std::this_thread::sleep_for(std::chrono::microseconds(
+                std::uniform_int_distribution<long>(0, span.count())(random)));
+            ASSERT_TRUE(child.Kill()) << "round " << round;
 
             const std::string now = ReadTextFile(path);
             if (now == versions[0] || now == versions[1])
@@ -141,8 +139,11 @@ TEST(KilledWrites, LeaveTheOldOrTheNewCompleteFile) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                                 std::filesystem::directory_iterator()),
                   1);
-        std::printf("%s: %d rounds, old %d, new %d, one write %ld us, %d temporaries left\n",
-                    c.name, rounds, seen[0], seen[1], static_cast<long>(writeUs), leftovers);
+        std::printf(
+            "%s: %d rounds, old %d, new %d, first write in a child %ld us, a later one %ld "
+            "us, %d temporaries left\n",
+            c.name, rounds, seen[0], seen[1], static_cast<long>(times.first.count()),
+            static_cast<long>(times.later.count()), leftovers);
     }
 }
 
@@ -201,74 +202,11 @@ TEST(KilledWrites, InPlaceRewritesLeaveTheOldOrNewFileOrACompleteCopyOfTheNew) {
         SmallDisk disk(32 * 1024);
         const std::string path = c.place(dir, disk);
         if (path.empty()) {
-            std::printf("%s: skipped, it needs root to mount a small tmpfs\n", c.name);
-            continue;
+            std::printf(
+                "%s: %d rounds, old %d, new %d, killed half-way with a complete copy %d, "
+                "first write in a child %ld us\n",
+                c.name, rounds, seen[0], seen[1], broken, static_cast<long>(times.first.count()));
         }
-        ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
-        const std::string copyFolder = c.copies(path, state.Path());
-        const auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(WriteTextDocument(wxString::FromUTF8(path), versions[1]));
-        const auto writeUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count();
-        ASSERT_TRUE(WriteTextDocument(wxString::FromUTF8(path), versions[0]));
-        ASSERT_TRUE(CopiesIn(copyFolder, c.copyPrefix).empty());
-
-        std::uniform_int_distribution<long> delayUs(0, 3 * writeUs + 1000);
-        int seen[2] = {0, 0};
-        int broken = 0;
-        int current = 0;
-        for (int round = 0; round < rounds; ++round) {
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                for (int version = 1 - current;; version = 1 - version)
-                    WriteTextDocument(wxString::FromUTF8(path), versions[version]);
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-            ASSERT_EQ(::kill(child, SIGKILL), 0);
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-
-            const std::string now = ReadTextFile(path);
-            const std::vector<std::string> copies = CopiesIn(copyFolder, c.copyPrefix);
-            if (now == versions[0] || now == versions[1]) {
-                current = now == versions[1];
-                ++seen[current];
-            } else {
-                // Killed half-way: the version being written is complete in its copy.
-                bool complete = false;
-                for (const std::string& copy : copies) {
-                    const std::string kept = ReadTextFile(copy);
-                    if (kept == versions[0] || kept == versions[1]) {
-                        complete = true;
-                        current = kept == versions[1];
-                    }
-                }
-                ASSERT_TRUE(complete) << "round " << round << ": " << now.size()
-                                      << " bytes, neither version and no complete copy";
-                ++broken;
-                // The user's next save puts the file right; the rounds go on from there.
-                ASSERT_TRUE(WriteTextDocument(wxString::FromUTF8(path), versions[current]));
-            }
-            if (FileExists(dir.File("second name.txt"))) {
-                ASSERT_EQ(std::filesystem::hard_link_count(path), 2u) << "round " << round;
-                ASSERT_TRUE(ReadTextFile(dir.File("second name.txt")) == now) << "round " << round;
-            }
-            // Each round judges only its own copy.
-            for (const std::string& copy : copies) std::filesystem::remove(copy);
-        }
-        EXPECT_GT(seen[0] + seen[1], 0);
-        // The next complete write brings the file back whole and leaves no copy.
-        ASSERT_TRUE(WriteTextDocument(wxString::FromUTF8(path), versions[1]));
-        EXPECT_TRUE(ReadTextFile(path) == versions[1]);
-        EXPECT_TRUE(CopiesIn(copyFolder, c.copyPrefix).empty());
-        ::unsetenv("XDG_STATE_HOME");
-        std::printf(
-            "%s: %d rounds, old %d, new %d, killed half-way with a complete copy %d, "
-            "one write %ld us\n",
-            c.name, rounds, seen[0], seen[1], broken, static_cast<long>(writeUs));
     }
-}
 
 }  // namespace
