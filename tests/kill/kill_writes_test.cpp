@@ -202,11 +202,74 @@ TEST(KilledWrites, InPlaceRewritesLeaveTheOldOrNewFileOrACompleteCopyOfTheNew) {
         SmallDisk disk(32 * 1024);
         const std::string path = c.place(dir, disk);
         if (path.empty()) {
-            std::printf(
-                "%s: %d rounds, old %d, new %d, killed half-way with a complete copy %d, "
-                "first write in a child %ld us\n",
-                c.name, rounds, seen[0], seen[1], broken, static_cast<long>(times.first.count()));
+            std::printf("%s: skipped, it needs root to mount a small tmpfs\n", c.name);
+            continue;
         }
+        ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+        const std::string copyFolder = c.copies(path, state.Path());
+        const auto write = [&](int version) {
+            WriteTextDocument(wxString::FromUTF8(path), versions[version]);
+        };
+        WriteTimes times;
+        ASSERT_TRUE(MeasureChildWrites(write, &times)) << "a writing child never reported";
+        ASSERT_TRUE(WriteTextDocument(wxString::FromUTF8(path), versions[0]));
+        ASSERT_TRUE(CopiesIn(copyFolder, c.copyPrefix).empty());
+
+        int seen[2] = {0, 0};
+        int broken = 0;
+        int current = 0;
+        for (int round = 0; round < rounds; ++round) {
+            WritingChild child(write, 1 - current);
+            ASSERT_TRUE(child.Ok() && child.WaitStarted()) << "round " << round;
+            std::chrono::microseconds span = times.first;
+            if (round % 2) {
+                ASSERT_TRUE(child.WaitWriteDone()) << "round " << round;
+                span = times.later;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(
+                std::uniform_int_distribution<long>(0, span.count())(random)));
+            ASSERT_TRUE(child.Kill()) << "round " << round;
+
+            const std::string now = ReadTextFile(path);
+            const std::vector<std::string> copies = CopiesIn(copyFolder, c.copyPrefix);
+            if (now == versions[0] || now == versions[1]) {
+                current = now == versions[1];
+                ++seen[current];
+            } else {
+                // Killed half-way: the version being written is complete in its copy.
+                bool complete = false;
+                for (const std::string& copy : copies) {
+                    const std::string kept = ReadTextFile(copy);
+                    if (kept == versions[0] || kept == versions[1]) {
+                        complete = true;
+                        current = kept == versions[1];
+                    }
+                }
+                ASSERT_TRUE(complete) << "round " << round << ": " << now.size()
+                                      << " bytes, neither version and no complete copy";
+                ++broken;
+                // The user's next save puts the file right; the rounds go on from there.
+                ASSERT_TRUE(WriteTextDocument(wxString::FromUTF8(path), versions[current]));
+            }
+            if (FileExists(dir.File("second name.txt"))) {
+                ASSERT_EQ(std::filesystem::hard_link_count(path), 2u) << "round " << round;
+                ASSERT_TRUE(ReadTextFile(dir.File("second name.txt")) == ReadTextFile(path))
+                    << "round " << round;
+            }
+            // Each round judges only its own copy.
+            for (const std::string& copy : copies) std::filesystem::remove(copy);
+        }
+        EXPECT_GT(seen[0] + seen[1], 0);
+        // The next complete write brings the file back whole and leaves no copy.
+        ASSERT_TRUE(WriteTextDocument(wxString::FromUTF8(path), versions[1]));
+        EXPECT_TRUE(ReadTextFile(path) == versions[1]);
+        EXPECT_TRUE(CopiesIn(copyFolder, c.copyPrefix).empty());
+        ::unsetenv("XDG_STATE_HOME");
+        std::printf(
+            "%s: %d rounds, old %d, new %d, killed half-way with a complete copy %d, "
+            "first write in a child %ld us\n",
+            c.name, rounds, seen[0], seen[1], broken, static_cast<long>(times.first.count()));
     }
+}
 
 }  // namespace
