@@ -71,6 +71,25 @@ std::string FreeNameBeside(const std::string& file) {
     return std::string();
 }
 
+// Writes the list to a new file beside `file`, else (a folder that takes no new file) in the
+// state folder; true with `outcome.keptPath` set. A failure's reason goes to `outcome.reason`
+// when it has none yet.
+bool KeepElsewhere(const std::string& file, PeSaveOutcome& outcome) {
+    const std::string bytes = WritePeFile(PeFileHead(), WordReplace, WordReplaceLen);
+    WriteFailure failure;
+    const std::string state = UserStateFolder();
+    for (const std::string& kept :
+         {FreeNameBeside(file), state.empty() ? state : FreeNameBeside(state + "/PE.xml")}) {
+        if (kept.empty()) continue;
+        if (AtomicWriteFile(kept, bytes, InPlaceFallback::Never, &failure)) {
+            outcome.keptPath = kept;
+            return true;
+        }
+    }
+    if (outcome.reason.empty()) outcome.reason = DescribeFileError(failure.error, true);
+    return false;
+}
+
 }  // namespace
 
 void LoadWordXml(wxString path) {
@@ -112,29 +131,25 @@ PeSaveOutcome SaveWordXml(wxString path) {
             outcome.kind = PeSaveOutcome::Kind::LeftAlone;
             return outcome;
         }
-        const std::string bytes = WritePeFile(PeFileHead(), WordReplace, WordReplaceLen);
-        WriteFailure failure;
-        // Beside the file, else (a folder that takes no new file) in the state folder.
-        const std::string state = UserStateFolder();
-        for (const std::string& kept :
-             {FreeNameBeside(file), state.empty() ? state : FreeNameBeside(state + "/PE.xml")}) {
-            if (kept.empty()) continue;
-            if (AtomicWriteFile(kept, bytes, InPlaceFallback::Never, &failure)) {
-                outcome.kind = PeSaveOutcome::Kind::KeptBeside;
-                outcome.keptPath = kept;
-                return outcome;
-            }
+        if (KeepElsewhere(file, outcome)) {
+            outcome.kind = PeSaveOutcome::Kind::KeptBeside;
+            return outcome;
         }
         outcome.kind = PeSaveOutcome::Kind::Failed;
-        outcome.reason = DescribeFileError(failure.error, true);
         return outcome;
     }
     // One replace of the whole file: it holds either the previous list or this one, never a part.
     WriteFailure failure;
     if (!AtomicWriteFile(file, WritePeFile(head, WordReplace, WordReplaceLen),
                          InPlaceFallback::Never, &failure)) {
-        outcome.kind = PeSaveOutcome::Kind::Failed;
         outcome.reason = DescribeFileError(failure.error, true);
+        // Nothing edited: the file still holds the list. Otherwise the edits must not be lost
+        // with the dialog (a program folder the user may not write, a full disk).
+        if (loadedThis && IsCurrentList(g_lastLoad.list))
+            outcome.kind = PeSaveOutcome::Kind::LeftAlone;
+        else
+            outcome.kind = KeepElsewhere(file, outcome) ? PeSaveOutcome::Kind::KeptElsewhere
+                                                        : PeSaveOutcome::Kind::Failed;
         return outcome;
     }
     g_lastLoad = LastLoad();

@@ -17,13 +17,14 @@ extern int WordReplaceLen;
 /// What SaveWordXml did with the list.
 struct PeSaveOutcome {
     enum class Kind {
-        Saved,       ///< the file holds the list
-        LeftAlone,   ///< the file could not be read and nothing was edited: nothing written
-        KeptBeside,  ///< the file could not be read: the list went to `keptPath` instead
-        Failed,      ///< nothing could be written
+        Saved,          ///< the file holds the list
+        LeftAlone,      ///< nothing was edited and the file could not be read or written: untouched
+        KeptBeside,     ///< the file could not be read: the list went to `keptPath` instead
+        KeptElsewhere,  ///< the file could not be written: the list went to `keptPath`
+        Failed,         ///< nothing could be written
     };
     Kind kind = Kind::Saved;
-    std::string reason;    ///< why the file could not be read, or the write failed
+    std::string reason;    ///< why the file could not be read or written
     std::string keptPath;  ///< KeptBeside: the new file
 };
 

@@ -260,6 +260,11 @@ void frmproeditor::SaveAndStop() {
                                      "Your pronunciation list was saved to \"%s\"."),
                                    path, wxString::FromUTF8(outcome.reason),
                                    wxString::FromUTF8(outcome.keptPath));
+    else if (outcome.kind == PeSaveOutcome::Kind::KeptElsewhere)
+        message = wxString::Format(_("Could not save the pronunciation list to \"%s\": %s.\n\n"
+                                     "Your pronunciation list was saved to \"%s\"."),
+                                   path, wxString::FromUTF8(outcome.reason),
+                                   wxString::FromUTF8(outcome.keptPath));
     else if (outcome.kind == PeSaveOutcome::Kind::Failed)
         message = wxString::Format(_("Could not save the pronunciation list to \"%s\": %s."), path,
                                    wxString::FromUTF8(outcome.reason));

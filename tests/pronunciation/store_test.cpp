@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <wx/xml/xml.h>
 
 #include "pronunciation/pronunciation_store.h"
@@ -240,6 +243,33 @@ TEST(PronunciationStore, AnUnreadableFileIsKept) {
     TempDir dir;
     WriteTextFile(dir.File("PE.xml"), kShipped);
     EXPECT_TRUE(AsUnprivilegedUser(dir.Path(), &UnreadableFileIsKept));
+}
+
+bool EditsOfAnUnwritableListAreKeptInTheStateFolder(const std::string& folder) {
+    const std::string path = folder + "/program/PE.xml";
+    ::setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+    ::chmod((folder + "/program").c_str(), 0555);
+    LoadWordXml(wxString::FromUTF8(path));
+    // Unedited: nothing to keep, nothing said.
+    const bool untouched =
+        SaveWordXml(wxString::FromUTF8(path)).kind == PeSaveOutcome::Kind::LeftAlone;
+    ModifyWordPE(-1, "x", "y");
+    const PeSaveOutcome outcome = SaveWordXml(wxString::FromUTF8(path));
+    ::chmod((folder + "/program").c_str(), 0755);
+    SetList({});
+    LoadWordXml(wxString::FromUTF8(outcome.keptPath));
+    return untouched && outcome.kind == PeSaveOutcome::Kind::KeptElsewhere &&
+           outcome.reason == "you do not have permission to write there" &&
+           outcome.keptPath == folder + "/state/parlance/PE.edited.xml" &&
+           ReadTextFile(path) == kShipped && GetList() == Pairs{{"x", "y"}};
+}
+
+TEST(PronunciationStore, EditsOfAListThatCannotBeWrittenAreKeptElsewhere) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("program"));
+    std::filesystem::create_directories(dir.File("state"));
+    WriteTextFile(dir.File("program/PE.xml"), kShipped);
+    EXPECT_TRUE(AsUnprivilegedUser(dir.Path(), &EditsOfAnUnwritableListAreKeptInTheStateFolder));
 }
 
 TEST(PronunciationStore, LoadsEverySingleByteEncodingAFileMayDeclare) {
