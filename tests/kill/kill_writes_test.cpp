@@ -213,7 +213,9 @@ TEST(KilledWrites, InPlaceRewritesLeaveTheOldOrNewFileOrACompleteCopyOfTheNew) {
         WriteTimes times;
         ASSERT_TRUE(MeasureChildWrites(write, &times)) << "a writing child never reported";
         ASSERT_TRUE(WriteTextDocument(wxString::FromUTF8(path), versions[0]));
-        ASSERT_TRUE(CopiesIn(copyFolder, c.copyPrefix).empty());
+        // The measuring children were killed too: their leftovers are not this test's rounds.
+        for (const std::string& copy : CopiesIn(copyFolder, c.copyPrefix))
+            std::filesystem::remove(copy);
 
         int seen[2] = {0, 0};
         int broken = 0;
