@@ -3,10 +3,13 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <iterator>
+#include <string>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -31,10 +34,28 @@ CommandLine Invalid(const std::string& message) {
     return c;
 }
 
-bool ReadInput(const std::string& input, std::string& bytes) {
-    if (input != "-") return ReadWholeFile(input, bytes);
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
+// How long a pipe may stay silent before the read gives up: PARLANCE_INPUT_WAIT seconds, else
+// a minute, time enough for a slow command to start writing.
+int InputWaitSeconds() {
+    const char* env = std::getenv("PARLANCE_INPUT_WAIT");
+    long seconds = 0;
+    if (env && ParseWholeInt(wxString::FromUTF8(env), seconds) && seconds > 0 && seconds < 86400)
+        return static_cast<int>(seconds);
+    return 60;
+}
+
+// A file, a named pipe, a process substitution (--say <(command)) or "-" for standard input.
+bool ReadInput(const std::string& input, std::string& bytes, std::string& reason) {
+    const int waitSeconds = InputWaitSeconds();
+    int error = 0;
+    const bool ok = input == "-" ? ReadStream(STDIN_FILENO, bytes, waitSeconds * 1000, &error)
+                                 : ReadFileOrPipe(input, bytes, waitSeconds * 1000, &error);
+    if (ok) return true;
+    reason = DescribeFileError(error, false);
+    if (error == kNothingCame)
+        reason +=
+            " for " + std::to_string(waitSeconds) + (waitSeconds == 1 ? " second" : " seconds");
+    return false;
 }
 
 // Output that could not be written (a full disk, a closed pipe) is a failure like any other.
@@ -175,9 +196,11 @@ int RunCommandLine(const CommandLine& command) {
         // An interrupted export leaves no temporary file behind.
         RemovePartFilesOnTerminationSignals();
     }
-    std::string bytes;
-    if (!ReadInput(command.input, bytes)) {
-        std::fprintf(stderr, "parlance: cannot read %s\n", command.input.c_str());
+    std::string bytes, reason;
+    if (!ReadInput(command.input, bytes, reason)) {
+        std::fprintf(stderr, "parlance: cannot read %s: %s\n",
+                     command.input == "-" ? "standard input" : command.input.c_str(),
+                     reason.c_str());
         return 1;
     }
     const wxString text = wxString::FromUTF8(NormalizeLineEnds(DecodeTextBytes(bytes)));

@@ -1,11 +1,13 @@
 #include "pronunciation/ui/frmproeditor.h"
 
+#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/grid.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -188,20 +190,35 @@ void frmproeditor::OnButtonDeleteClick(wxCommandEvent&) {
     m_grid->BeginBatch();
     // Row 0 always stays; after a deletion the same index holds the next row.
     int row = 1;
-    while (row < m_grid->GetNumberRows()) {
+    int removedBeforePick = 0;
+    bool pickRemoved = false;
+    for (int original = 1; row < m_grid->GetNumberRows(); ++original) {
         if (m_grid->IsInSelection(row, 0)) {
             m_grid->DeleteRows(row, 1);
             if (row < WordReplaceLen) DeleteWordPE(row);
+            if (original < m_pickedRow) ++removedBeforePick;
+            if (original == m_pickedRow) pickRemoved = true;
         } else {
             ++row;
         }
     }
     m_grid->EndBatch();
+    FollowPickedPair(pickRemoved, removedBeforePick);
 }
 
 void frmproeditor::OnButtonDeleteAllClick(wxCommandEvent&) {
     if (m_grid->GetNumberRows() > 1) m_grid->DeleteRows(1, m_grid->GetNumberRows() - 1);
     while (WordReplaceLen > 1) DeleteWordPE(WordReplaceLen - 1);
+    FollowPickedPair(m_pickedRow > 0, 0);
+}
+
+void frmproeditor::FollowPickedPair(bool removed, int removedBefore) {
+    // Modify must change the pair that was picked, which moved up with the rows deleted before
+    // it, or none at all once it is gone.
+    if (removed)
+        m_pickedRow = -1;
+    else if (m_pickedRow > 0)
+        m_pickedRow -= removedBefore;
 }
 
 void frmproeditor::OnButtonAddClick(wxCommandEvent&) {
@@ -234,6 +251,25 @@ void frmproeditor::SaveAndStop() {
     // Only a dialog that was built may write: an empty default-constructed one must not wipe
     // the file.
     if (!m_grid) return;
-    SaveWordXml(g_AppPath + "/PE.xml");
+    const wxString path = g_AppPath + "/PE.xml";
+    const PeSaveOutcome outcome = SaveWordXml(path);
     clsvoice.Stop();
+    wxString message;
+    if (outcome.kind == PeSaveOutcome::Kind::KeptBeside)
+        message = wxString::Format(_("\"%s\" could not be read (%s), so it was left as it is.\n\n"
+                                     "Your pronunciation list was saved to \"%s\"."),
+                                   path, wxString::FromUTF8(outcome.reason),
+                                   wxString::FromUTF8(outcome.keptPath));
+    else if (outcome.kind == PeSaveOutcome::Kind::KeptElsewhere)
+        message = wxString::Format(_("Could not save the pronunciation list to \"%s\": %s.\n\n"
+                                     "Your pronunciation list was saved to \"%s\"."),
+                                   path, wxString::FromUTF8(outcome.reason),
+                                   wxString::FromUTF8(outcome.keptPath));
+    else if (outcome.kind == PeSaveOutcome::Kind::Failed)
+        message = wxString::Format(_("Could not save the pronunciation list to \"%s\": %s."), path,
+                                   wxString::FromUTF8(outcome.reason));
+    // The dialog is being destroyed: the message comes once it has gone.
+    if (!message.empty() && wxTheApp)
+        wxTheApp->CallAfter(
+            [message] { wxMessageBox(message, _("Message"), wxOK | wxICON_WARNING); });
 }

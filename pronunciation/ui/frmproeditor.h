@@ -49,7 +49,8 @@ class frmproeditor : public wxDialog {
     wxGenericStaticBitmap* m_bmpSpeaker;
     wxButton* m_btnAdd;
     wxButton* m_btnModify;
-    /// The row last picked by a double click; -1 before any.
+    /// The row of the pair last picked by a double click: it follows the pair when rows above
+    /// it are deleted, and is -1 before any pick and once the pair itself is deleted.
     int m_pickedRow;
 
     enum {
@@ -66,6 +67,7 @@ class frmproeditor : public wxDialog {
 
   private:
     void ClearBoxesIfSelection();
+    void FollowPickedPair(bool removed, int removedBefore);
     void SaveAndStop();
 
     wxDECLARE_DYNAMIC_CLASS(frmproeditor);

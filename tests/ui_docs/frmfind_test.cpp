@@ -161,6 +161,19 @@ TEST_F(FindWindow, ReplaceAllReplacesLeftToRightAndLeavesThePosition) {
     EXPECT_TRUE(editor->IsDocModified());
 }
 
+// A NUL character in the text once ended the text every command read.
+TEST_F(FindWindow, ReplaceAllAndFindSeeTheTextAfterANul) {
+    const std::string text("cat\0dog cat\0end", 15);
+    editor->ProgramSetText(wxString::FromUTF8(text.data(), text.size()), true);
+    ASSERT_EQ(editor->GetTextLength(), 15);
+    Press(frmfind::ID_BTN_REPLACEALL, "cat", "cow");
+    const wxCharBuffer after = editor->GetTextRaw();
+    EXPECT_EQ(std::string(after.data(), after.length()), std::string("cow\0dog cow\0end", 15));
+    findform = 0;
+    Press(frmfind::ID_BTN_FIND, "end");
+    EXPECT_EQ(SelectionStart(), 12);
+}
+
 TEST_F(FindWindow, EmptySearchTextAndCancelChangeNothing) {
     SetText("one two");
     findform = 4;

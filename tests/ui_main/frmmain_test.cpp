@@ -469,6 +469,29 @@ TEST_F(MainWindow, CancelledSaveDialogChangesNothing) {
     ExpectStopped();
 }
 
+// The dialog asked about "talk"; the file written would be talk.aiff.
+TEST_F(MainWindow, SaveAudioAsksBeforeReplacingTheFileTheExtensionNames) {
+    TempDir out;
+    WriteTextFile(out.File("talk.aiff"), "an older recording");
+    int fileDialogs = 0;
+    DialogAnswerer answer([&](wxDialog* d) {
+        if (auto* files = dynamic_cast<wxFileDialog*>(d)) {
+            if (++fileDialogs > 1) return int(wxID_CANCEL);
+            files->SetPath(wxString::FromUTF8(out.File("talk")));
+            return int(wxID_OK);
+        }
+        return int(wxID_NO);  // do not replace
+    });
+    frame->OnMp3Click();
+    ASSERT_EQ(answer.messages.size(), 1u);
+    EXPECT_EQ(answer.messages[0],
+              "Parlance: A file named \"talk.aiff\" already exists. Do you want to replace it?");
+    EXPECT_EQ(fileDialogs, 2) << "No shows the dialog again";
+    EXPECT_FALSE(frame->isexporting);
+    ExpectStopped();
+    EXPECT_EQ(ReadTextFile(out.File("talk.aiff")), "an older recording");
+}
+
 TEST_F(MainWindow, StopDuringAnExportEndsTheExport) {
     // Long enough that the engine needs many seconds to speak it into the file: a complete file
     // cannot be there before Stop, however the threads are scheduled.

@@ -161,7 +161,15 @@ long EditorBox::CharCount() const {
 
 wxString EditorBox::CharRange(long from, long to) const {
     const int a = BytePos(from);
-    return const_cast<EditorBox*>(this)->GetTextRange(a, BytePos(to));
+    const int b = BytePos(to);
+    if (b <= a) return wxString();
+    const wxCharBuffer bytes = const_cast<EditorBox*>(this)->GetTextRangeRaw(a, b);
+    return wxString::FromUTF8(bytes.data(), bytes.length());
+}
+
+wxString EditorBox::GetText() const {
+    const wxCharBuffer bytes = const_cast<EditorBox*>(this)->GetTextRaw();
+    return wxString::FromUTF8(bytes.data(), bytes.length());
 }
 
 void EditorBox::CharSelection(long* from, long* to) const {
@@ -214,7 +222,13 @@ void EditorBox::RemoveChars(long from, long to) {
 }
 
 void EditorBox::ProgramSetText(const wxString& text, bool forgetUndo) {
-    ProgramEdit([&] { SetText(text); });
+    // The toolkit's SetText ends the text at its first NUL character.
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    ProgramEdit([&] {
+        SetTargetRange(0, GetLength());
+        ReplaceTargetRaw(utf8.data(), static_cast<int>(utf8.length()));
+        SetEmptySelection(0);
+    });
     if (forgetUndo) EmptyUndoBuffer();
 }
 

@@ -14,6 +14,9 @@ class EditorBox : public wxStyledTextCtrl {
     /// selection from `from` to the caret, and every non-empty selection claims PRIMARY.
     void SetSelection(long from, long to) override;
 
+    /// The whole text, NUL characters and what follows them included (the toolkit's own
+    /// GetText and GetValue end at the first NUL).
+    wxString GetText() const;
     /// Number of characters in the text.
     long CharCount() const;
     wxString CharRange(long from, long to) const;
@@ -62,6 +65,7 @@ class EditorBox : public wxStyledTextCtrl {
     void ApplyEditorFont(const wxFont& font);
 
   protected:
+    wxString DoGetValue() const override { return GetText(); }
     int BytePos(long chars) const;
     long CharPos(int bytes) const;
 

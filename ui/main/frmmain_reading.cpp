@@ -16,6 +16,7 @@
 #include "platform/media_library.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
+#include "ui/common/save_name.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmaddtag.h"
@@ -136,18 +137,13 @@ void frmmain::OnStopClick() {
 void frmmain::OnMp3Click() {
     wxFileDialog dialog(this, _("Choose a file"), wxEmptyString, wxEmptyString,
                         _("AIFF Audio File|*.aiff"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return;
+    wxString path;
+    if (!ChooseSaveName(dialog, &WithAiffExtension, path)) return;
 
     ReadingChoice choice = ChooseFromEditor(editor);
     readbase = choice.base;
     hlend = readbase;
     ChangeStatSpeaked();
-    wxString chosen = dialog.GetPath();
-    // GTK knows the path only once its dialog has been on screen; one answered without being
-    // shown (a script, a test) still holds its folder and name.
-    if (chosen.empty())
-        chosen = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
-    const wxString path = WithAiffExtension(chosen);
     g_readerindex = choice_speaker->GetSelection();
     clsvoice.SetVoice(g_readerindex);
     g_speed = sbar_speed->GetThumbPosition() - 10;

@@ -13,6 +13,7 @@
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
+#include "ui/common/save_name.h"
 #include "ui/main/main_globals.h"
 #include "ui/mini/frmminiset.h"
 #include "ui/mini/mini_export_progress.h"
@@ -339,14 +340,9 @@ void frmmini::OnMiniMp3Click() {
     {
         wxFileDialog dialog(this, _("Choose a file"), "", "", _("AIFF Audio File|*.aiff"),
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dialog.ShowModal() != wxID_OK) return;
-        path = dialog.GetPath();
-        // GTK reports a path only for a name chosen in its own window; one set by the
-        // program (a test's answer) is known as folder and name.
-        if (path.empty() && !dialog.GetFilename().empty())
-            path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+        if (!ChooseSaveName(dialog, &WithAiffExtension, path)) return;
     }
-    m_exportPath = WithAiffExtension(path);
+    m_exportPath = path;
     m_exportOutcome = WriteOutcome();
     m_exporting = true;
     m_audio->Enable(false);
