@@ -10,8 +10,10 @@ struct CommandLine {
     std::string input;   ///< --say / --export: the text file, "-" for standard input
     std::string output;  ///< --export: the AIFF file
     int voice = -1;      ///< --voice: a list position; -1 keeps the default voice
-    int speed = 0;       ///< --speed: -10 ... 10
-    std::string error;   ///< Invalid: one line naming the bad argument
+    /// --voice: a voice's name instead of a position.
+    std::string voiceName;
+    int speed = 0;      ///< --speed: -10 ... 10
+    std::string error;  ///< Invalid: one line naming the bad argument
 };
 
 /// Reads the arguments after the program name. No arguments: the window.

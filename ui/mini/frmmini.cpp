@@ -227,6 +227,11 @@ void frmmini::ShowWatchPicture() {
 }
 
 void frmmini::OnPlayClick(wxString text) {
+    if (ispause && m_endedWhilePaused) {
+        // Paused on the last word: the text is over, nothing is left to resume.
+        OnStopClick();
+        return;
+    }
     if (ispause) {
         m_play->Hide();
         m_pause->Show();
@@ -262,6 +267,7 @@ void frmmini::OnStopClick() {
     m_audio->Enable(true);
     isidle = 1;
     ispause = 0;
+    m_endedWhilePaused = false;
     hlend = 0;
     g_wordhl_pos = g_wordhl_len = 0;
     m_text->ClearWordMark();
@@ -291,6 +297,11 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
             }
             break;
         case 2:
+            if (ispause && isidle && !m_exporting) {
+                // Paused on the last word: stay paused at the end, as on any other word.
+                m_endedWhilePaused = true;
+                break;
+            }
             m_voiceEndTimer.StartOnce(kVoiceEndDelayMs);
             break;
         case 11:

@@ -37,6 +37,8 @@ class frmmini : public wxFrame {
     void StartSelectionTimer();
 
     bool IsExporting() const { return m_exporting; }
+    /// A capture waits for its read-back.
+    bool IsSelectionPending() const { return m_selectionTimer.IsRunning(); }
     const wxString& ExportPath() const { return m_exportPath; }
     bool IsTextShown() const { return m_textShown; }
     MiniTextBox* TextBox() const { return m_text; }
@@ -88,6 +90,8 @@ class frmmini : public wxFrame {
     bool m_exporting = false;
     wxString m_exportPath;
     bool m_textShown = false;
+    // The text ended while paused on its last word.
+    bool m_endedWhilePaused = false;
     int m_modalDepth = 0;     // our own modal windows up: no closing or exporting by hotkey
     wxBitmap m_upperPicture;  // behind the upper buttons' transparent parts
 
