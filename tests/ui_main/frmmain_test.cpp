@@ -756,7 +756,7 @@ TEST_F(MainWindow, ControlWheelDoesNotZoom) {
     EXPECT_EQ(editor->GetZoom(), 0);
 }
 
-TEST_F(MainWindow, SpeedBarAndSpeakerChoiceSetTheGlobalsOnly) {
+TEST_F(MainWindow, SpeedBarAndSpeakerChoiceSetTheGlobals) {
     frame->sbar_speed->SetThumbPosition(13);
     wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, ID_SBAR_SPEED, 13, wxHORIZONTAL);
     scroll.SetEventObject(frame->sbar_speed);
