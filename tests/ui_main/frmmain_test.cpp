@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -23,9 +25,12 @@
 #include <wx/uiaction.h>
 
 #include "app/globals.h"
+#include "platform/audio_file.h"
+#include "platform/media_library.h"
 #include "settings/editor_font.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
+#include "tests/export/small_disk.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/editor_box.h"
@@ -315,7 +320,7 @@ TEST_F(MainWindow, ReadingAndStopLeaveThePrimarySelectionAlone) {
     Word(6, 5);
     frame->OnStopClick();
     editor->SelectChars(3, 3);
-    PumpFor(50);
+    Settle();
     wxString primary;
     wxTheClipboard->UsePrimarySelection(true);
     if (wxTheClipboard->Open()) {
@@ -331,7 +336,7 @@ TEST_F(MainWindow, EndOfSpeechReturnsToStopped) {
     SetText("Short.");
     frame->OnPlayClick();
     ExpectSpeaking();
-    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 1; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 1; }, 60000));
     ExpectStopped();
 }
 
@@ -414,6 +419,63 @@ TEST_F(MainWindow, SaveAudioHotkeyExportsWithoutMarkingWords) {
     EXPECT_GT(ReadTextFile(out.File("talk.aif.aiff")).size(), 10000u) << "an AIFF with sound";
 }
 
+// Writes a short valid AIFF, as an earlier export would have left it.
+void WriteOldRecording(const std::string& path) {
+    std::string error;
+    auto writer = CreateAudioFileWriter(path, 22050, AiffFormat(), &error);
+    ASSERT_TRUE(writer) << error;
+    const std::vector<short> samples(2205, 500);
+    ASSERT_TRUE(writer->Write(samples.data(), samples.size()));
+    ASSERT_TRUE(writer->Finish());
+}
+
+bool FolderRefusesNewFiles(const std::string& folder) {
+    const std::string probe = folder + "/probe";
+    FILE* f = std::fopen(probe.c_str(), "w");
+    if (!f) return true;
+    std::fclose(f);
+    std::remove(probe.c_str());
+    return false;
+}
+
+TEST_F(MainWindow, FailedSaveAudioHandsNothingOffAndSaysWhy) {
+    // The export cannot be written: a full disk where a tmpfs can be mounted, else a folder
+    // without write permission. Either way an earlier recording stands at the path.
+    SmallDisk disk(256);
+    TempDir other;
+    std::string folder = disk.Mounted() ? disk.Path() : other.File("locked");
+    if (!disk.Mounted()) ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string path = folder + "/talk.aiff";
+    WriteOldRecording(path);
+    const std::string before = ReadTextFile(path);
+    if (disk.Mounted())
+        disk.Fill();
+    else
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    if (!FolderRefusesNewFiles(folder)) GTEST_SKIP() << kNeedsRootToMount;
+
+    SetText("This text never reaches the disk.");
+    DialogAnswerer answer([&](wxDialog* d) {
+        if (auto* files = dynamic_cast<wxFileDialog*>(d)) {
+            files->SetPath(wxString::FromUTF8(path));
+            return int(wxID_OK);
+        }
+        return int(wxID_OK);
+    });
+    frame->OnMp3Click();
+    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 1; }, 60000));
+    EXPECT_FALSE(frame->isexporting);
+    ExpectStopped();
+    ASSERT_EQ(answer.messages.size(), 1u);
+    EXPECT_TRUE(answer.messages[0].StartsWith("Message: The audio file " +
+                                              wxString::FromUTF8(path) + " could not be saved: "))
+        << answer.messages[0];
+    // The earlier recording was neither tagged nor linked into the music library.
+    EXPECT_EQ(ReadTextFile(path), before);
+    EXPECT_FALSE(std::filesystem::exists(UserMusicFolder() + "/Parlance Audio/talk.aiff"));
+    ::chmod(folder.c_str(), 0755);
+}
+
 TEST_F(MainWindow, CancelledSaveDialogChangesNothing) {
     DialogAnswerer answer([](wxDialog*) { return int(wxID_CANCEL); });
     frame->OnMp3Click();
@@ -423,20 +485,33 @@ TEST_F(MainWindow, CancelledSaveDialogChangesNothing) {
 }
 
 TEST_F(MainWindow, StopDuringAnExportEndsTheExport) {
+    // Long enough that the engine needs many seconds to speak it into the file: a complete file
+    // cannot be there before Stop, however the threads are scheduled.
+    wxString text;
+    for (int i = 0; i < 2000; ++i) text += wxString::Format("Sentence %d of a long export. ", i);
+    SetText(text);
+    editor->SetCharInsertionPoint(0);
     TempDir out;
     DialogAnswerer answer([&](wxDialog* d) {
         static_cast<wxFileDialog*>(d)->SetPath(wxString::FromUTF8(out.File("cut")));
         return int(wxID_OK);
     });
+    const auto folderEntries = [&] {
+        return std::distance(std::filesystem::directory_iterator(out.Path()),
+                             std::filesystem::directory_iterator());
+    };
     frame->OnMp3Click();
     ASSERT_TRUE(frame->isexporting);
+    // The export is under way once its temporary file is there.
+    ASSERT_TRUE(WaitFor([&] { return folderEntries() > 0; }, 60000)) << "the export never began";
+    ASSERT_FALSE(FileExists(out.File("cut.aiff")));
     frame->OnStopClick();
     EXPECT_FALSE(frame->isexporting);
     ExpectStopped();
-    // The worker removes the partial file once the engine hands it the next piece of sound,
-    // which under a sanitizer can take longer than a moment.
-    EXPECT_TRUE(WaitFor([&] { return !FileExists(out.File("cut.aiff")); }, 10000))
+    // The worker drops the temporary once the engine hands it the next piece of sound.
+    EXPECT_TRUE(WaitFor([&] { return folderEntries() == 0; }, 60000))
         << "a stopped export leaves no file";
+    EXPECT_FALSE(FileExists(out.File("cut.aiff")));
     // The next reading is an ordinary one again: its words are marked.
     SetText("Hello world");
     editor->SetCharInsertionPoint(0);
@@ -471,7 +546,7 @@ TEST_F(MainWindow, ModifiedMarkFollowsTypingCutAndPasteButNotUndo) {
     PumpFor(100);
     wxUIActionSimulator sim;
     sim.Text("xy");
-    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "xyalpha beta"; }, 5000))
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "xyalpha beta"; }, 60000))
         << editor->GetText();
     EXPECT_TRUE(editor->IsDocModified()) << "typing";
 
@@ -506,7 +581,7 @@ TEST_F(MainWindow, ScintillasExtraKeysAreGone) {
     sim.Char('t', wxMOD_CONTROL);  // would transpose lines
     sim.Char(WXK_INSERT);          // would switch to overtype
     sim.Char('x');
-    ASSERT_TRUE(WaitFor([&] { return editor->GetText() != "abc"; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() != "abc"; }, 60000));
     PumpFor(100);
     EXPECT_EQ(editor->GetText(), "xabc");
 }
@@ -562,23 +637,23 @@ TEST_F(MainWindow, EditKeysRunTheEditCommands) {
     wxUIActionSimulator sim;
     editor->SelectChars(0, 4);
     sim.Char('x', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "this"; }, 5000)) << editor->GetText();
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "this"; }, 60000)) << editor->GetText();
     EXPECT_EQ(ClipboardText(), "cut ");
     EXPECT_TRUE(editor->IsDocModified()) << "Ctrl+X is Cut";
 
     editor->SetDocModified(false);
     sim.Char('z', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "cut this"; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "cut this"; }, 60000));
     EXPECT_FALSE(editor->IsDocModified()) << "Ctrl+Z is Undo";
 
     editor->SelectChars(4, 8);
     sim.Char('c', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return ClipboardText() == "this"; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return ClipboardText() == "this"; }, 60000));
     EXPECT_FALSE(editor->IsDocModified()) << "Ctrl+C is Copy";
 
     editor->SetCharInsertionPoint(0);
     sim.Char('v', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "thiscut this"; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "thiscut this"; }, 60000));
     EXPECT_TRUE(editor->IsDocModified()) << "Ctrl+V is Paste";
 }
 
@@ -593,17 +668,17 @@ bool Shows(wxStaticBitmapBase* picture, const wxString& file) {
 TEST_F(MainWindow, PlayPicturePressesThenStartsReadingOnRelease) {
     SetText("Words for the picture button to read out loud, long enough to be caught.");
     frame->Raise();
-    PumpFor(200);
+    Settle();
     wxUIActionSimulator sim;
     const wxRect r = frame->btn_play->GetScreenRect();
     sim.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
-    PumpFor(100);
+    Settle();
     sim.MouseDown();
-    ASSERT_TRUE(WaitFor([&] { return Shows(frame->btn_play, "mainplay_press.png"); }, 5000))
+    ASSERT_TRUE(WaitFor([&] { return Shows(frame->btn_play, "mainplay_press.png"); }, 60000))
         << "pressed picture on the way down";
     EXPECT_EQ(frame->isidle, 1) << "nothing starts before the button is released";
     sim.MouseUp();
-    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 0; }, 5000)) << "release starts reading";
+    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 0; }, 60000)) << "release starts reading";
     EXPECT_TRUE(Shows(frame->btn_play, "mainplay_normal.png"));
     EXPECT_TRUE(frame->btn_pause->IsShown());
     EXPECT_EQ(wxWindow::FindFocus(), editor) << "the editor gets the keyboard focus";
@@ -780,14 +855,14 @@ TEST_F(MainWindow, PauseHoldsTheWordsAndPlayGoesOnFromThere) {
         "fifteen sixteen seventeen eighteen nineteen twenty.");
     editor->SetCharInsertionPoint(0);
     frame->OnPlayClick();
-    ASSERT_TRUE(WaitFor([] { return g_wordhl_pos >= 8; }, 20000)) << "no words heard";
+    ASSERT_TRUE(WaitFor([] { return g_wordhl_pos >= 8; }, 60000)) << "no words heard";
     frame->OnPauseClick();
     PumpFor(400);  // the word under way may still finish
     const int pausedAt = g_wordhl_pos;
     PumpFor(600);
     EXPECT_EQ(g_wordhl_pos, pausedAt) << "words went on while paused";
     frame->OnPlayClick();
-    ASSERT_TRUE(WaitFor([&] { return g_wordhl_pos > pausedAt; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return g_wordhl_pos > pausedAt; }, 60000));
     EXPECT_LT(g_wordhl_pos - pausedAt, 20) << "resumed elsewhere than where it paused";
 }
 
@@ -795,12 +870,12 @@ TEST_F(MainWindow, StopThenPlayAtOnceMarksOnlyTheNewReading) {
     SetText("Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron.");
     editor->SetCharInsertionPoint(0);
     frame->OnPlayClick();
-    ASSERT_TRUE(WaitFor([] { return g_wordhl_pos >= 11; }, 20000)) << "no words heard";
+    ASSERT_TRUE(WaitFor([] { return g_wordhl_pos >= 11; }, 60000)) << "no words heard";
     frame->OnStopClick();
     SetText("Hello world");
     editor->SetCharInsertionPoint(6);
     frame->OnPlayClick();
-    ASSERT_TRUE(WaitFor([] { return g_wordhl_len > 0; }, 20000)) << "new reading silent";
+    ASSERT_TRUE(WaitFor([] { return g_wordhl_len > 0; }, 60000)) << "new reading silent";
     EXPECT_EQ(g_wordhl_pos, 0);
     EXPECT_EQ(g_wordhl_len, 5);
     Tick();

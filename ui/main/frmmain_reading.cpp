@@ -7,6 +7,7 @@
 #include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -207,18 +208,26 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             g_wordhl_pos = event.pos;
             g_wordhl_len = event.pos + event.len;
             break;
-        case 2:
+        case 2: {
             if (ispause && isidle && !isexporting) {
                 // Paused on the last word: stay paused at the end, as on any other word.
                 endedwhilepaused = true;
                 break;
             }
+            const WriteOutcome written = clsvoice.FinishedWrite();
             ChangeStatStoped();
-            if (isexporting) {
-                isexporting = false;
+            if (!isexporting) break;
+            isexporting = false;
+            // Only a file this export wrote goes to the music library; a failed one left the
+            // old file at that path, which is not this export's to tag, link or play.
+            if (written.complete)
                 HandOffToMusicLibrary(std::string(exportpath.utf8_str()), /*play=*/true);
-            }
+            else
+                wxMessageBox(wxString::Format(_("The audio file %s could not be saved: %s."),
+                                              exportpath, written.error),
+                             _("Message"), wxOK | wxICON_ERROR, this);
             break;
+        }
         // Hotkeys that start something wait for no dialog and take no channel from an export.
         case 11:
             if (IsModalDialogShown() || isexporting) break;

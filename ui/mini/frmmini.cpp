@@ -302,6 +302,8 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
                 m_endedWhilePaused = true;
                 break;
             }
+            // Taken now: the outcome is known only while the end is being delivered.
+            if (m_exporting) m_exportOutcome = clsvoice.FinishedWrite();
             m_voiceEndTimer.StartOnce(kVoiceEndDelayMs);
             break;
         case 11:
@@ -356,6 +358,7 @@ void frmmini::OnMiniMp3Click() {
             path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
     }
     m_exportPath = WithAiffExtension(path);
+    m_exportOutcome = WriteOutcome();
     m_exporting = true;
     m_audio->Enable(false);
     clsvoice.SetVoice(g_readerindex);
@@ -376,6 +379,13 @@ void frmmini::FinishExport() {
     if (minimp3splash && minimp3splash->IsModal()) minimp3splash->EndModal(0);
     m_audio->ShowPicture("minimp3_normal.png");
     ModalScope modal(m_modalDepth);
+    if (!m_exportOutcome.complete) {
+        // Whatever stands at the path is not this export's file: nothing to hand off.
+        wxMessageBox(wxString::Format(_("The audio file %s could not be saved: %s."), m_exportPath,
+                                      m_exportOutcome.error),
+                     _("Message"), wxOK | wxICON_ERROR);
+        return;
+    }
     const int answer =
         wxMessageBox(_("The conversion is completed, Do you want to export to the music library?"),
                      "", wxYES_NO);
@@ -392,8 +402,8 @@ void frmmini::CancelExport() {
     m_exporting = false;
     m_audio->Enable(true);
     m_audio->ShowPicture("minimp3_normal.png");
-    wxLogNull quiet;
-    if (wxFileExists(m_exportPath)) wxRemoveFile(m_exportPath);
+    // The channel removes its unfinished file; what stands at the path is the user's old file,
+    // or this export's if it completed just before the Cancel, and stays either way.
 }
 
 void frmmini::StartSelectionTimer() {

@@ -3,6 +3,8 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "speech/clsmactts.h"
+
 class MiniPicture;
 class MiniTextBox;
 class VoxEvent;
@@ -89,6 +91,7 @@ class frmmini : public wxFrame {
 
     bool m_exporting = false;
     wxString m_exportPath;
+    WriteOutcome m_exportOutcome;  // how the channel ended the export
     bool m_textShown = false;
     // The text ended while paused on its last word.
     bool m_endedWhilePaused = false;
