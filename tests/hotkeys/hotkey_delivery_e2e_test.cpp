@@ -110,11 +110,11 @@ class HotkeyDelivery : public ::testing::Test {
 
 TEST_F(HotkeyDelivery, PressesDuringTheSaveDialogActOnceAndAreNotReplayedAfterIt) {
     // Main window on the left, the dialog it opens moved to the right: both stay in sight.
-    Xdo("windowmove --sync " + std::to_string(m_main) + " 0 0");
+    Xdo("windowmove " + std::to_string(m_main) + " 0 0");
     PressGlobally("ctrl+F9");
     const unsigned long dialog = m_program.WaitForWindow("^Choose a file$");
     ASSERT_NE(dialog, 0u) << "Ctrl+F9 did not open the Save Audio dialog";
-    Xdo("windowmove --sync " + std::to_string(dialog) + " 820 0");
+    Xdo("windowmove " + std::to_string(dialog) + " 820 0");
     // Once what the dialog uncovered is drawn again, the main window holds still.
     std::string before;
     ASSERT_TRUE(Until(
