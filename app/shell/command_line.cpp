@@ -19,6 +19,7 @@
 #include "pronunciation/pronunciation_store.h"
 #include "platform/export_target.h"
 #include "settings/atomic_file.h"
+#include "app/shell/stored_voice.h"
 #include "settings/number_text.h"
 #include "speech/clsmactts.h"
 #include "speech/reading_plan.h"
@@ -75,6 +76,14 @@ void WaitForEndOfSpeech(const bool& done) {
     }
 }
 
+// Every voice name holds a letter; anything else is meant as a position.
+bool IsVoiceName(const std::string& text) {
+    const wxString s = wxString::FromUTF8(text);
+    for (wxString::const_iterator it = s.begin(); it != s.end(); ++it)
+        if (wxIsalpha(*it)) return true;
+    return false;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -106,10 +115,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return Invalid("more than one action: " + a);
             c.input = args[++i];
             c.output = args[++i];
+        } else if (a == "--voice" && needs(1) && IsVoiceName(args[i + 1])) {
+            // A name as --list-voices shows it; a position stays the numeric form.
+            c.voiceName = args[++i];
+            voiceGiven = true;
         } else if (a == "--plain") {
             c.plain = plainGiven = true;
         } else if (a == "--voice" || a == "--speed") {
-            if (!needs(1)) return Invalid(a + " needs a number");
+            if (!needs(1))
+                return Invalid(a == "--voice" ? a + " needs a name or a number"
+                                              : a + " needs a number");
             long value = 0;
             if (!ParseWholeInt(wxString::FromUTF8(args[i + 1]), value))
                 return Invalid(a + " needs a whole number, not '" + args[i + 1] + "'");
@@ -143,7 +158,8 @@ std::string CommandLineUsage() {
            "  --list-voices                  list the voices, one a line: position and name\n"
            "  --say FILE                     read a text file aloud (- reads standard input)\n"
            "  --export FILE OUT.aiff         speak a text file into an AIFF audio file\n"
-           "  --voice N                      with --say or --export: the voice at position N\n"
+           "  --voice N|NAME                 with --say or --export: the voice at position N, or\n"
+           "                                 the voice of that name (as --list-voices shows it)\n"
            "  --speed S                      with --say or --export: speed from -10 to 10\n"
            "  --plain                        with --say or --export: read the text as written,\n"
            "                                 without the pronunciation list and tags\n"
@@ -174,7 +190,16 @@ int RunCommandLine(const CommandLine& command) {
             break;
     }
 
-    if (command.voice >= clsvoice.voices->count) {
+    int voice = command.voice;
+    if (!command.voiceName.empty()) {
+        voice = FindVoiceByName(*clsvoice.voices, wxString::FromUTF8(command.voiceName));
+        if (voice < 0) {
+            std::fprintf(stderr, "parlance: --voice '%s' names no voice (see --list-voices)\n",
+                         command.voiceName.c_str());
+            return 2;
+        }
+    }
+    if (voice >= clsvoice.voices->count) {
         std::fprintf(stderr, "parlance: --voice %d names no voice (there are %d)\n", command.voice,
                      clsvoice.voices->count);
         return 2;
@@ -220,7 +245,7 @@ int RunCommandLine(const CommandLine& command) {
         done = true;
         outcome = clsvoice.FinishedWrite();
     });
-    if (command.voice >= 0) clsvoice.SetVoice(command.voice);
+    if (voice >= 0) clsvoice.SetVoice(voice);
     clsvoice.SetRate(command.speed);
     if (command.action == CommandLine::Action::Say) {
         clsvoice.SpeakPlan(std::move(plan));

@@ -13,6 +13,8 @@ struct CommandLine {
     int speed = 0;       ///< --speed: -10 ... 10
     bool plain = false;  ///< --plain: the text as written, without pronunciation list and tags
     std::string error;   ///< Invalid: one line naming the bad argument
+    /// --voice: a voice's name instead of a position.
+    std::string voiceName;
 };
 
 /// Reads the arguments after the program name. No arguments: the window.

@@ -9,6 +9,8 @@
 #include "settings/editor_font.h"
 #include "settings/number_text.h"
 #include "settings/settings_store.h"
+#include "app/shell/stored_voice.h"
+#include "speech/clsmactts.h"
 #include "ui/main/frmmain.h"
 
 void ComputeAppPaths() {
@@ -21,6 +23,9 @@ void LoadStartupState() {
     RegHotKey();
     ReadFontStyle();
     g_readerindex = ParseLeadingInt(ReadIniFile(g_iniPath, "ReadSet", "Reader", "0"));
+    if (clsvoice.voices)
+        g_readerindex = ResolveStoredVoice(
+            *clsvoice.voices, ReadIniFile(g_iniPath, "ReadSet", "ReaderName", ""), g_readerindex);
     g_speed = ParseLeadingInt(ReadIniFile(g_iniPath, "ReadSet", "Speed", "0"));
     g_wc = ReadIniFile(g_iniPath, "FrmSet", "IsWatchClipboard", "false") != "false";
 }

@@ -13,6 +13,7 @@
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "app/globals.h"
 #include "speech/vox_event.h"
@@ -26,6 +27,7 @@
 #include "ui/mini/mini_picture.h"
 #include "ui/mini/mini_rules.h"
 #include "ui/mini/mini_text_box.h"
+#include "platform/mouse_monitor.h"
 #include "ui/mini/selection_watcher.h"
 
 namespace {
@@ -467,6 +469,51 @@ TEST_F(MiniBoard, SettingsDialogMirrorsLiveAndStoresTheWatchSwitchOnClose) {
                   }));
     EXPECT_EQ(Setting("IsWatchClipboard"), "true");
     EXPECT_EQ(Picture(ID_WATCH)->PictureName(), "select_on.png");
+}
+
+TEST_F(MiniBoard, SettingsDialogActsOnTheReadingUnderWay) {
+    g_readerindex = 0;
+    g_speed = 0;
+    frmmini* m = OpenMini();
+    m->OnPlayClick("A reading whose speaker and speed change from the settings dialog.");
+    bool ran = false;
+    wxTEST_DIALOG(LeftDown(ID_SETTINGS), Answer<frmminiset>([&](frmminiset* dlg) {
+                      ran = true;
+                      auto* reader = dynamic_cast<wxChoice*>(dlg->FindWindow(10047));
+                      Choose(reader, 2);
+                      EXPECT_EQ(clsvoice.LastVoice(), 2) << "from the next word on";
+                      EXPECT_EQ(reader->GetToolTipText(), "Gamma");
+                      Scroll(dynamic_cast<wxScrollBar*>(dlg->FindWindow(10048)), 14,
+                             wxEVT_SCROLL_THUMBTRACK);
+                      EXPECT_EQ(clsvoice.LastSpeed(), 4) << "from the next word on";
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(m->isidle, 0) << "the reading goes on";
+}
+
+TEST_F(MiniBoard, DragsStartingInTheProgramsOwnWindowsAreNoSelection) {
+    g_wc = true;
+    frmmini* m = OpenMini();
+    auto drag = [](wxPoint from) {
+        OnDesktopMouse({MouseNotice::Press, 1, from.x, from.y});
+        OnDesktopMouse({MouseNotice::Motion, 0, from.x + 30, from.y + 2});
+        OnDesktopMouse({MouseNotice::Release, 1, from.x + 30, from.y + 2});
+    };
+    const wxPoint inside = m->GetScreenPosition() + wxPoint(20, 20);
+    ASSERT_EQ(wxGetTopLevelParent(wxFindWindowAtPoint(inside)), m);
+    drag(inside);
+    EXPECT_FALSE(m->IsSelectionPending()) << "a drag across the MiniBoard read the selection";
+
+    // The same drag over another program's part of the screen is a selection.
+    wxPoint outside(-1, -1);
+    const wxSize screen = wxGetDisplaySize();
+    for (wxPoint p : {wxPoint(5, 5), wxPoint(screen.x - 40, 5), wxPoint(5, screen.y - 10),
+                      wxPoint(screen.x - 40, screen.y - 10)})
+        if (!wxFindWindowAtPoint(p) && !wxFindWindowAtPoint(p + wxPoint(30, 2))) outside = p;
+    ASSERT_NE(outside.x, -1) << "no free corner on the screen";
+    drag(outside);
+    EXPECT_TRUE(m->IsSelectionPending());
 }
 
 // The progress window of an export: checks what holds while it is shown, then waits for the

@@ -1,16 +1,25 @@
 #include "ui/main/editor_box.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <wx/menu.h>
 #include <wx/settings.h>
 
+#include "ui/main/rtl_words.h"
+
 namespace {
 // Indicators 0-7 belong to lexers; containers start at 8. Of two text-colour indicators on the
-// same character the higher number wins, so the word's colour is drawn over the read colour.
-constexpr int kReadIndicator = 8;
-constexpr int kWordBoxIndicator = 9;
-constexpr int kWordTextIndicator = 10;
+// same character the higher number wins, so the word's colour is drawn over the read colour,
+// and both over the right-to-left words' own (plain) colour.
+constexpr int kRightToLeftIndicator = 8;
+constexpr int kReadIndicator = 9;
+constexpr int kWordBoxIndicator = 10;
+constexpr int kWordTextIndicator = 11;
+
+bool IsBlankByte(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 wxColour SelectionBack() {
     return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
@@ -47,6 +56,13 @@ EditorBox::EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     IndicatorSetUnder(kWordBoxIndicator, true);
     IndicatorSetStyle(kWordTextIndicator, wxSTC_INDIC_TEXTFORE);
     IndicatorSetForeground(kWordTextIndicator, SelectionText());
+    // Scintilla draws a run of text in one piece, and Pango lays a piece holding right-to-left
+    // words out right to left, while Scintilla places every character from the left. A
+    // text-colour indicator in the text's own colour makes each such word a piece of its own:
+    // each word is then drawn where it is measured, marked and coloured, and stays there while
+    // the read colour moves through the line.
+    IndicatorSetStyle(kRightToLeftIndicator, wxSTC_INDIC_TEXTFORE);
+    IndicatorSetForeground(kRightToLeftIndicator, StyleGetForeground(wxSTC_STYLE_DEFAULT));
 
     RemoveExtraKeys();
     UsePopUp(wxSTC_POPUP_NEVER);
@@ -335,6 +351,22 @@ void EditorBox::SetUserEditable(bool editable) {
 
 void EditorBox::ApplyEditorFont(const wxFont& font) {
     for (int style : {0, wxSTC_STYLE_DEFAULT}) StyleSetFont(style, const_cast<wxFont&>(font));
+    IndicatorSetForeground(kRightToLeftIndicator, StyleGetForeground(0));
+}
+
+void EditorBox::SeparateRightToLeftWords(int fromByte, int toByte) {
+    const int length = GetLength();
+    fromByte = std::clamp(fromByte, 0, length);
+    toByte = std::clamp(toByte, fromByte, length);
+    // Whole words only: widen to the blanks around the change.
+    const char* text = GetCharacterPointer();
+    while (fromByte > 0 && !IsBlankByte(text[fromByte - 1])) --fromByte;
+    while (toByte < length && !IsBlankByte(text[toByte])) ++toByte;
+    if (toByte <= fromByte) return;
+    SetIndicatorCurrent(kRightToLeftIndicator);
+    IndicatorClearRange(fromByte, toByte - fromByte);
+    const std::vector<ByteRun> words = RightToLeftWords(text + fromByte, toByte - fromByte);
+    for (const ByteRun& word : words) IndicatorFillRange(fromByte + word.from, word.to - word.from);
 }
 
 void EditorBox::OnModified(wxStyledTextEvent& event) {
@@ -344,6 +376,8 @@ void EditorBox::OnModified(wxStyledTextEvent& event) {
         if (event.GetPosition() < m_cacheByte) m_cacheByte = m_cacheChar = 0;
         if (m_markTo > m_markFrom) m_markMoved = true;
         if ((type & wxSTC_PERFORMED_USER) && !m_programEdit) m_modified = true;
+        const int at = event.GetPosition();
+        SeparateRightToLeftWords(at, (type & wxSTC_MOD_INSERTTEXT) ? at + event.GetLength() : at);
     }
     event.Skip();
 }

@@ -76,6 +76,9 @@ class EditorBox : public wxStyledTextCtrl {
     void OnKeyDown(wxKeyEvent& event);
     void RemoveExtraKeys();
     wxRect RowsOf(int fromByte, int toByte);
+    /// Gives each word holding right-to-left letters between the two byte positions (widened to
+    /// whole words) a piece of its own; see the constructor.
+    void SeparateRightToLeftWords(int fromByte, int toByte);
     template <typename F>
     void ProgramEdit(F&& edit);
 

@@ -18,6 +18,7 @@
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/batch/frmbatchconv.h"
+#include "ui/common/modal_watch.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmabout.h"
@@ -182,11 +183,13 @@ void frmmain::Init() {
     readbase = 0;
     hlend = 0;
     hlbusy = false;
+    endedwhilepaused = false;
 
     untitled = true;
     isexporting = false;
     exportpath.clear();
     frm_ptr_frmmain = this;
+    WatchModalDialogs();
 }
 
 void frmmain::CreateControls() {
@@ -593,6 +596,12 @@ void frmmain::OnMenuAddtagsClick(wxCommandEvent&) {
 }
 
 void frmmain::OnMenuPronunciationeditorClick(wxCommandEvent&) {
+    // The editor speaks on the channel and stops it when it closes: a reading of ours ends
+    // first, as for the batch converter, so that this window does not stay locked in it.
+    if (!isidle || ispause) {
+        ChangeStatStoped();
+        clsvoice.Stop();
+    }
     auto* dialog = new frmproeditor(this, wxID_ANY, _("Pronunciation Editor"));
     dialog->ShowModal();
     dialog->Destroy();
@@ -617,6 +626,12 @@ void frmmain::SelectSpeaker() {
     // An index naming no voice (no voices installed) selects nothing.
     if (g_readerindex >= 0 && g_readerindex < static_cast<int>(choice_speaker->GetCount()))
         choice_speaker->SetSelection(g_readerindex);
+    ShowSpeakerName();
+}
+
+void frmmain::ShowSpeakerName() {
+    // The closed box has room for the start of a name only ("English ..." for seven voices).
+    choice_speaker->SetToolTip(choice_speaker->GetStringSelection());
 }
 
 void frmmain::OnMenuSettingsClick(wxCommandEvent&) {

@@ -167,6 +167,8 @@ class frmmain : public wxFrame {
     long readbase;
     long hlend;
     bool hlbusy;
+    /// The text ended while paused on its last word; Play then only stops.
+    bool endedwhilepaused;
 
     /// No file name chosen since the last New.
     bool untitled;
@@ -177,6 +179,7 @@ class frmmain : public wxFrame {
   private:
     void ShowSpeed();
     void SelectSpeaker();
+    void ShowSpeakerName();
     void ApplyFontToEditor();
     void SetPicture(wxStaticBitmapBase* picture, const wxString& name);
     void StretchPicture(wxStaticBitmapBase* picture, const wxString& name, int width, int height);

@@ -17,6 +17,7 @@
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/common/save_name.h"
+#include "ui/common/modal_watch.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmaddtag.h"
@@ -83,6 +84,7 @@ void frmmain::ChangeStatStoped() {
     btn_pause->Show(false);
     isidle = 1;
     ispause = 0;
+    endedwhilepaused = false;
     hlend = 0;
     g_wordhl_pos = 0;
     g_wordhl_len = 0;
@@ -104,13 +106,19 @@ ReadingChoice ChooseFromEditor(EditorBox* editor) {
 }  // namespace
 
 void frmmain::OnPlayClick() {
-    if (ispause) {
+    if (ispause && endedwhilepaused) {
+        // Paused on the last word: the text is over, nothing is left to resume.
+        ChangeStatStoped();
+    } else if (ispause) {
         ChangeStatResumed();
         clsvoice.Resume();
     } else {
         ReadingChoice choice = ChooseFromEditor(editor);
         readbase = choice.base;
         hlend = readbase;
+        // A selection painted over the text would hide the marker and the read colour; the
+        // caret alone never claims PRIMARY.
+        editor->SetCharInsertionPoint(readbase);
         ChangeStatSpeaked();
         g_readerindex = choice_speaker->GetSelection();
         clsvoice.SetVoice(g_readerindex);
@@ -122,7 +130,8 @@ void frmmain::OnPlayClick() {
 }
 
 void frmmain::OnPauseClick() {
-    if (isidle) return;
+    // The channel is writing a file, not speaking: a paused look would not be true.
+    if (isidle || isexporting) return;
     ChangeStatPaused();
     clsvoice.Pause();
 }
@@ -172,14 +181,19 @@ void frmmain::OnTimerTick(wxTimerEvent&) {
     wordhl(g_wordhl_pos, g_wordhl_len);
 }
 
+// The bar and the list act on the reading under way from its next word, as the speed and
+// speaker hotkeys do; a file being written keeps the voice and speed it was started with.
 void frmmain::OnSbarSpeedScroll(wxScrollEvent& event) {
     g_speed = sbar_speed->GetThumbPosition() - 10;
     lbl_speed->SetLabel(_("Speed ") + wxString::Format("%d", g_speed));
+    if (!isexporting) clsvoice.SetRate(g_speed);
     event.Skip();
 }
 
 void frmmain::OnChoiceSpeakerSelected(wxCommandEvent& event) {
     g_readerindex = choice_speaker->GetSelection();
+    ShowSpeakerName();
+    if (!isexporting) clsvoice.SetVoice(g_readerindex);
     event.Skip();
 }
 
@@ -191,6 +205,11 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             g_wordhl_len = event.pos + event.len;
             break;
         case 2: {
+            if (ispause && isidle && !isexporting) {
+                // Paused on the last word: stay paused at the end, as on any other word.
+                endedwhilepaused = true;
+                break;
+            }
             const WriteOutcome written = clsvoice.FinishedWrite();
             ChangeStatStoped();
             if (!isexporting) break;
@@ -205,16 +224,26 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
                              _("Message"), wxOK | wxICON_ERROR, this);
             break;
         }
+        // Hotkeys that start something wait for no dialog and take no channel from an export.
         case 11:
+            if (IsModalDialogShown() || isexporting) break;
             if (isidle)
                 OnPlayClick();
             else
                 OnPauseClick();
             break;
         case 12:
+            if (IsModalDialogShown() || isexporting) break;
             OnMp3Click();
             break;
         case 13: {
+            // During an export its end must come back here, to hand the file on.
+            if (IsModalDialogShown() || isexporting) break;
+            // The MiniBoard takes the channel with a fresh text: the reading here ends first.
+            if (!isidle || ispause) {
+                ChangeStatStoped();
+                clsvoice.Stop();
+            }
             auto* mini = new frmmini(nullptr, 10026, _("MiniBoard"), wxDefaultPosition,
                                      wxSize(300, 251), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
             mini->Show(true);

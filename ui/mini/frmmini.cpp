@@ -228,6 +228,11 @@ void frmmini::ShowWatchPicture() {
 }
 
 void frmmini::OnPlayClick(wxString text) {
+    if (ispause && m_endedWhilePaused) {
+        // Paused on the last word: the text is over, nothing is left to resume.
+        OnStopClick();
+        return;
+    }
     if (ispause) {
         m_play->Hide();
         m_pause->Show();
@@ -263,6 +268,7 @@ void frmmini::OnStopClick() {
     m_audio->Enable(true);
     isidle = 1;
     ispause = 0;
+    m_endedWhilePaused = false;
     hlend = 0;
     g_wordhl_pos = g_wordhl_len = 0;
     m_text->ClearWordMark();
@@ -292,6 +298,11 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
             }
             break;
         case 2:
+            if (ispause && isidle && !m_exporting) {
+                // Paused on the last word: stay paused at the end, as on any other word.
+                m_endedWhilePaused = true;
+                break;
+            }
             // Taken now: the outcome is known only while the end is being delivered.
             if (m_exporting) m_exportOutcome = clsvoice.FinishedWrite();
             m_voiceEndTimer.StartOnce(kVoiceEndDelayMs);

@@ -39,6 +39,8 @@ class frmmini : public wxFrame {
     void StartSelectionTimer();
 
     bool IsExporting() const { return m_exporting; }
+    /// A capture waits for its read-back.
+    bool IsSelectionPending() const { return m_selectionTimer.IsRunning(); }
     const wxString& ExportPath() const { return m_exportPath; }
     bool IsTextShown() const { return m_textShown; }
     MiniTextBox* TextBox() const { return m_text; }
@@ -91,6 +93,8 @@ class frmmini : public wxFrame {
     wxString m_exportPath;
     WriteOutcome m_exportOutcome;  // how the channel ended the export
     bool m_textShown = false;
+    // The text ended while paused on its last word.
+    bool m_endedWhilePaused = false;
     int m_modalDepth = 0;     // our own modal windows up: no closing or exporting by hotkey
     wxBitmap m_upperPicture;  // behind the upper buttons' transparent parts
 

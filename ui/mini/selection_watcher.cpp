@@ -4,6 +4,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include "platform/mouse_monitor.h"
 #include "ui/mini/drag_detector.h"
@@ -16,6 +17,9 @@
 namespace {
 
 std::unique_ptr<MouseMonitor> g_monitor;
+// The drag under way began in one of the program's own windows (the MiniBoard, the speed bar
+// of its settings): it selects nothing in another program, and must not restart the reading.
+bool g_dragFromOwnWindow = false;
 
 }  // namespace
 
@@ -40,7 +44,9 @@ bool IsMouseWatched() {
 }
 
 void OnDesktopMouse(const MouseNotice& notice) {
-    if (tsevent(notice) && thismini) thismini->StartSelectionTimer();
+    if (notice.kind == MouseNotice::Press && notice.button == 1)
+        g_dragFromOwnWindow = wxFindWindowAtPoint(wxPoint(notice.x, notice.y)) != nullptr;
+    if (tsevent(notice) && thismini && !g_dragFromOwnWindow) thismini->StartSelectionTimer();
 }
 
 bool ReadSelectedText(wxString* text) {
