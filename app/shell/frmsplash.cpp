@@ -10,6 +10,7 @@
 #include "settings/number_text.h"
 #include "settings/settings_store.h"
 #include "ui/main/frmmain.h"
+#include "ui/common/pictures.h"
 
 void ComputeAppPaths() {
     SetProgramFolder(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
@@ -50,9 +51,10 @@ void frmsplash::CreateControls() {
                                    wxSize(482, 228), wxBORDER_NONE);
 }
 
-wxBitmap frmsplash::GetBitmapResource(const wxString& name) {
-    if (name == "splash.png") return wxBitmap(g_picPath + name, wxBITMAP_TYPE_PNG);
-    return wxNullBitmap;
+wxBitmapBundle frmsplash::GetBitmapResource(const wxString& name) {
+    // A missing splash picture leaves the splash blank; the program starts all the same.
+    if (name == "splash.png") return LoadPicture(name);
+    return wxBitmapBundle();
 }
 
 void frmsplash::formload() {

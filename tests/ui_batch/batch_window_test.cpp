@@ -371,7 +371,7 @@ TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAt
     EXPECT_EQ(Status(2), "Finish");
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].message, "The convert is complete!");
-    EXPECT_EQ(g_messages[0].caption, "Message");
+    EXPECT_EQ(g_messages[0].caption, "Parlance");
 
     const std::string first = out + "/first.aiff", notes = out + "/notes.v2.aiff";
     // Spoken whole: several seconds of speech each, and nothing for the missing file.

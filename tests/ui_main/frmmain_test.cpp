@@ -820,7 +820,7 @@ TEST(InitReading, WarnsOnceAndCutsOnlyTextsOverTheLimit) {
     wxString over = wxString(L'b', kReadingLimit) + "c";
     wxString read;
     wxTEST_DIALOG(read = InitReading(over),
-                  ExpectMessage("Message", "The text is too large,will read a part of it!"));
+                  ExpectMessage("Parlance", "The text is too large,will read a part of it!"));
     EXPECT_EQ(read, wxString(L'b', kReadingLimit));
 }
 

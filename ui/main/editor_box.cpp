@@ -5,6 +5,8 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 
+#include "ui/common/theme_colours.h"
+
 namespace {
 // Indicators 0-7 belong to lexers; containers start at 8. Of two text-colour indicators on the
 // same character the higher number wins, so the word's colour is drawn over the read colour.
@@ -12,12 +14,6 @@ constexpr int kReadIndicator = 8;
 constexpr int kWordBoxIndicator = 9;
 constexpr int kWordTextIndicator = 10;
 
-wxColour SelectionBack() {
-    return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
-}
-wxColour SelectionText() {
-    return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
-}
 }  // namespace
 
 EditorBox::EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -32,21 +28,25 @@ EditorBox::EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     // Plain text styled once by the null lexer: left to the container, the text would count as
     // unstyled at every paint, and each paint would check a long paragraph's layout again.
     SetLexer(wxSTC_LEX_NULL);
-    StyleSetForeground(wxSTC_STYLE_DEFAULT, *wxBLACK);
+    // The theme's text and page colours; read text and the word mark stay legible on both.
+    m_colours = CurrentReadingColours();
+    StyleSetForeground(wxSTC_STYLE_DEFAULT, m_colours.text);
+    StyleSetBackground(wxSTC_STYLE_DEFAULT, m_colours.back);
     StyleClearAll();
+    SetCaretForeground(m_colours.text);
 
     // The real selection and the word marker look the same.
-    SetSelBackground(true, SelectionBack());
-    SetSelForeground(true, SelectionText());
+    SetSelBackground(true, m_colours.markBack);
+    SetSelForeground(true, m_colours.markText);
     IndicatorSetStyle(kReadIndicator, wxSTC_INDIC_TEXTFORE);
-    IndicatorSetForeground(kReadIndicator, wxColour(0, 0, 255));
+    IndicatorSetForeground(kReadIndicator, m_colours.read);
     IndicatorSetStyle(kWordBoxIndicator, wxSTC_INDIC_STRAIGHTBOX);
-    IndicatorSetForeground(kWordBoxIndicator, SelectionBack());
+    IndicatorSetForeground(kWordBoxIndicator, m_colours.markBack);
     IndicatorSetAlpha(kWordBoxIndicator, 255);
     IndicatorSetOutlineAlpha(kWordBoxIndicator, 255);
     IndicatorSetUnder(kWordBoxIndicator, true);
     IndicatorSetStyle(kWordTextIndicator, wxSTC_INDIC_TEXTFORE);
-    IndicatorSetForeground(kWordTextIndicator, SelectionText());
+    IndicatorSetForeground(kWordTextIndicator, m_colours.markText);
 
     RemoveExtraKeys();
     UsePopUp(wxSTC_POPUP_NEVER);

@@ -24,7 +24,6 @@
 #include "ui/mini/frmmini.h"
 
 namespace {
-const wxColour kReadColour(0, 0, 255);
 constexpr int kTickMs = 100;
 }  // namespace
 
@@ -162,7 +161,7 @@ void frmmain::wordhl(long start, long end) {
     if (!isexporting && start < end) {
         editor->ShowChars(readbase + start, readbase + end);
         editor->BeginLocalRepaint(std::min(hlend, readbase + start), readbase + end);
-        editor->ColourChars(hlend, readbase + end, kReadColour);
+        editor->ColourChars(hlend, readbase + end, editor->ReadColour());
         hlend = readbase + end;
         editor->MarkWordChars(readbase + start, readbase + end);
         editor->EndLocalRepaint();
