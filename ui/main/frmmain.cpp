@@ -146,7 +146,8 @@ frmmain::~frmmain() {
 bool frmmain::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                      const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, caption, pos, size, style, "frame")) return false;
-    SetBackgroundColour(wxColour(255, 255, 255));
+    // The margin around the editor continues its page: white, or the dark theme's page colour.
+    SetBackgroundColour(CurrentReadingColours().back);
     CreateControls();
     // Smaller than its layout's minimum, the window would clip the reading controls.
     SetMinClientSize(GetSizer()->GetMinSize());
