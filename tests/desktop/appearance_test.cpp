@@ -103,7 +103,9 @@ TEST_F(Appearance, ToolbarIconsSuitTheTheme) {
     ASSERT_NE(toolbar, nullptr);
     const wxString file = ExpectDark() ? "new_ondark.png" : "new.png";
     const wxImage want(g_picPath + file, wxBITMAP_TYPE_PNG);
-    const wxImage have = toolbar->GetToolNormalBitmap(wxID_NEW).ConvertToImage();
+    const wxToolBarToolBase* tool = toolbar->FindById(wxID_NEW);
+    ASSERT_NE(tool, nullptr);
+    const wxImage have = tool->GetNormalBitmap().ConvertToImage();
     if (ExpectScale() == 1) EXPECT_TRUE(SameImage(have, want)) << file;
     // Whatever the scale, it is the theme's variant.
     const wxImage other(g_picPath + (ExpectDark() ? "new.png" : "new_ondark.png"),

@@ -25,6 +25,8 @@
 #include "ui/main/editor_box.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
+#include "ui/mini/frmmini.h"
+#include "ui/mini/mini_picture.h"
 
 namespace {
 
@@ -243,6 +245,46 @@ TEST_F(Keyboard, FillersCoverTheWindowAfterOneLargeResize) {
         EXPECT_GE(drawn.x, shown.x);
         EXPECT_GE(drawn.y, shown.y);
     }
+}
+
+TEST_F(Keyboard, MiniBoardButtonsTakeTabAndSpace) {
+    frame->btn_miniboard->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->btn_miniboard; }));
+    wxUIActionSimulator sim;
+    sim.Char(WXK_SPACE);
+    frmmini* mini = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if ((mini = dynamic_cast<frmmini*>(w)) && w->IsShownOnScreen()) return true;
+        return false;
+    })) << "Space on the MiniBoard picture opens the MiniBoard";
+    mini->Raise();
+    ASSERT_TRUE(WaitFor([&] { return mini->IsActive(); }));
+    auto* stop = dynamic_cast<MiniPicture*>(mini->FindWindow(10120));
+    ASSERT_NE(stop, nullptr);
+    // Play, Stop, the watch switch, Save Audio, back, settings and the text slide.
+    const std::vector<int> ids = {10119, 10120, 10078, 10121, 10122, 10123};
+    mini->FindWindow(10119)->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == mini->FindWindow(10119); }));
+    std::vector<wxWindow*> reached = {wxWindow::FindFocus()};
+    for (int step = 0; step < 12; ++step) {
+        wxWindow* now = wxWindow::FindFocus();
+        sim.Char(WXK_TAB);
+        if (!WaitFor([&] { return wxWindow::FindFocus() != now; }, 2000)) break;
+        reached.push_back(wxWindow::FindFocus());
+    }
+    for (int id : ids)
+        EXPECT_NE(std::find(reached.begin(), reached.end(), mini->FindWindow(id)), reached.end())
+            << "Tab never reached MiniBoard button " << id << " (stops: " << Names(reached) << ")";
+
+    stop->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == stop; }));
+    sim.KeyDown(WXK_SPACE);
+    ASSERT_TRUE(WaitFor([&] { return stop->PictureName() == "ministop_press.png"; }));
+    sim.KeyUp(WXK_SPACE);
+    ASSERT_TRUE(WaitFor([&] { return stop->PictureName() == "ministop_normal.png"; }));
+    mini->Close();
+    ASSERT_TRUE(WaitFor([&] { return frame->IsShown(); }));
 }
 
 }  // namespace
