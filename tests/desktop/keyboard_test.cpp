@@ -11,6 +11,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/statbmp.h>
@@ -18,6 +19,7 @@
 #include <wx/uiaction.h>
 
 #include "app/globals.h"
+#include "pronunciation/ui/frmproeditor.h"
 #include "settings/editor_font.h"
 #include "speech/clsmactts.h"
 #include "tests/support/gui_test.h"
@@ -285,6 +287,12 @@ TEST_F(Keyboard, MiniBoardButtonsTakeTabAndSpace) {
     ASSERT_TRUE(WaitFor([&] { return stop->PictureName() == "ministop_normal.png"; }));
     mini->Close();
     ASSERT_TRUE(WaitFor([&] { return frame->IsShown(); }));
+}
+
+TEST_F(Keyboard, PronunciationGridNamesItsColumns) {
+    frmproeditor editorWindow(frame, wxID_ANY, "Pronunciation Editor");
+    EXPECT_EQ(editorWindow.m_grid->GetColLabelValue(0), "Word");
+    EXPECT_EQ(editorWindow.m_grid->GetColLabelValue(1), "Say as");
 }
 
 }  // namespace

@@ -246,8 +246,9 @@ TEST_F(BatchWindow, OpensWithOneBlankRowOfThreeColumnsAndItsControls) {
     EXPECT_EQ(g->GetDefaultRowSize(), 25);
     EXPECT_EQ(g->GetColLabelSize(), 25);
     EXPECT_EQ(g->GetRowLabelSize(), 50);
-    EXPECT_EQ(g->GetColLabelValue(0), "A");
-    EXPECT_EQ(g->GetColLabelValue(2), "C");
+    EXPECT_EQ(g->GetColLabelValue(0), "File");
+    EXPECT_EQ(g->GetColLabelValue(1), "Status");
+    EXPECT_EQ(g->GetColLabelValue(2), "Folder");
     EXPECT_FALSE(g->IsEditable());
     EXPECT_TRUE(g->GetCellValue(0, 0).empty());
     EXPECT_EQ(conv->btnOpen->GetLabel(), "Open Text");
