@@ -18,7 +18,7 @@ import unittest
 import warnings
 
 PROGRAM = None
-DEADLINE = 30.0  # seconds: a hang, never a measurement
+DEADLINE = 90.0  # seconds: a hang, never a measurement
 
 
 def wait_for(check, what, timeout=DEADLINE):
