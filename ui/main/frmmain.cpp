@@ -383,20 +383,26 @@ void frmmain::CreateControls() {
 
     ConnectPictureButtons();
     // Tab is typed into the editor; Ctrl+Tab leaves it, as in GTK's own text views. The order
-    // is kept here: GTK's own search from a picture wanders into the toolbar.
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
-        const bool inEditor = wxWindow::FindFocus() == editor;
-        if (key.GetKeyCode() != WXK_TAB || key.AltDown() || (inEditor && !key.ControlDown()) ||
-            !MoveFocus(!key.ShiftDown()))
-            key.Skip();
-    });
+    // is kept here, on each control's own keys: GTK's search from a picture wanders into the
+    // toolbar.
+    for (wxWindow* control : FocusOrder()) {
+        control->Bind(wxEVT_KEY_DOWN, [this, control](wxKeyEvent& key) {
+            const bool typed = control == editor && !key.ControlDown();
+            if (key.GetKeyCode() != WXK_TAB || key.AltDown() || typed ||
+                !MoveFocus(control, !key.ShiftDown()))
+                key.Skip();
+        });
+    }
 }
 
-bool frmmain::MoveFocus(bool forward) {
-    const std::vector<wxWindow*> order = {btn_play,   btn_pause,      btn_stop,     btn_mp3,
-                                          sbar_speed, choice_speaker, editor,       btn_paul,
-                                          btn_kate,   btn_more,       btn_miniboard};
-    const auto at = std::find(order.begin(), order.end(), wxWindow::FindFocus());
+std::vector<wxWindow*> frmmain::FocusOrder() const {
+    return {btn_play, btn_pause, btn_stop, btn_mp3,  sbar_speed,   choice_speaker,
+            editor,   btn_paul,  btn_kate, btn_more, btn_miniboard};
+}
+
+bool frmmain::MoveFocus(wxWindow* from, bool forward) {
+    const std::vector<wxWindow*> order = FocusOrder();
+    const auto at = std::find(order.begin(), order.end(), from);
     if (at == order.end()) return false;
     const int count = static_cast<int>(order.size());
     int i = static_cast<int>(at - order.begin());

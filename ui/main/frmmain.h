@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <wx/bmpbndl.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -191,9 +193,11 @@ class frmmain : public wxFrame {
     /// Stretches each border filler to the size the layout gave it.
     void FitFillers();
     void ConnectPictureButtons();
-    /// Moves the keyboard focus to the next (or previous) control in reading order; false when
-    /// the focus is on none of them.
-    bool MoveFocus(bool forward);
+    /// The controls Tab visits, in reading order.
+    std::vector<wxWindow*> FocusOrder() const;
+    /// Moves the keyboard focus from `from` to the next (or previous) control in reading order;
+    /// false when `from` is none of them.
+    bool MoveFocus(wxWindow* from, bool forward);
 
     wxDECLARE_DYNAMIC_CLASS(frmmain);
     wxDECLARE_EVENT_TABLE();
