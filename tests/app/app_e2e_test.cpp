@@ -29,13 +29,13 @@ TEST(AppE2E, SecondLaunchEndsAtOnceAndExitWritesReadingSettings) {
 
     pid_t second = program.Launch();
     int status = 0;
-    ASSERT_TRUE(program.WaitExit(second, 10000, &status)) << "second instance kept running";
+    ASSERT_TRUE(program.WaitExit(second, 60000, &status)) << "second instance kept running";
     EXPECT_EQ(ReadTextFile(program.File("Settings.xml")), kSettings)
         << "second instance touched the settings";
     EXPECT_EQ(program.Windows("^Parlance$").size(), 1u) << "second instance showed a window";
 
     program.SendKeys(window, "ctrl+q");
-    ASSERT_TRUE(program.WaitExit(first, 10000, &status)) << "Exit did not end the program";
+    ASSERT_TRUE(program.WaitExit(first, 60000, &status)) << "Exit did not end the program";
     EXPECT_TRUE(WIFEXITED(status));
 
     const std::string after = ReadTextFile(program.File("Settings.xml"));
@@ -51,7 +51,7 @@ TEST(AppE2E, UsersLockIsFreeAgainAfterExit) {
         unsigned long window = program.WaitForWindow("^Parlance$");
         ASSERT_NE(window, 0u) << "round " << round;
         program.SendKeys(window, "ctrl+q");
-        ASSERT_TRUE(program.WaitExit(pid, 10000)) << "round " << round;
+        ASSERT_TRUE(program.WaitExit(pid)) << "round " << round;
     }
 }
 

@@ -2,8 +2,9 @@
 // combination another program holds leaves it running.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -48,7 +49,14 @@ class OtherClient {
   public:
     OtherClient() : m_display(XOpenDisplay(nullptr)) {}
     ~OtherClient() {
-        if (m_display) XCloseDisplay(m_display);
+        if (!m_display) return;
+        // Given back and acknowledged before the connection closes: the server may notice a
+        // closed connection only after the next test's program has asked for the same keys.
+        for (auto [keysym, modifiers] : m_grabs)
+            XUngrabKey(m_display, XKeysymToKeycode(m_display, keysym), modifiers,
+                       DefaultRootWindow(m_display));
+        XSync(m_display, False);
+        XCloseDisplay(m_display);
     }
     bool Ok() const { return m_display != nullptr; }
 
@@ -59,24 +67,41 @@ class OtherClient {
                  DefaultRootWindow(m_display), False, GrabModeAsync, GrabModeAsync);
         XSync(m_display, False);
         XSetErrorHandler(previous);
+        if (g_grabErrors == 0) m_grabs.emplace_back(keysym, modifiers);
         return g_grabErrors == 0;
     }
     void Ungrab(KeySym keysym, unsigned modifiers) {
         XUngrabKey(m_display, XKeysymToKeycode(m_display, keysym), modifiers,
                    DefaultRootWindow(m_display));
         XSync(m_display, False);
+        m_grabs.erase(
+            std::remove(m_grabs.begin(), m_grabs.end(), std::make_pair(keysym, modifiers)),
+            m_grabs.end());
+    }
+    // Waits for a press of a key this client holds; false if none comes.
+    bool WaitPress(KeySym keysym) {
+        const KeyCode code = XKeysymToKeycode(m_display, keysym);
+        return WaitUntil([&] {
+            while (XPending(m_display)) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                if (event.type == KeyPress && event.xkey.keycode == code) return true;
+            }
+            return false;
+        });
     }
 
   private:
     Display* m_display;
+    std::vector<std::pair<KeySym, unsigned>> m_grabs;
 };
 
+// The program acts on the release, which comes in order after the press on its connection: the
+// caller waits for what the key does, not for a moment to pass.
 void PressGlobally(const std::string& keys) {
     int status = 0;
     RunCommand("xdotool key " + keys, &status);
     ASSERT_EQ(status, 0);
-    // Lets the program take the release from its connection before anything else is sent.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
 TEST(HotkeysE2E, ControlF8StartsReadingAndPausesIt) {
@@ -102,21 +127,21 @@ TEST(HotkeysE2E, ControlF8StartsReadingAndPausesIt) {
     const wxImage pause(program.File("pause_normal.png"), wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(play.IsOk() && pause.IsOk());
     const std::string shot = program.Home() + "/shot.png";
-    const wxPoint playAt = WaitForPictureAnywhere(window, shot, play, 5000);
+    const wxPoint playAt = WaitForPictureAnywhere(window, shot, play, 60000);
     ASSERT_GE(playAt.x, 0) << "the Play picture is not on screen";
 
     PressGlobally("ctrl+F8");
-    EXPECT_TRUE(WaitForPicture(window, shot, pause, playAt, 10000)) << "reading did not start";
+    EXPECT_TRUE(WaitForPicture(window, shot, pause, playAt, 60000)) << "reading did not start";
     PressGlobally("ctrl+F8");
-    EXPECT_TRUE(WaitForPicture(window, shot, play, playAt, 10000)) << "reading did not pause";
+    EXPECT_TRUE(WaitForPicture(window, shot, play, playAt, 60000)) << "reading did not pause";
     PressGlobally("ctrl+F8");
-    EXPECT_TRUE(WaitForPicture(window, shot, pause, playAt, 10000)) << "reading did not resume";
-    ASSERT_FALSE(program.WaitExit(pid, 100)) << "the program ended on a hotkey";
+    EXPECT_TRUE(WaitForPicture(window, shot, pause, playAt, 60000)) << "reading did not resume";
+    ASSERT_TRUE(program.Running(pid)) << "the program ended on a hotkey";
     EXPECT_EQ(program.Windows("^Parlance$").size(), 1u);
 
     program.SendKeys(window, "ctrl+q");
     int status = 0;
-    ASSERT_TRUE(program.WaitExit(pid, 10000, &status)) << "Exit did not end the program";
+    ASSERT_TRUE(program.WaitExit(pid, 60000, &status)) << "Exit did not end the program";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     // The grab goes with the program.
     EXPECT_TRUE(probe.Grab(XK_F8, ControlMask));
@@ -133,13 +158,16 @@ TEST(HotkeysE2E, CombinationTakenByAnotherProgramLeavesItRunning) {
     unsigned long window = program.WaitForWindow("^Parlance$");
     ASSERT_NE(window, 0u) << "the program did not come up with its hotkey taken";
 
+    // The press goes to the program that holds the combination; Parlance lives on and still
+    // answers its own keys.
     PressGlobally("ctrl+F8");
-    ASSERT_FALSE(program.WaitExit(pid, 100)) << "the program ended";
+    EXPECT_TRUE(other.WaitPress(XK_F8)) << "the holder of Control+F8 never saw the press";
+    ASSERT_TRUE(program.Running(pid)) << "the program ended";
     EXPECT_EQ(program.Windows("^Parlance$").size(), 1u);
 
     program.SendKeys(window, "ctrl+q");
     int status = 0;
-    ASSERT_TRUE(program.WaitExit(pid, 10000, &status));
+    ASSERT_TRUE(program.WaitExit(pid, 60000, &status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 

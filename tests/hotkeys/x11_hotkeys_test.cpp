@@ -173,9 +173,16 @@ TEST_F(X11Hotkeys, HeldKeyFiresOnceOnRelease) {
 
 TEST_F(X11Hotkeys, ReleaseWithoutReceiverIsDropped) {
     Register("<HotKey1>Ctrl+100</HotKey1><HotKey2>Ctrl+101</HotKey2>");
+    // Sees each release just before the program's own handler does, and passes it on.
+    std::vector<int> released;
+    const HotKeyHandlerRef watcher = HotkeyService().InstallReleaseHandler([&](int id) {
+        released.push_back(id);
+        return false;
+    });
     g_parent = nullptr;
     Press("key ctrl+F8");
-    PumpFor(200);
+    EXPECT_TRUE(WaitFor([&] { return !released.empty(); })) << "the release never came";
+    HotkeyService().RemoveReleaseHandler(watcher);
     g_parent = receiver;
     Press("key ctrl+F9");
     EXPECT_EQ(KindsUpToMarker(12), std::vector<int>{12});

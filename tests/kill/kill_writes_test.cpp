@@ -1,22 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "pronunciation/pronunciation_store.h"
 #include "settings/atomic_file.h"
 #include "settings/settings_store.h"
 #include "tests/pronunciation/pair_list.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/writing_child.h"
 #include "ui/main/text_file.h"
 
 namespace {
@@ -82,36 +80,37 @@ TEST(KilledWrites, LeaveTheOldOrTheNewCompleteFile) {
         const std::string path = dir.File(c.file);
         WriteTextFile(path, kSettingsStart);  // the settings store never creates its file
 
-        // The two complete versions, and how long one write takes on this machine and build.
+        // The two complete versions.
         std::string versions[2];
-        const auto start = std::chrono::steady_clock::now();
         c.write(path, 1);
-        const auto writeUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count();
         versions[1] = ReadTextFile(path);
         c.write(path, 0);
         versions[0] = ReadTextFile(path);
         ASSERT_NE(versions[0], versions[1]);
         c.write(path, 1);
         ASSERT_EQ(ReadTextFile(path), versions[1]) << "a write does not depend on the one before";
+        // Kill moments come from writes timed in children of this run, however fast this machine
+        // and build are right now.
+        const auto write = [&](int version) { c.write(path, version); };
+        WriteTimes times;
+        ASSERT_TRUE(MeasureChildWrites(write, &times)) << "a writing child never reported";
         c.write(path, 0);
 
-        std::uniform_int_distribution<long> delayUs(0, 3 * writeUs + 1000);
         int seen[2] = {0, 0};
         int current = 0;
         for (int round = 0; round < rounds; ++round) {
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                // The first write to finish changes the file, whichever moment the kill comes.
-                for (int version = 1 - current;; version = 1 - version) c.write(path, version);
+            // The child first writes the version the file does not hold, then the other one.
+            WritingChild child(write, 1 - current);
+            ASSERT_TRUE(child.Ok() && child.WaitStarted()) << "round " << round;
+            // Every other kill goes into the second write, once the first has completed.
+            std::chrono::microseconds span = times.first;
+            if (round % 2) {
+                ASSERT_TRUE(child.WaitWriteDone()) << "round " << round;
+                span = times.later;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-            ASSERT_EQ(::kill(child, SIGKILL), 0);
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status));
+            std::this_thread::sleep_for(std::chrono::microseconds(
+                std::uniform_int_distribution<long>(0, span.count())(random)));
+            ASSERT_TRUE(child.Kill()) << "round " << round;
 
             const std::string now = ReadTextFile(path);
             if (now == versions[0] || now == versions[1])
@@ -137,8 +136,11 @@ TEST(KilledWrites, LeaveTheOldOrTheNewCompleteFile) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                                 std::filesystem::directory_iterator()),
                   1);
-        std::printf("%s: %d rounds, old %d, new %d, one write %ld us, %d temporaries left\n",
-                    c.name, rounds, seen[0], seen[1], static_cast<long>(writeUs), leftovers);
+        std::printf(
+            "%s: %d rounds, old %d, new %d, first write in a child %ld us, a later one %ld "
+            "us, %d temporaries left\n",
+            c.name, rounds, seen[0], seen[1], static_cast<long>(times.first.count()),
+            static_cast<long>(times.later.count()), leftovers);
     }
 }
 

@@ -69,12 +69,14 @@ std::vector<std::string> OpenCalls(const std::string& log) {
     return calls;
 }
 
+// Waits until `done` holds; the deadline only ends a hang.
 bool WaitUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000; ++i) {
-        if (done()) return true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return done();
+    return true;
 }
 
 // Child processes of this test still in the process table (running or unreaped).
@@ -260,12 +262,11 @@ TEST(MediaLibrary, SecondFileOfTheSameNameIsLinkedBesideTheFirstAndLinksAreReuse
     EXPECT_EQ(std::distance(fs::directory_iterator(lib), fs::directory_iterator()), 2);
 
     // Only the calls with play opened the player: a and a again, never b.
-    ASSERT_TRUE(WaitUntil([&] { return OpenCalls(box.openLog).size() >= 2; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Every opener is a child of ours: once all have ended, the log holds every call.
+    ASSERT_TRUE(WaitUntil([] { return ChildCount() == 0; }));
     const auto calls = OpenCalls(box.openLog);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1], a + std::string(1, '\0'));
-    EXPECT_TRUE(WaitUntil([] { return ChildCount() == 0; }));
 }
 
 TEST(MediaLibrary, DanglingLinkOfTheSameNameIsKept) {
@@ -310,7 +311,8 @@ TEST(MediaLibrary, MissingFileIsNeitherTaggedNorLinkedNorOpened) {
     EXPECT_FALSE(r.tagged);
     EXPECT_FALSE(r.linked);
     EXPECT_FALSE(fs::exists(box.home + "/Music/Parlance Audio"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // An opener would be a child of ours: once none is left, it would have written its log.
+    ASSERT_TRUE(WaitUntil([] { return ChildCount() == 0; }));
     EXPECT_FALSE(fs::exists(box.openLog));
 }
 

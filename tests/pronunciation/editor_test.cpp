@@ -40,7 +40,7 @@ class ProEditor : public ::testing::Test {
         m_dlg = new frmproeditor(nullptr, wxID_ANY);
         m_dlg->Show();
         EXPECT_TRUE(WaitFor([this] { return m_dlg->IsShownOnScreen(); }));
-        PumpFor(150);
+        Settle();
         return *m_dlg;
     }
 
@@ -48,7 +48,7 @@ class ProEditor : public ::testing::Test {
     void Close() {
         m_dlg->Destroy();
         m_dlg = nullptr;
-        WaitFor([] { return wxTopLevelWindows.empty(); }, 5000);
+        WaitFor([] { return wxTopLevelWindows.empty(); }, 60000);
     }
 
     std::string SavedFile() const { return ReadTextFile(m_dir.File("PE.xml")); }
@@ -77,12 +77,12 @@ class ProEditor : public ::testing::Test {
         wxUIActionSimulator sim;
         const wxSize size = window->GetSize();
         sim.MouseMove(window->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
-        PumpFor(50);
+        Settle();
         if (twice)
             sim.MouseDblClick();
         else
             sim.MouseClick();
-        PumpFor(150);
+        Settle();
     }
 
     void ClickOnCell(int row, int col, bool twice = false) {
@@ -94,12 +94,12 @@ class ProEditor : public ::testing::Test {
             grid->CalcScrolledPosition(rect.GetPosition()) + wxPoint(20, rect.height / 2);
         wxUIActionSimulator sim;
         sim.MouseMove(grid->GetGridWindow()->ClientToScreen(inWindow));
-        PumpFor(50);
+        Settle();
         if (twice)
             sim.MouseDblClick();
         else
             sim.MouseClick();
-        PumpFor(150);
+        Settle();
     }
 
     // A grid notification as the grid sends it, without the grid's own reaction to it.
@@ -107,7 +107,7 @@ class ProEditor : public ::testing::Test {
         wxGrid* grid = m_dlg->m_grid;
         wxGridEvent event(grid->GetId(), type, grid, row, col);
         grid->GetEventHandler()->ProcessEvent(event);
-        PumpFor(20);
+        HandleQueuedEvents();
     }
 
     void SelectRows(std::initializer_list<int> rows) {
@@ -316,7 +316,7 @@ TEST_F(ProEditor, SpeakerPictureSpeaksTheReplacementBox) {
     listener->spoken = "doctor who";
     SetBoxes("Dr.", "doctor who");
     ClickOn(m_dlg->m_bmpSpeaker);
-    EXPECT_TRUE(WaitFor([&] { return listener->ends > 0; }, 15000)) << "speech ended";
+    EXPECT_TRUE(WaitFor([&] { return listener->ends > 0; }, 60000)) << "speech ended";
     for (const auto& word : listener->words) EXPECT_TRUE(word == "doctor" || word == "who") << word;
     g_parent = nullptr;
     listener->Destroy();

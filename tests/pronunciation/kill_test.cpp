@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <filesystem>
+#include <cstdio>
 #include <random>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "pronunciation/pe_file.h"
 #include "pronunciation/pronunciation_store.h"
 #include "settings/atomic_file.h"
 #include "tests/pronunciation/pair_list.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/writing_child.h"
 
 namespace {
 
@@ -24,46 +22,34 @@ TEST(PronunciationStoreKill, KilledSaveLeavesTheOldOrTheNewList) {
     TempDir dir;
     const std::string path = dir.File("PE.xml");
     WriteTextFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Pronunciation/>\n");
-    // Kill moments spread over a few saves' time, however fast this machine and build are.
-    SetList(newList);
-    const auto start = std::chrono::steady_clock::now();
-    SaveWordXml(wxString::FromUTF8(path));
-    const auto saveUs = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
-    SetList(oldList);
-    SaveWordXml(wxString::FromUTF8(path));
-
-    // Starting a child costs more than a save in some builds (a sanitizer's shadow memory).
-    const auto forkStart = std::chrono::steady_clock::now();
-    const pid_t probe = ::fork();
-    ASSERT_GE(probe, 0);
-    if (probe == 0) _exit(0);
-    ::waitpid(probe, nullptr, 0);
-    const auto forkUs = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - forkStart);
+    const auto save = [&](int version) {
+        SetList(version ? newList : oldList);
+        SaveWordXml(wxString::FromUTF8(path));
+    };
+    // Kill moments come from saves timed in children of this run, however fast this machine
+    // and build are right now.
+    WriteTimes times;
+    ASSERT_TRUE(MeasureChildWrites(save, &times)) << "a saving child never reported";
+    save(0);
 
     std::mt19937 random(20261215);
-    std::uniform_int_distribution<long> delayUs(0, 4 * saveUs.count() + 2 * forkUs.count() + 2000);
     int sawOld = 0;
     int sawNew = 0;
     const int kRounds = 200;
     bool fileNew = false;
     for (int round = 0; round < kRounds; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Alternate the two lists so that a kill can land in the middle of either save; the
-            // first save to finish changes the file, however slowly the child starts.
-            for (bool useNew = !fileNew;; useNew = !useNew) {
-                SetList(useNew ? newList : oldList);
-                SaveWordXml(wxString::FromUTF8(path));
-            }
+        // The child first saves the list the file does not hold, then the other one.
+        WritingChild child(save, fileNew ? 0 : 1);
+        ASSERT_TRUE(child.Ok() && child.WaitStarted()) << "round " << round;
+        // Every other kill goes into the second save, once the first has completed.
+        std::chrono::microseconds span = times.first;
+        if (round % 2) {
+            ASSERT_TRUE(child.WaitWriteDone()) << "round " << round;
+            span = times.later;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::uniform_int_distribution<long>(0, span.count())(random)));
+        ASSERT_TRUE(child.Kill()) << "round " << round;
 
         std::string bytes;
         std::vector<WordPair> read;
@@ -83,6 +69,9 @@ TEST(PronunciationStoreKill, KilledSaveLeavesTheOldOrTheNewList) {
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
     EXPECT_EQ(sawOld + sawNew, kRounds);
+    std::printf("first save in a child %ld us, a later one %ld us; old %d, new %d\n",
+                static_cast<long>(times.first.count()), static_cast<long>(times.later.count()),
+                sawOld, sawNew);
 }
 
 }  // namespace

@@ -32,10 +32,10 @@ class SpeechChannel : public ::testing::Test {
         PumpFor(50);
         recorder.reset();
     }
-    bool WaitDone(int timeoutMs = 30000) {
+    bool WaitDone(int timeoutMs = 60000) {
         return WaitFor([&] { return recorder->Count(2) > 0; }, timeoutMs);
     }
-    bool WaitWords(size_t n, int timeoutMs = 30000) {
+    bool WaitWords(size_t n, int timeoutMs = 60000) {
         return WaitFor([&] { return recorder->Words().size() >= n; }, timeoutMs);
     }
     std::unique_ptr<SpeechRecorder> recorder;
@@ -182,6 +182,8 @@ TEST_F(SpeechChannel, PauseHoldsAtTheEndOfTheWordAndResumeGoesOnWithTheNext) {
     clsvoice.Speak(text, 0);
     ASSERT_TRUE(WaitWords(3));
     clsvoice.Pause();
+    // Words heard before the pause may still be on their way to the window.
+    HandleQueuedEvents();
     size_t at_pause = recorder->Words().size();
     PumpFor(1500);
     size_t held = recorder->Words().size();
@@ -316,8 +318,8 @@ TEST_F(SpeechWrite, AStoppedExportLeavesNoFile) {
     clsvoice.Write(text, Path("stopped.aiff"), 0);
     ASSERT_TRUE(WaitFor([&] { return !Files().empty(); }));
     clsvoice.Stop();
-    PumpFor(500);
-    EXPECT_TRUE(Files().empty());
+    // The worker drops the temporary once the engine hands it the next piece of sound.
+    EXPECT_TRUE(WaitFor([&] { return Files().empty(); }, 60000)) << "a stopped export left a file";
     EXPECT_EQ(recorder->events.size(), 0u);
 }
 

@@ -1,10 +1,13 @@
 #include "tests/support/e2e.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -12,6 +15,10 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+// After gtest: Xlib's macros (None, Bool, Status) would rename gtest's own names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
 
 namespace fs = std::filesystem;
 
@@ -26,6 +33,105 @@ std::string RunCommand(const std::string& command, int* status) {
     if (status) *status = st;
     return out;
 }
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Follows the top-level windows of the X server from before a program is launched, so that the
+// splash window's short life is seen however quickly it comes and goes, and tells which
+// programs still have a connection to the server.
+class StartupWatch {
+  public:
+    StartupWatch() : m_display(XOpenDisplay(nullptr)) {
+        if (!m_display) return;
+        int event = 0, error = 0;
+        if (!XResQueryExtension(m_display, &event, &error)) {
+            XCloseDisplay(m_display);
+            m_display = nullptr;
+            return;
+        }
+        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+        XSync(m_display, False);
+    }
+    ~StartupWatch() {
+        if (m_display) XCloseDisplay(m_display);
+    }
+    StartupWatch(const StartupWatch&) = delete;
+    StartupWatch& operator=(const StartupWatch&) = delete;
+
+    bool Ok() const { return m_display != nullptr; }
+
+    // Start-up is over once exactly one window of the program is on screen and another one (the
+    // splash) has been on screen and gone.
+    // Once over, it stays over, whatever windows the test opens or closes later.
+    bool StartedUp(pid_t pid) {
+        Drain();
+        Windows& w = m_windows[pid];
+        if (w.shown.size() == 1 && w.gone > 0) w.startedUp = true;
+        return w.startedUp;
+    }
+
+    // Whether any connection of the program is still open on the server (its windows and key
+    // grabs go only when the server has closed them all).
+    bool Connected(pid_t pid) {
+        XResClientIdSpec all{0, XRES_CLIENT_ID_PID_MASK};
+        long count = 0;
+        XResClientIdValue* ids = nullptr;
+        if (XResQueryClientIds(m_display, 1, &all, &count, &ids) != Success) return false;
+        bool found = false;
+        for (long i = 0; i < count; ++i)
+            if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID &&
+                XResGetClientPid(&ids[i]) == pid)
+                found = true;
+        XResClientIdsDestroy(count, ids);
+        return found;
+    }
+
+  private:
+    struct Windows {
+        std::set<Window> shown;
+        int gone = 0;
+        bool startedUp = false;
+    };
+
+    // The server finds the client by the window's id, so this works even after the window has
+    // been destroyed, as long as its program is still connected.
+    pid_t PidOf(Window window) {
+        XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+        long count = 0;
+        XResClientIdValue* ids = nullptr;
+        if (XResQueryClientIds(m_display, 1, &spec, &count, &ids) != Success) return -1;
+        pid_t pid = -1;
+        for (long i = 0; i < count; ++i)
+            if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID) pid = XResGetClientPid(&ids[i]);
+        XResClientIdsDestroy(count, ids);
+        return pid;
+    }
+
+    void Drain() {
+        while (XPending(m_display)) {
+            XEvent e;
+            XNextEvent(m_display, &e);
+            if (e.type == MapNotify && !e.xmap.override_redirect) {
+                m_windows[PidOf(e.xmap.window)].shown.insert(e.xmap.window);
+            } else if (e.type == UnmapNotify || e.type == DestroyNotify) {
+                const Window gone =
+                    e.type == UnmapNotify ? e.xunmap.window : e.xdestroywindow.window;
+                for (auto& [pid, w] : m_windows)
+                    if (w.shown.erase(gone)) ++w.gone;
+            }
+        }
+    }
+
+    Display* m_display;
+    std::map<pid_t, Windows> m_windows;
+};
 
 ProgramCopy::ProgramCopy() {
     m_dir = m_temp.File("program");
@@ -54,6 +160,13 @@ ProgramCopy::~ProgramCopy() {
 }
 
 pid_t ProgramCopy::Launch(const std::vector<std::string>& args) {
+    // Watching starts before the first program does, so none of its windows is missed.
+    if (!m_watch && std::getenv("DISPLAY")) {
+        m_watch = std::make_unique<StartupWatch>();
+        EXPECT_TRUE(m_watch->Ok()) << "no X display with the X-Resource extension";
+        if (!m_watch->Ok()) m_watch.reset();
+    }
+
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;
@@ -82,6 +195,15 @@ pid_t ProgramCopy::Launch(const std::vector<std::string>& args) {
     return pid;
 }
 
+void ProgramCopy::Forget(pid_t pid) {
+    m_pids.erase(std::remove(m_pids.begin(), m_pids.end(), pid), m_pids.end());
+    // The process is gone, but the server may not have noticed its closed connections yet:
+    // until it has, its windows are there and its key combinations are still taken.
+    if (m_watch)
+        EXPECT_TRUE(WaitUntil([&] { return !m_watch->Connected(pid); }))
+            << "the X server still holds the connection of " << pid;
+}
+
 bool ProgramCopy::WaitExit(pid_t pid, int timeoutMs, int* status) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -89,7 +211,7 @@ bool ProgramCopy::WaitExit(pid_t pid, int timeoutMs, int* status) {
         pid_t r = ::waitpid(pid, &st, WNOHANG);
         if (r == pid) {
             if (status) *status = st;
-            m_pids.erase(std::remove(m_pids.begin(), m_pids.end(), pid), m_pids.end());
+            Forget(pid);
             return true;
         }
         if (r < 0) return true;
@@ -98,7 +220,25 @@ bool ProgramCopy::WaitExit(pid_t pid, int timeoutMs, int* status) {
     }
 }
 
-std::vector<unsigned long> ProgramCopy::Windows(const std::string& titleRegex) const {
+bool ProgramCopy::Running(pid_t pid) {
+    // Leaves an ended process to WaitExit, which reports its status.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return false;
+    return info.si_pid == 0;
+}
+
+void ProgramCopy::WaitStartedUp() {
+    if (!m_watch) return;
+    for (pid_t pid : m_pids) {
+        // A program that ends during start-up (a second instance) has nothing to wait for.
+        const bool started = WaitUntil([&] { return m_watch->StartedUp(pid) || !Running(pid); });
+        EXPECT_TRUE(started) << "program " << pid << " did not finish starting";
+    }
+}
+
+std::vector<unsigned long> ProgramCopy::Windows(const std::string& titleRegex) {
+    WaitStartedUp();
     std::istringstream in(
         RunCommand("xdotool search --onlyvisible --name '" + titleRegex + "' 2>/dev/null"));
     std::vector<unsigned long> ids;
@@ -107,26 +247,31 @@ std::vector<unsigned long> ProgramCopy::Windows(const std::string& titleRegex) c
     return ids;
 }
 
-unsigned long ProgramCopy::WaitForWindow(const std::string& titleRegex, int timeoutMs) const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        auto ids = Windows(titleRegex);
-        if (!ids.empty()) return ids.front();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
+unsigned long ProgramCopy::WaitForWindow(const std::string& titleRegex, int timeoutMs) {
+    unsigned long found = 0;
+    WaitUntil(
+        [&] {
+            auto ids = Windows(titleRegex);
+            if (!ids.empty()) found = ids.front();
+            return found != 0;
+        },
+        timeoutMs);
+    return found;
 }
 
-void ProgramCopy::SendKeys(unsigned long window, const std::string& keys) const {
+void ProgramCopy::SendKeys(unsigned long window, const std::string& keys) {
+    WaitStartedUp();
     const std::string w = std::to_string(window);
     RunCommand("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool key --clearmodifiers " +
                keys + " 2>/dev/null");
 }
 
 void ProgramCopy::KillAll() {
-    for (pid_t pid : m_pids) {
+    for (pid_t pid : std::vector<pid_t>(m_pids)) {
         ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        Forget(pid);
     }
     m_pids.clear();
 }

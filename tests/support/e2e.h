@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,19 @@
 /// Runs a shell command line and returns what it printed on standard output.
 std::string RunCommand(const std::string& command, int* status = nullptr);
 
+/// Waits until `done` holds, checking again after each short pause; false once `timeoutMs`
+/// has passed. The timeout only stops a hang: it is never what a test measures.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 60000);
+
+class StartupWatch;
+
 /// A private copy of the built program folder (the program finds its pictures and settings
 /// beside the real executable, so a link will not do), with HOME and the XDG folders pointing
 /// into a temporary folder of its own. Runs `parlance` under the current X display.
+///
+/// Everything that looks at windows first waits until each launched program has finished
+/// starting: its main window is up and its splash window has gone. Ending a program waits until
+/// the X server has let go of it too (windows, key grabs), so the next test starts clean.
 class ProgramCopy {
   public:
     ProgramCopy();
@@ -27,21 +39,28 @@ class ProgramCopy {
 
     /// Starts the program with arguments; returns its pid.
     pid_t Launch(const std::vector<std::string>& args = {});
-    /// Waits for a launched process to end; false on timeout. `status` gets the wait status.
-    bool WaitExit(pid_t pid, int timeoutMs, int* status = nullptr);
+    /// Waits for a launched process to end and for the X server to have dropped its
+    /// connections; false on timeout. `status` gets the wait status.
+    bool WaitExit(pid_t pid, int timeoutMs = 60000, int* status = nullptr);
+    /// Whether a launched process is still running (no waiting).
+    bool Running(pid_t pid);
     /// Visible windows whose title matches the regular expression (xdotool's matching).
-    std::vector<unsigned long> Windows(const std::string& titleRegex) const;
+    std::vector<unsigned long> Windows(const std::string& titleRegex);
     /// Waits until a visible window with that title exists; 0 on timeout.
-    unsigned long WaitForWindow(const std::string& titleRegex, int timeoutMs = 20000) const;
+    unsigned long WaitForWindow(const std::string& titleRegex, int timeoutMs = 60000);
     /// Focuses a window and types a key combination into it (xdotool key syntax).
-    void SendKeys(unsigned long window, const std::string& keys) const;
+    void SendKeys(unsigned long window, const std::string& keys);
     /// Ends every process this copy launched and still runs.
     void KillAll();
 
   private:
+    void WaitStartedUp();
+    void Forget(pid_t pid);
+
     TempDir m_temp;
     std::string m_dir;
     std::string m_home;
     std::map<std::string, std::string> m_env;
     std::vector<pid_t> m_pids;
+    std::unique_ptr<StartupWatch> m_watch;
 };

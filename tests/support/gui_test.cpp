@@ -6,8 +6,12 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/utils.h>
 
 #include "app/globals.h"
+
+// Last: Xlib's macros (None, Bool, Status) would rename names in the headers above.
+#include <X11/Xlib.h>
 
 void PumpFor(int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -18,6 +22,19 @@ void PumpFor(int ms) {
     }
     wxTheApp->ProcessPendingEvents();
     wxYield();
+}
+
+void HandleQueuedEvents() {
+    do {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+    } while (wxTheApp->HasPendingEvents());
+}
+
+void Settle() {
+    // The reply comes after every event the server queued for this connection before it.
+    XSync(wxGetX11Display(), False);
+    HandleQueuedEvents();
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {

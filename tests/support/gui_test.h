@@ -6,9 +6,17 @@
 /// Runs the toolkit's event loop for about `ms` milliseconds (timers, CallAfter, repaints).
 void PumpFor(int ms);
 
+/// Handles every event already queued (CallAfter, posted events, the X server's), without
+/// waiting for more.
+void HandleQueuedEvents();
+
+/// Waits until the X server has handled every request made so far and the events they caused
+/// (simulated clicks and keys, mapping, focus) have been handled here.
+void Settle();
+
 /// Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it held.
 /// The timeout is a deadline for a hang, never a measurement.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 60000);
 
 /// Points g_AppPath, g_picPath and g_iniPath at a folder (a copy of the program folder, so
 /// pictures and settings are found) for window tests.

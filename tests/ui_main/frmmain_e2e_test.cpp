@@ -2,9 +2,7 @@
 // it reads, and leaves the PRIMARY selection of other programs alone.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <thread>
+#include <string>
 
 #include <wx/image.h>
 #include <wx/init.h>
@@ -32,7 +30,7 @@ TEST(MainWindowE2E, PlayPictureReadsLocksTheEditorAndKeepsPrimary) {
     const std::string w = std::to_string(window);
     const std::string shotFile = program.Home() + "/shot.png";
 
-    const wxPoint playAt = WaitForPictureAnywhere(window, shotFile, play, 5000);
+    const wxPoint playAt = WaitForPictureAnywhere(window, shotFile, play, 60000);
     ASSERT_GE(playAt.x, 0) << "the Play picture is not on screen";
 
     // A short text of our own: the Play picture sits at (26, 61) of the left column, whose top
@@ -46,14 +44,17 @@ TEST(MainWindowE2E, PlayPictureReadsLocksTheEditorAndKeepsPrimary) {
 
     // Text selected in another program.
     RunCommand("printf 'primary words' | xclip -selection primary >/dev/null 2>&1");
-    ASSERT_EQ(RunCommand("xclip -o -selection primary"), "primary words");
+    // xclip serves the selection from a background process of its own, which may take it a
+    // moment after the command has returned.
+    ASSERT_TRUE(WaitUntil(
+        [] { return RunCommand("xclip -o -selection primary 2>/dev/null") == "primary words"; }));
 
     Xdo("mousemove --window " + w + " " + std::to_string(playAt.x + 60) + " " +
         std::to_string(playAt.y + 14) + " click 1");
-    ASSERT_TRUE(WaitForPicture(window, shotFile, pause, playAt, 10000))
+    ASSERT_TRUE(WaitForPicture(window, shotFile, pause, playAt, 60000))
         << "Pause did not replace Play";
     Xdo("key --clearmodifiers Q");  // the editor is read-only while it reads
-    ASSERT_TRUE(WaitForPicture(window, shotFile, play, playAt, 30000)) << "reading did not end";
+    ASSERT_TRUE(WaitForPicture(window, shotFile, play, playAt, 120000)) << "reading did not end";
 
     EXPECT_EQ(RunCommand("xclip -o -selection primary"), "primary words")
         << "reading took the PRIMARY selection away";
@@ -61,8 +62,12 @@ TEST(MainWindowE2E, PlayPictureReadsLocksTheEditorAndKeepsPrimary) {
     // Editable again, with the insertion point back at the start.
     program.SendKeys(window, "Z");
     program.SendKeys(window, "ctrl+a ctrl+c");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(RunCommand("xclip -o -selection clipboard"), "ZShort text to read aloud.");
+    const std::string expected = "ZShort text to read aloud.";
+    std::string copied;
+    EXPECT_TRUE(WaitUntil([&] {
+        copied = RunCommand("xclip -o -selection clipboard 2>/dev/null");
+        return copied == expected;
+    })) << copied;
 }
 
 }  // namespace

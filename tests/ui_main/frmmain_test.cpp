@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -300,7 +301,7 @@ TEST_F(MainWindow, ReadingAndStopLeaveThePrimarySelectionAlone) {
     Word(6, 5);
     frame->OnStopClick();
     editor->SelectChars(3, 3);
-    PumpFor(50);
+    Settle();
     wxString primary;
     wxTheClipboard->UsePrimarySelection(true);
     if (wxTheClipboard->Open()) {
@@ -316,7 +317,7 @@ TEST_F(MainWindow, EndOfSpeechReturnsToStopped) {
     SetText("Short.");
     frame->OnPlayClick();
     ExpectSpeaking();
-    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 1; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 1; }, 60000));
     ExpectStopped();
 }
 
@@ -408,20 +409,33 @@ TEST_F(MainWindow, CancelledSaveDialogChangesNothing) {
 }
 
 TEST_F(MainWindow, StopDuringAnExportEndsTheExport) {
+    // Long enough that the engine needs many seconds to speak it into the file: a complete file
+    // cannot be there before Stop, however the threads are scheduled.
+    wxString text;
+    for (int i = 0; i < 2000; ++i) text += wxString::Format("Sentence %d of a long export. ", i);
+    SetText(text);
+    editor->SetCharInsertionPoint(0);
     TempDir out;
     DialogAnswerer answer([&](wxDialog* d) {
         static_cast<wxFileDialog*>(d)->SetPath(wxString::FromUTF8(out.File("cut")));
         return int(wxID_OK);
     });
+    const auto folderEntries = [&] {
+        return std::distance(std::filesystem::directory_iterator(out.Path()),
+                             std::filesystem::directory_iterator());
+    };
     frame->OnMp3Click();
     ASSERT_TRUE(frame->isexporting);
+    // The export is under way once its temporary file is there.
+    ASSERT_TRUE(WaitFor([&] { return folderEntries() > 0; }, 60000)) << "the export never began";
+    ASSERT_FALSE(FileExists(out.File("cut.aiff")));
     frame->OnStopClick();
     EXPECT_FALSE(frame->isexporting);
     ExpectStopped();
-    // The worker removes the partial file once the engine hands it the next piece of sound,
-    // which under a sanitizer can take longer than a moment.
-    EXPECT_TRUE(WaitFor([&] { return !FileExists(out.File("cut.aiff")); }, 10000))
+    // The worker drops the temporary once the engine hands it the next piece of sound.
+    EXPECT_TRUE(WaitFor([&] { return folderEntries() == 0; }, 60000))
         << "a stopped export leaves no file";
+    EXPECT_FALSE(FileExists(out.File("cut.aiff")));
     // The next reading is an ordinary one again: its words are marked.
     SetText("Hello world");
     editor->SetCharInsertionPoint(0);
@@ -456,7 +470,7 @@ TEST_F(MainWindow, ModifiedMarkFollowsTypingCutAndPasteButNotUndo) {
     PumpFor(100);
     wxUIActionSimulator sim;
     sim.Text("xy");
-    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "xyalpha beta"; }, 5000))
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "xyalpha beta"; }, 60000))
         << editor->GetText();
     EXPECT_TRUE(editor->IsDocModified()) << "typing";
 
@@ -491,7 +505,7 @@ TEST_F(MainWindow, ScintillasExtraKeysAreGone) {
     sim.Char('t', wxMOD_CONTROL);  // would transpose lines
     sim.Char(WXK_INSERT);          // would switch to overtype
     sim.Char('x');
-    ASSERT_TRUE(WaitFor([&] { return editor->GetText() != "abc"; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() != "abc"; }, 60000));
     PumpFor(100);
     EXPECT_EQ(editor->GetText(), "xabc");
 }
@@ -547,23 +561,23 @@ TEST_F(MainWindow, EditKeysRunTheEditCommands) {
     wxUIActionSimulator sim;
     editor->SelectChars(0, 4);
     sim.Char('x', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "this"; }, 5000)) << editor->GetText();
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "this"; }, 60000)) << editor->GetText();
     EXPECT_EQ(ClipboardText(), "cut ");
     EXPECT_TRUE(editor->IsDocModified()) << "Ctrl+X is Cut";
 
     editor->SetDocModified(false);
     sim.Char('z', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "cut this"; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "cut this"; }, 60000));
     EXPECT_FALSE(editor->IsDocModified()) << "Ctrl+Z is Undo";
 
     editor->SelectChars(4, 8);
     sim.Char('c', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return ClipboardText() == "this"; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return ClipboardText() == "this"; }, 60000));
     EXPECT_FALSE(editor->IsDocModified()) << "Ctrl+C is Copy";
 
     editor->SetCharInsertionPoint(0);
     sim.Char('v', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "thiscut this"; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "thiscut this"; }, 60000));
     EXPECT_TRUE(editor->IsDocModified()) << "Ctrl+V is Paste";
 }
 
@@ -578,17 +592,17 @@ bool Shows(wxStaticBitmapBase* picture, const wxString& file) {
 TEST_F(MainWindow, PlayPicturePressesThenStartsReadingOnRelease) {
     SetText("Words for the picture button to read out loud, long enough to be caught.");
     frame->Raise();
-    PumpFor(200);
+    Settle();
     wxUIActionSimulator sim;
     const wxRect r = frame->btn_play->GetScreenRect();
     sim.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
-    PumpFor(100);
+    Settle();
     sim.MouseDown();
-    ASSERT_TRUE(WaitFor([&] { return Shows(frame->btn_play, "mainplay_press.png"); }, 5000))
+    ASSERT_TRUE(WaitFor([&] { return Shows(frame->btn_play, "mainplay_press.png"); }, 60000))
         << "pressed picture on the way down";
     EXPECT_EQ(frame->isidle, 1) << "nothing starts before the button is released";
     sim.MouseUp();
-    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 0; }, 5000)) << "release starts reading";
+    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 0; }, 60000)) << "release starts reading";
     EXPECT_TRUE(Shows(frame->btn_play, "mainplay_normal.png"));
     EXPECT_TRUE(frame->btn_pause->IsShown());
     EXPECT_EQ(wxWindow::FindFocus(), editor) << "the editor gets the keyboard focus";
@@ -765,14 +779,14 @@ TEST_F(MainWindow, PauseHoldsTheWordsAndPlayGoesOnFromThere) {
         "fifteen sixteen seventeen eighteen nineteen twenty.");
     editor->SetCharInsertionPoint(0);
     frame->OnPlayClick();
-    ASSERT_TRUE(WaitFor([] { return g_wordhl_pos >= 8; }, 20000)) << "no words heard";
+    ASSERT_TRUE(WaitFor([] { return g_wordhl_pos >= 8; }, 60000)) << "no words heard";
     frame->OnPauseClick();
     PumpFor(400);  // the word under way may still finish
     const int pausedAt = g_wordhl_pos;
     PumpFor(600);
     EXPECT_EQ(g_wordhl_pos, pausedAt) << "words went on while paused";
     frame->OnPlayClick();
-    ASSERT_TRUE(WaitFor([&] { return g_wordhl_pos > pausedAt; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return g_wordhl_pos > pausedAt; }, 60000));
     EXPECT_LT(g_wordhl_pos - pausedAt, 20) << "resumed elsewhere than where it paused";
 }
 
@@ -780,12 +794,12 @@ TEST_F(MainWindow, StopThenPlayAtOnceMarksOnlyTheNewReading) {
     SetText("Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron.");
     editor->SetCharInsertionPoint(0);
     frame->OnPlayClick();
-    ASSERT_TRUE(WaitFor([] { return g_wordhl_pos >= 11; }, 20000)) << "no words heard";
+    ASSERT_TRUE(WaitFor([] { return g_wordhl_pos >= 11; }, 60000)) << "no words heard";
     frame->OnStopClick();
     SetText("Hello world");
     editor->SetCharInsertionPoint(6);
     frame->OnPlayClick();
-    ASSERT_TRUE(WaitFor([] { return g_wordhl_len > 0; }, 20000)) << "new reading silent";
+    ASSERT_TRUE(WaitFor([] { return g_wordhl_len > 0; }, 60000)) << "new reading silent";
     EXPECT_EQ(g_wordhl_pos, 0);
     EXPECT_EQ(g_wordhl_len, 5);
     Tick();

@@ -89,7 +89,8 @@ class SettingsDialog : public ::testing::Test {
         dialog = new frmsettings(main, 10030, "Settings", wxDefaultPosition, wxSize(400, 250),
                                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
         dialog->Show();
-        PumpFor(100);
+        EXPECT_TRUE(WaitFor([this] { return dialog->IsShownOnScreen(); }));
+        Settle();
         return dialog;
     }
     // Destroys the dialog the way the main window does after ShowModal and waits until it
@@ -212,9 +213,9 @@ TEST_F(SettingsDialog, SpeedBarRunsFromMinusTenToTen) {
     wxUIActionSimulator sim;
     const wxRect bar = dialog->m_sbarSpeed->GetScreenRect();
     sim.MouseMove(bar.GetRight() - 2, bar.GetTop() + bar.GetHeight() / 2);
-    PumpFor(50);
+    Settle();
     sim.MouseClick();
-    ASSERT_TRUE(WaitFor([&] { return g_speed == 10; }, 3000))
+    ASSERT_TRUE(WaitFor([&] { return g_speed == 10; }, 60000))
         << "speed after the click: " << g_speed;
     EXPECT_EQ(dialog->m_labelSpeed->GetLabel(), "10");
     auto* mainBar = wxDynamicCast(main->FindWindow(10009), wxScrollBar);
