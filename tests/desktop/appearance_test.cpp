@@ -106,7 +106,9 @@ TEST_F(Appearance, ToolbarIconsSuitTheTheme) {
     const wxToolBarToolBase* tool = toolbar->FindById(wxID_NEW);
     ASSERT_NE(tool, nullptr);
     const wxImage have = tool->GetNormalBitmap().ConvertToImage();
-    if (ExpectScale() == 1) EXPECT_TRUE(SameImage(have, want)) << file;
+    if (ExpectScale() == 1) {
+        EXPECT_TRUE(SameImage(have, want)) << file;
+    }
     // Whatever the scale, it is the theme's variant.
     const wxImage other(g_picPath + (ExpectDark() ? "new.png" : "new_ondark.png"),
                         wxBITMAP_TYPE_PNG);
