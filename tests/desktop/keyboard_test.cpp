@@ -14,6 +14,7 @@
 #include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/scrolbar.h>
 #include <wx/statbmp.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
@@ -293,6 +294,21 @@ TEST_F(Keyboard, PronunciationGridNamesItsColumns) {
     frmproeditor editorWindow(frame, wxID_ANY, "Pronunciation Editor");
     EXPECT_EQ(editorWindow.m_grid->GetColLabelValue(0), "Word");
     EXPECT_EQ(editorWindow.m_grid->GetColLabelValue(1), "Say as");
+}
+
+TEST_F(Keyboard, TabLeavesTheSpeakerListBothWays) {
+    wxUIActionSimulator sim;
+    frame->choice_speaker->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->choice_speaker; }));
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->editor; }));
+    frame->choice_speaker->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->choice_speaker; }));
+    sim.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(WaitFor(
+        [&] { return wxWindow::FindFocus() == static_cast<wxWindow*>(frame->sbar_speed); }));
+    sim.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->btn_mp3; }));
 }
 
 }  // namespace

@@ -385,6 +385,14 @@ void frmmain::CreateControls() {
     // Tab is typed into the editor; Ctrl+Tab leaves it, as in GTK's own text views. The order
     // is kept here, on each control's own keys: GTK's search from a picture wanders into the
     // toolbar.
+    // GTK's own lists and bars keep Tab to themselves: the window takes it first for them.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
+        wxWindow* focus = wxWindow::FindFocus();
+        const bool native = focus && (focus == sbar_speed || focus == choice_speaker);
+        if (key.GetKeyCode() != WXK_TAB || key.AltDown() || !native ||
+            !MoveFocus(focus, !key.ShiftDown()))
+            key.Skip();
+    });
     for (wxWindow* control : FocusOrder()) {
         control->Bind(wxEVT_KEY_DOWN, [this, control](wxKeyEvent& key) {
             const bool typed = control == editor && !key.ControlDown();
