@@ -1,20 +1,47 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
-/// An audio file written into a temporary file beside its path and moved onto the path only
-/// when complete, so the path never holds a partial file.
+/// What a kind of audio file is and how large it may grow.
+struct AudioFileFormat {
+    const char* name;    ///< as the user knows it: "AIFF"
+    int libraryFormat;   ///< libsndfile's major and sub format
+    int bytesPerSample;  ///< of the audio data as stored; 0 when compressed
+    /// The largest file the format's size fields can describe (0: no limit to keep). A writer
+    /// never lets a file grow past it, header included.
+    uint64_t maxFileBytes;
+};
+
+/// 16-bit PCM AIFF: its FORM size field is 32 bits wide.
+const AudioFileFormat& AiffFormat();
+
+/// The format an export to `path` is written in.
+const AudioFileFormat& AudioFileFormatForPath(const std::string& path);
+
+/// An audio file written into a hidden temporary file beside its path and renamed onto the
+/// path only when complete, so the path never holds a partial file. Every failure removes the
+/// temporary file and leaves whatever stood at the path as it was.
 class AudioFileWriter {
   public:
     virtual ~AudioFileWriter() = default;
+    /// False when the samples could not be written, the disk is full, or they would take the
+    /// file past its format's limit; the file is then unusable.
     virtual bool Write(const short* samples, size_t count) = 0;
-    /// Closes the file and moves it onto its path; false (and no file) on failure.
+    /// Closes the file and renames it onto its path; false (and no file) on failure.
     virtual bool Finish() = 0;
     /// Removes the temporary file; also done by the destructor when Finish was not called.
     virtual void Discard() = 0;
+    /// Why the last call failed, in words for the user; empty after success.
+    virtual const std::string& Error() const = 0;
+    /// The file the export really replaces (a symbolic link is followed to its target).
+    virtual const std::string& Target() const = 0;
 };
 
-/// A 16-bit PCM mono AIFF file at `path` (UTF-8); null when it cannot be created.
-std::unique_ptr<AudioFileWriter> CreateAiffWriter(const std::string& path, int sampleRate);
+/// A mono file of 16-bit samples at `path` (UTF-8) in `format`. Only a regular file or a new
+/// name is written (a link is followed); null, with `error` set, when it cannot be created.
+std::unique_ptr<AudioFileWriter> CreateAudioFileWriter(const std::string& path, int sampleRate,
+                                                       const AudioFileFormat& format,
+                                                       std::string* error);

@@ -36,7 +36,10 @@ class SpeechEngine {
     /// Any rate from 60 upwards; rates the engine cannot reach directly get pauses between words.
     virtual void SetWordsPerMinute(int wpm) = 0;
     /// Synthesises `text` (code points) chunk by chunk; true when it ran to its end.
-    virtual bool Synthesize(const std::u32string& text, const ChunkFunction& chunk) = 0;
+    /// `closing_pause`: end with the pause that closes a sentence; false when the speech runs on
+    /// in the next call (after a change of speed or voice within a sentence).
+    virtual bool Synthesize(const std::u32string& text, bool closing_pause,
+                            const ChunkFunction& chunk) = 0;
 };
 
 /// libespeak-ng in synchronous mode.

@@ -87,7 +87,7 @@ size_t AudioQueue::Pull(short* out, size_t frames) {
     if (pausing_) {
         if (pause_at_ < 0) {
             for (const AudioMark& m : marks_)
-                if (m.kind == 1 && m.at > pause_from_) {
+                if ((m.kind == 1 || m.kind == kPausePoint) && m.at > pause_from_) {
                     pause_at_ = m.at;
                     break;
                 }

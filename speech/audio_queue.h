@@ -9,13 +9,19 @@
 #include <vector>
 
 /// Something that becomes due when the audio before it has been heard: a word (kind 1) at its
-/// first sample, or the end of a text (kind 2).
+/// first sample, the end of a text (kind 2), or the start of a silence (kPausePoint), where a
+/// pause stops as it would before a word.
 struct AudioMark {
     int64_t at = 0;  ///< sample index in the queue's stream
     int kind = 0;
-    int pos = 0;
+    int pos = 0;  ///< a word: its place in the text the reader sees
     int len = 0;
+    int step = 0;  ///< a word: the plan step and the offset in its said text, to speak on from
+    int said = 0;
 };
+
+/// The kind of a mark where a silence starts; never notified.
+constexpr int kPausePoint = 3;
 
 /// The audio between the synthesiser and the output: a bounded ring of samples that the
 /// synthesiser fills (waiting while it is full) and the output drains, with the marks that fall
@@ -38,7 +44,8 @@ class AudioQueue {
     /// Drops the queued audio from the first word that is not yet playing on; gives that word.
     bool CutAtNextWord(uint64_t generation, AudioMark* word);
 
-    /// Pauses at the next word not yet playing (or, when none is queued yet, the next to come).
+    /// Pauses at the next word or silence not yet playing (or, when none is queued yet, the next
+    /// to come).
     void Pause();
     void Resume();
 

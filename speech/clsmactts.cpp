@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 
+#include "speech/reading_plan.h"
 #include "speech/speech_worker.h"
 #include "speech/voice_order.h"
 #include "speech/vox_event.h"
@@ -11,15 +12,6 @@
 clsmactts clsvoice;
 
 namespace {
-
-// wxString holds UTF-32 on this platform, so one character is one code point.
-std::u32string CodePoints(const wxString& text) {
-    std::u32string out;
-    out.reserve(text.length());
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
-        out += static_cast<char32_t>(static_cast<wxUint32>((*it).GetValue()));
-    return out;
-}
 
 uint64_t g_delivering = 0;
 
@@ -78,12 +70,21 @@ void clsmactts::SetRate(int speed) {
     worker_->SetWordsPerMinute(WordsPerMinuteForSpeed(std::clamp(speed, -10, 10)));
 }
 
-void clsmactts::Speak(wxString text, int) {
-    worker_->Speak(CodePoints(text));
+void clsmactts::Speak(wxString text, int flags) {
+    SpeakPlan((flags & kAsWritten) ? PlainSpeechPlan(CodePoints(text)) : PlanForReading(text));
 }
 
-void clsmactts::Write(wxString text, wxString path, int) {
-    worker_->Write(CodePoints(text), std::string(path.utf8_str()));
+void clsmactts::Write(wxString text, wxString path, int flags) {
+    WritePlan((flags & kAsWritten) ? PlainSpeechPlan(CodePoints(text)) : PlanForReading(text),
+              path);
+}
+
+void clsmactts::SpeakPlan(SpeechPlan plan) {
+    worker_->Speak(std::move(plan));
+}
+
+void clsmactts::WritePlan(SpeechPlan plan, wxString path) {
+    worker_->Write(std::move(plan), std::string(path.utf8_str()));
 }
 
 void clsmactts::Pause() {
@@ -94,6 +95,16 @@ void clsmactts::Resume() {
 }
 void clsmactts::Stop() {
     worker_->Stop();
+}
+
+WriteOutcome clsmactts::FinishedWrite() const {
+    WriteOutcome outcome;
+    const SpeechWorker::WriteOutcome last = worker_->LastWrite();
+    if (last.generation == 0 || last.generation != g_delivering) return outcome;
+    outcome.complete = last.complete;
+    outcome.path = wxString::FromUTF8(last.path);
+    outcome.error = wxString::FromUTF8(last.error);
+    return outcome;
 }
 
 uint64_t clsmactts::SpeakingGeneration() const {

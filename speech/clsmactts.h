@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+#include "speech/speech_plan.h"
+
 class SpeechWorker;
 
 /// One installed voice; every speaker list shows `name`.
@@ -27,6 +29,13 @@ struct VoiceList {
 /// Words per minute for a speed of -10 ... 10: 160 + 20 * speed above 0, 160 + 10 * speed below.
 int WordsPerMinuteForSpeed(int speed);
 
+/// How an audio file export ended.
+struct WriteOutcome {
+    bool complete = false;  ///< the whole file is in place at `path`
+    wxString path;
+    wxString error;  ///< why not, in words for the user
+};
+
 /// The one speech channel. Speak and Write return at once; words about to be heard (kind 1) and
 /// the end of speech or of the file (kind 2) reach g_parent as VoxEvents on the GUI thread.
 class clsmactts {
@@ -40,14 +49,25 @@ class clsmactts {
     /// Selects the voice at a list position; an index naming no voice changes nothing.
     void SetVoice(int index);
     void SetRate(int speed);
+    /// Flags of Speak and Write: hand the text over as written, without the pronunciation list
+    /// and tags (listening to a replacement, the command line's --plain).
+    enum { kAsWritten = 1 };
+    /// Reads `text` aloud as the reading switches say; words are notified at their place in it.
     void Speak(wxString text, int flags);
     /// Speaks into an AIFF file at `path`; kind 2 arrives when the complete file is in place.
     void Write(wxString text, wxString path, int flags);
+    /// The same for a plan made elsewhere.
+    void SpeakPlan(SpeechPlan plan);
+    void WritePlan(SpeechPlan plan, wxString path);
     /// Pauses at the end of the word being spoken.
     void Pause();
     void Resume();
     /// Silences at once and discards the rest; no notification of the stopped text follows.
     void Stop();
+
+    /// While the end of a Write is being delivered (kind 2): how that Write ended. At any other
+    /// time, and for the end of spoken reading, an outcome that is not complete.
+    WriteOutcome FinishedWrite() const;
 
     VoiceList* voices = nullptr;
 

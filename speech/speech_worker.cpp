@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -16,6 +17,12 @@ namespace {
 constexpr double kQueueSeconds = 1.0;
 
 constexpr double kStalledSeconds = 3.0;
+
+// The user asked for silence (PARLANCE_AUDIO=null): no device is ever tried.
+bool IsSilentChoice() {
+    const char* choice = std::getenv("PARLANCE_AUDIO");
+    return choice && std::strcmp(choice, "null") == 0;
+}
 
 bool IsBlank(char32_t c) {
     return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r';
@@ -34,6 +41,59 @@ size_t PieceEnd(const std::u32string& text, size_t from, size_t length) {
         if (!blank) blank = i;
     }
     return blank ? blank : limit;
+}
+
+// Speed tags scale the user's speed within what the engine can say.
+constexpr int kSlowestWpm = 60;
+constexpr int kFastestWpm = 900;
+
+// Whether a said text ends a sentence or paragraph, so the pause after it belongs there.
+bool EndsSentence(const std::u32string& text) {
+    size_t i = text.size();
+    while (i > 0 && (text[i - 1] == U' ' || text[i - 1] == U'\t')) --i;
+    if (i == 0) return true;
+    const char32_t last = text[i - 1];
+    return last == U'.' || last == U'!' || last == U'?' || last == U':' || last == U';' ||
+           last == U'\n' || last == U'\r' || last == 0x2026 || last == 0x3002;
+}
+
+std::string Utf8(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xe0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
+std::string Trimmed(const std::string& text) {
+    size_t s = 0, e = text.size();
+    while (s < e && std::isspace(static_cast<unsigned char>(text[s]))) ++s;
+    while (e > s && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
+    return text.substr(s, e - s);
+}
+
+// Speaker names as typed in a tag may differ from the list in the case of ASCII letters.
+bool SameLetters(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -58,6 +118,7 @@ SpeechWorker::~SpeechWorker() {
     }
     if (thread_.joinable()) thread_.join();
     if (watcher_.joinable()) watcher_.join();
+    std::lock_guard<std::mutex> lock(output_mutex_);
     if (output_) output_->Close();
 }
 
@@ -77,15 +138,15 @@ void SpeechWorker::SetWordsPerMinute(int wpm) {
     queue_->Wake();
 }
 
-uint64_t SpeechWorker::Speak(std::u32string text) {
+uint64_t SpeechWorker::Speak(SpeechPlan plan) {
     Job job;
-    job.text = std::move(text);
+    job.plan = std::make_shared<const SpeechPlan>(std::move(plan));
     return Submit(std::move(job));
 }
 
-uint64_t SpeechWorker::Write(std::u32string text, std::string path) {
+uint64_t SpeechWorker::Write(SpeechPlan plan, std::string path) {
     Job job;
-    job.text = std::move(text);
+    job.plan = std::make_shared<const SpeechPlan>(std::move(plan));
     job.path = std::move(path);
     job.write = true;
     return Submit(std::move(job));
@@ -153,31 +214,95 @@ uint64_t SpeechWorker::ApplySettings() {
         wanted = wanted_;
         version = settings_version_;
     }
-    if (wanted.voice != applied_.voice && !wanted.voice.empty()) engine_->SetVoice(wanted.voice);
-    if (wanted.wpm != applied_.wpm || wanted.voice != applied_.voice) {
-        if (wanted.wpm > 0) engine_->SetWordsPerMinute(wanted.wpm);
+    // A voice the user picks while reading holds until the text's next speaker tag.
+    if (wanted.voice != plan_.user_voice_seen) {
+        plan_.user_voice_seen = wanted.voice;
+        plan_.user_voice_from = static_cast<long>(plan_.step);
+        plan_.voice.clear();
     }
-    applied_ = wanted;
+    user_ = wanted;
+    ApplyToEngine(wanted);
     applied_version_ = version;
     return version;
 }
 
-void SpeechWorker::EnsureOutput() {
-    if (output_started_) return;
-    output_started_ = true;
-    const char* choice = std::getenv("PARLANCE_AUDIO");
-    auto pull = [this](short* out, size_t frames) { return queue_->Pull(out, frames); };
-    if (!choice || std::strcmp(choice, "null") != 0) {
-        output_ = CreatePortAudioOutput();
-        if (!output_->Start(sample_rate_, pull)) output_.reset();
+bool SpeechWorker::StartRealOutput() {
+    if (IsSilentChoice()) return false;
+    output_ = CreatePortAudioOutput();
+    if (output_->Start(sample_rate_,
+                       [this](short* out, size_t frames) { return queue_->Pull(out, frames); }))
+        return true;
+    output_.reset();
+    return false;
+}
+
+void SpeechWorker::StartSilentOutput() {
+    output_ = CreateNullAudioOutput();
+    output_->Start(sample_rate_,
+                   [this](short* out, size_t frames) { return queue_->Pull(out, frames); });
+}
+
+void SpeechWorker::ApplyToEngine(const Settings& user) {
+    Settings effective;
+    effective.voice = plan_.voice.empty() ? user.voice : plan_.voice;
+    // Speed tags scale the user's speed, which still moves under them.
+    if (user.wpm > 0)
+        effective.wpm = std::clamp(user.wpm * plan_.percent / 100, kSlowestWpm, kFastestWpm);
+    if (effective.voice != applied_.voice && !effective.voice.empty())
+        engine_->SetVoice(effective.voice);
+    if (effective.wpm != applied_.wpm || effective.voice != applied_.voice) {
+        if (effective.wpm > 0) engine_->SetWordsPerMinute(effective.wpm);
     }
-    // No device is no error: the silent sink keeps time as a sound card would.
-    if (!output_) {
-        output_ = CreateNullAudioOutput();
-        output_->Start(sample_rate_, pull);
+    applied_ = effective;
+}
+
+void SpeechWorker::BeginPlan() {
+    plan_ = PlanState();
+    std::lock_guard<std::mutex> lock(settings_mutex_);
+    plan_.user_voice_seen = wanted_.voice;
+}
+
+void SpeechWorker::RestorePlanState(const SpeechPlan& plan, size_t step) {
+    plan_.step = step;
+    plan_.percent = PlanSpeedAt(plan, step);
+    plan_.voice = VoiceIdentifierFor(PlanVoiceAt(
+        plan, step,
+        [this](const std::u32string& name) { return !VoiceIdentifierFor(name).empty(); },
+        plan_.user_voice_from));
+}
+
+std::string SpeechWorker::VoiceIdentifierFor(const std::u32string& name) const {
+    if (name.empty()) return std::string();
+    const std::string wanted = Trimmed(Utf8(name));
+    for (const EngineVoice& v : voices_)
+        if (SameLetters(Trimmed(v.name), wanted)) return v.identifier;
+    return std::string();
+}
+
+void SpeechWorker::EnsureOutput() {
+    std::lock_guard<std::mutex> lock(output_mutex_);
+    if (!output_started_) {
+        output_started_ = true;
+        // No device is no error: the silent sink keeps time as a sound card would.
+        on_silent_fallback_ = !StartRealOutput() && !IsSilentChoice();
+        if (!output_) StartSilentOutput();
+        queue_->SetLatencyFrames(static_cast<int64_t>(output_->LatencySeconds() * sample_rate_));
+        watcher_ = std::thread([this] { WatchHeard(); });
+        return;
+    }
+    if (!on_silent_fallback_) return;
+    // The sound server may be back (restarted, or started after the program): each reading
+    // tries it again rather than staying silent for good.
+    std::unique_ptr<AudioOutput> silent = std::move(output_);
+    silent->Close();
+    if (StartRealOutput()) {
+        on_silent_fallback_ = false;
+    } else {
+        output_ = std::move(silent);
+        output_->Start(sample_rate_,
+                       [this](short* out, size_t frames) { return queue_->Pull(out, frames); });
     }
     queue_->SetLatencyFrames(static_cast<int64_t>(output_->LatencySeconds() * sample_rate_));
-    watcher_ = std::thread([this] { WatchHeard(); });
 }
 
 void SpeechWorker::WatchHeard() {
@@ -185,50 +310,131 @@ void SpeechWorker::WatchHeard() {
         // The output wakes this as soon as what it has played makes a mark due.
         uint64_t generation = 0;
         for (const AudioMark& mark : queue_->WaitHeard(&generation, 100))
-            notify_(generation, mark.kind, mark.pos, mark.len);
-        // A sound server that went away leaves its stream silent for good: read on through the
-        // silent sink rather than never reaching the end. Longer than a stream's start-up stall.
+            if (mark.kind != kPausePoint) notify_(generation, mark.kind, mark.pos, mark.len);
+        // A sound server that went away leaves its stream silent: read on through the silent
+        // sink rather than never reaching the end. Longer than a stream's start-up stall.
         if (queue_->Stalled(kStalledSeconds)) {
+            std::lock_guard<std::mutex> lock(output_mutex_);
             output_->Close();
-            output_ = CreateNullAudioOutput();
+            StartSilentOutput();
+            on_silent_fallback_ = !IsSilentChoice();
             queue_->SetLatencyFrames(0);
-            output_->Start(sample_rate_,
-                           [this](short* out, size_t frames) { return queue_->Pull(out, frames); });
         }
     }
+}
+
+bool SpeechWorker::TryCut(uint64_t generation, Restart* restart) {
+    AudioMark word;
+    if (!queue_->CutAtNextWord(generation, &word)) return false;
+    restart->due = true;
+    restart->step = static_cast<size_t>(word.step);
+    restart->said = word.said;
+    return true;
+}
+
+bool SpeechWorker::QueueSilence(uint64_t generation, int milliseconds, Restart* restart) {
+    static const std::vector<short> zeros(4096, 0);
+    int64_t left = static_cast<int64_t>(sample_rate_) * milliseconds / 1000;
+    bool deferred = false;
+    auto interrupt = [&] {
+        return !Current(generation) || (settings_version_ != applied_version_ && !deferred);
+    };
+    while (left > 0) {
+        const size_t count = static_cast<size_t>(std::min<int64_t>(left, zeros.size()));
+        const size_t pushed = queue_->Push(generation, zeros.data(), count, interrupt);
+        left -= static_cast<int64_t>(pushed);
+        if (!Current(generation)) return false;
+        if (settings_version_ != applied_version_ && !deferred) {
+            // Words before the silence are still queued: say them again with the new settings.
+            if (TryCut(generation, restart)) return false;
+            deferred = true;
+        }
+    }
+    return true;
 }
 
 void SpeechWorker::RunSpeak(const Job& job) {
     EnsureOutput();
     const uint64_t generation = job.generation;
-    WordSnapper snapper(job.text);
-    int from = 0;
-    while (Current(generation)) {
+    const SpeechPlan& plan = *job.plan;
+    BeginPlan();
+    size_t last_say = 0;
+    for (size_t i = 0; i < plan.steps.size(); ++i)
+        if (plan.steps[i].kind == SpeechStep::Kind::Say) last_say = i;
+    size_t k = 0;  // the step being carried out
+    int from = 0;  // where its said text goes on
+    std::unique_ptr<WordSnapper> snapper;
+    size_t snapper_step = plan.steps.size();
+    int last_source = -1;  // a replacement's words all stand for one word, marked once
+    while (Current(generation) && k < plan.steps.size()) {
+        const SpeechStep& step = plan.steps[k];
+        plan_.step = k;
+        if (step.kind == SpeechStep::Kind::Speed) {
+            plan_.percent = step.value;
+            ++k;
+            continue;
+        }
+        if (step.kind == SpeechStep::Kind::Voice) {
+            const std::string id = VoiceIdentifierFor(step.text);
+            if (!id.empty()) plan_.voice = id;
+            ++k;
+            continue;
+        }
+        if (step.kind == SpeechStep::Kind::Pause) {
+            // A pause asked for before the silence stops there, not after it.
+            queue_->AddMark(generation,
+                            {queue_->WriteIndex(), kPausePoint, 0, 0, static_cast<int>(k), 0});
+            Restart restart;
+            if (!QueueSilence(generation, step.value, &restart)) {
+                if (!restart.due) return;
+                k = restart.step;
+                from = restart.said;
+                RestorePlanState(plan, k);
+                snapper_step = plan.steps.size();
+                last_source = -1;
+                continue;
+            }
+            ++k;
+            from = 0;
+            continue;
+        }
+        if (snapper_step != k) {
+            snapper = std::make_unique<WordSnapper>(step.text);
+            snapper_step = k;
+            if (from > 0) snapper->RestartAt(from);
+        }
         const uint64_t version = ApplySettings();
         const int64_t base = queue_->WriteIndex();
         bool deferred = false;  // the settings changed but no later word is queued yet
-        int restart_at = -1;
+        Restart restart;
         int64_t last_at = base;  // the last word queued: its sample and its place in the text
         int last_pos = from;
         std::vector<WordSpan> passed;
         auto interrupt = [&] {
             return !Current(generation) || (settings_version_ != version && !deferred);
         };
+        auto mark = [&](const WordSpan& said, int64_t at) {
+            int start = 0, end = 0;
+            if (!step.ToSource(said.start, said.length, &start, &end) || start == last_source)
+                return;
+            last_source = start;
+            queue_->AddMark(generation,
+                            {at, 1, start, end - start, static_cast<int>(k), said.start});
+        };
         auto chunk = [&](const short* samples, int count, const std::vector<EngineWord>& words) {
             if (!Current(generation)) return false;
             for (const EngineWord& w : words) {
                 WordSpan span;
-                if (!snapper.Snap(from + w.position, w.length, &span, &passed)) continue;
+                if (!snapper->Snap(from + w.position, w.length, &span, &passed)) continue;
                 const int64_t at = std::max(last_at, base + w.sample);
                 // Words the engine folded into a neighbour get their share of the audio since
                 // the last word, by their place in the text.
                 for (const WordSpan& p : passed) {
                     int64_t share = last_at + (at - last_at) * std::max(0, p.start - last_pos) /
                                                   std::max(1, span.start - last_pos);
-                    queue_->AddMark(generation,
-                                    {std::clamp(share, last_at, at), 1, p.start, p.length});
+                    mark(p, std::clamp(share, last_at, at));
                 }
-                queue_->AddMark(generation, {at, 1, span.start, span.length});
+                mark(span, at);
                 last_at = at;
                 last_pos = span.start;
                 deferred = false;
@@ -240,58 +446,112 @@ void SpeechWorker::RunSpeak(const Job& job) {
                 if (settings_version_ != version && !deferred) {
                     // New voice or rate: cut the queue at the next word not yet playing and
                     // synthesise again from there.
-                    AudioMark word;
-                    if (queue_->CutAtNextWord(generation, &word)) {
-                        restart_at = word.pos;
-                        return false;
-                    }
+                    if (TryCut(generation, &restart)) return false;
                     deferred = true;
                 }
             }
             // The whole chunk is queued now, so its own words can be cut at too.
             if (settings_version_ != version) {
-                AudioMark word;
-                if (queue_->CutAtNextWord(generation, &word)) {
-                    restart_at = word.pos;
-                    return false;
-                }
+                if (TryCut(generation, &restart)) return false;
                 deferred = true;
             }
             return true;
         };
-        const size_t end = PieceEnd(job.text, from, piece_length_);
-        engine_->Synthesize(job.text.substr(from, end - from), chunk);
+        const size_t end = PieceEnd(step.text, from, piece_length_);
+        // Speech that runs on after a speed or voice tag within a sentence keeps its flow.
+        const bool closing = end < step.text.size() || k >= last_say || EndsSentence(step.text);
+        engine_->Synthesize(step.text.substr(from, end - from), closing, chunk);
         if (!Current(generation)) return;
-        if (restart_at >= 0) {
-            from = restart_at;
-            snapper.RestartAt(from);
+        if (restart.due) {
+            k = restart.step;
+            from = restart.said;
+            RestorePlanState(plan, k);
+            if (snapper_step == k)
+                snapper->RestartAt(from);
+            else
+                snapper_step = plan.steps.size();
+            last_source = -1;
             continue;
         }
-        if (end < job.text.size()) {
+        if (end < step.text.size()) {
             from = static_cast<int>(end);
             continue;
         }
-        queue_->AddMark(generation, {queue_->WriteIndex(), 2, 0, 0});
-        return;
+        ++k;
+        from = 0;
     }
+    if (!Current(generation)) return;
+    queue_->AddMark(generation, {queue_->WriteIndex(), 2, 0, 0});
 }
 
 void SpeechWorker::RunWrite(const Job& job) {
     const uint64_t generation = job.generation;
+    const SpeechPlan& plan = *job.plan;
+    BeginPlan();
     ApplySettings();
-    std::unique_ptr<AudioFileWriter> writer = CreateAiffWriter(job.path, sample_rate_);
+    // A file keeps the voice and speed it started with; only the text's own tags change them.
+    const Settings user = user_;
+    WriteOutcome outcome;
+    outcome.generation = generation;
+    outcome.path = job.path;
+    std::unique_ptr<AudioFileWriter> writer = CreateAudioFileWriter(
+        job.path, sample_rate_, AudioFileFormatForPath(job.path), &outcome.error);
     bool ok = writer != nullptr;
-    if (ok) {
-        ok = engine_->Synthesize(
-            job.text, [&](const short* samples, int count, const std::vector<EngineWord>&) {
-                return Current(generation) && writer->Write(samples, static_cast<size_t>(count));
-            });
+    size_t last_say = 0;
+    for (size_t i = 0; i < plan.steps.size(); ++i)
+        if (plan.steps[i].kind == SpeechStep::Kind::Say) last_say = i;
+    auto write = [&](const short* samples, int count, const std::vector<EngineWord>&) {
+        return Current(generation) && writer->Write(samples, static_cast<size_t>(count));
+    };
+    static const std::vector<short> zeros(4096, 0);
+    for (size_t k = 0; ok && k < plan.steps.size() && Current(generation); ++k) {
+        const SpeechStep& step = plan.steps[k];
+        switch (step.kind) {
+            case SpeechStep::Kind::Speed:
+                plan_.percent = step.value;
+                ApplyToEngine(user);
+                break;
+            case SpeechStep::Kind::Voice: {
+                const std::string id = VoiceIdentifierFor(step.text);
+                if (!id.empty()) plan_.voice = id;
+                ApplyToEngine(user);
+                break;
+            }
+            case SpeechStep::Kind::Pause:
+                for (int64_t left = static_cast<int64_t>(sample_rate_) * step.value / 1000;
+                     ok && left > 0 && Current(generation);) {
+                    const int count = static_cast<int>(std::min<int64_t>(left, zeros.size()));
+                    ok = write(zeros.data(), count, {});
+                    left -= count;
+                }
+                break;
+            case SpeechStep::Kind::Say:
+                ok =
+                    engine_->Synthesize(step.text, k >= last_say || EndsSentence(step.text), write);
+                break;
+        }
     }
+    if (!ok && writer) outcome.error = writer->Error();
     {
         std::lock_guard<std::mutex> finishing(finish_mutex_);
         if (!Current(generation)) return;  // the writer's destructor removes the partial file
-        if (ok) ok = writer->Finish();
+        if (ok) {
+            ok = writer->Finish();
+            outcome.error = writer->Error();
+        }
+    }
+    if (writer) writer.reset();  // a failed file is gone before anyone hears of the failure
+    if (!ok && outcome.error.empty()) outcome.error = "the speech engine stopped";
+    outcome.complete = ok;
+    {
+        std::lock_guard<std::mutex> lock(outcome_mutex_);
+        last_write_ = outcome;
     }
     // Callers wait for the end of the file; a file that could not be written ends too.
     notify_(generation, 2, 0, 0);
+}
+
+SpeechWorker::WriteOutcome SpeechWorker::LastWrite() const {
+    std::lock_guard<std::mutex> lock(outcome_mutex_);
+    return last_write_;
 }

@@ -15,6 +15,7 @@
 #include "platform/audio_output.h"
 #include "platform/speech_engine.h"
 #include "speech/audio_queue.h"
+#include "speech/speech_plan.h"
 
 /// Owns the speech engine on a thread of its own and streams its audio to the output through a
 /// short queue. Every public function is called from one thread (the GUI thread); `notify` is
@@ -38,10 +39,16 @@ class SpeechWorker {
     void SetVoice(const std::string& identifier);
     void SetWordsPerMinute(int wpm);
 
-    /// Replaces whatever runs by speaking `text`; returns the new generation.
-    uint64_t Speak(std::u32string text);
-    /// Replaces whatever runs by speaking `text` into an AIFF file at `path` (UTF-8).
-    uint64_t Write(std::u32string text, std::string path);
+    /// Replaces whatever runs by carrying out `plan` aloud; returns the new generation. Words
+    /// are notified at their place in the original text the plan was made from.
+    uint64_t Speak(SpeechPlan plan);
+    /// Replaces whatever runs by carrying out `plan` into an AIFF file at `path` (UTF-8).
+    uint64_t Write(SpeechPlan plan, std::string path);
+    /// The same for a text said exactly as written.
+    uint64_t Speak(std::u32string text) { return Speak(PlainSpeechPlan(std::move(text))); }
+    uint64_t Write(std::u32string text, std::string path) {
+        return Write(PlainSpeechPlan(std::move(text)), std::move(path));
+    }
     void Pause();
     void Resume();
     /// Silences at once; nothing of the stopped text is notified afterwards.
@@ -49,10 +56,20 @@ class SpeechWorker {
     /// The generation of the current text; notifications of any other one are stale.
     uint64_t Generation() const { return generation_; }
 
+    /// How a Write ended.
+    struct WriteOutcome {
+        uint64_t generation = 0;  ///< of the Write; 0 when none has ended
+        bool complete = false;    ///< the whole file is in place at `path`
+        std::string path;
+        std::string error;  ///< why not, in words for the user
+    };
+    /// The last Write that ran to its end (its kind-2 notification follows this being set).
+    WriteOutcome LastWrite() const;
+
   private:
     struct Job {
         uint64_t generation = 0;
-        std::u32string text;
+        std::shared_ptr<const SpeechPlan> plan;
         std::string path;
         bool write = false;
     };
@@ -60,13 +77,35 @@ class SpeechWorker {
         std::string voice;
         int wpm = 0;
     };
+    // What the plan being carried out has asked for so far (worker thread only).
+    struct PlanState {
+        size_t step = 0;
+        int percent = 100;
+        std::string voice;          // engine identifier; empty: the user's voice
+        long user_voice_from = -1;  // the step where the user last chose a voice
+        std::string user_voice_seen;
+    };
+    // Where to speak on from after the queue was cut.
+    struct Restart {
+        bool due = false;
+        size_t step = 0;
+        int said = 0;
+    };
 
     uint64_t Submit(Job job);
     void Run(std::promise<void>* ready);
     void RunSpeak(const Job& job);
     void RunWrite(const Job& job);
     uint64_t ApplySettings();
+    void ApplyToEngine(const Settings& user);
+    void BeginPlan();
+    void RestorePlanState(const SpeechPlan& plan, size_t step);
+    std::string VoiceIdentifierFor(const std::u32string& name) const;
+    bool TryCut(uint64_t generation, Restart* restart);
+    bool QueueSilence(uint64_t generation, int milliseconds, Restart* restart);
     void EnsureOutput();
+    bool StartRealOutput();  // output_mutex_ held
+    void StartSilentOutput();
     void WatchHeard();
     bool Current(uint64_t generation) const { return generation == generation_; }
 
@@ -83,8 +122,13 @@ class SpeechWorker {
     std::mutex settings_mutex_;
     Settings wanted_;
     std::atomic<uint64_t> settings_version_{0};
-    Settings applied_;  // worker thread only
+    Settings applied_;  // what the engine has now; worker thread only
+    Settings user_;     // what the user asked for when last applied; worker thread only
     uint64_t applied_version_ = 0;
+    PlanState plan_;  // worker thread only
+
+    mutable std::mutex outcome_mutex_;
+    WriteOutcome last_write_;
 
     std::mutex jobs_mutex_;
     // Held while a finished file is renamed into place, so a Stop either comes first (no file)
@@ -93,9 +137,12 @@ class SpeechWorker {
     std::condition_variable jobs_cv_;
     std::optional<Job> pending_;
 
-    // Opened by the worker at the first Speak, replaced only by the watcher after that.
+    // Opened by the worker at the first Speak; replaced by the watcher when the sound server
+    // goes away, and by the worker when a later Speak finds it back.
+    std::mutex output_mutex_;
     std::unique_ptr<AudioOutput> output_;
-    bool output_started_ = false;  // worker thread only
+    bool output_started_ = false;
+    bool on_silent_fallback_ = false;  // silent only because the real output failed
     std::thread watcher_;
     std::thread thread_;
 };

@@ -21,5 +21,6 @@ int main(int argc, char** argv) {
         return RunCommandLine(command);
     }
     PreferX11Backend();
-    return wxEntry(argc, argv);
+    const int status = wxEntry(argc, argv);
+    return HandedOverToRunningInstance() ? 0 : status;
 }

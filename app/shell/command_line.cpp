@@ -1,18 +1,24 @@
 #include "app/shell/command_line.h"
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <thread>
 
-#include <sys/stat.h>
-
 #include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
 
+#include "app/globals.h"
+#include "pronunciation/pronunciation_store.h"
+#include "platform/export_target.h"
 #include "settings/atomic_file.h"
 #include "settings/number_text.h"
 #include "speech/clsmactts.h"
+#include "speech/reading_plan.h"
 #include "speech/vox_event.h"
 #include "ui/main/text_file.h"
 
@@ -31,6 +37,13 @@ bool ReadInput(const std::string& input, std::string& bytes) {
     return !std::cin.bad();
 }
 
+// Output that could not be written (a full disk, a closed pipe) is a failure like any other.
+int FinishOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "parlance: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
+}
+
 // Runs the pending notifications until the channel reports the end of the text.
 void WaitForEndOfSpeech(const bool& done) {
     while (!done) {
@@ -45,7 +58,7 @@ void WaitForEndOfSpeech(const bool& done) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine c;
-    bool voiceGiven = false, speedGiven = false;
+    bool voiceGiven = false, speedGiven = false, plainGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto needs = [&](size_t count) { return i + count < args.size(); };
@@ -72,6 +85,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return Invalid("more than one action: " + a);
             c.input = args[++i];
             c.output = args[++i];
+        } else if (a == "--plain") {
+            c.plain = plainGiven = true;
         } else if (a == "--voice" || a == "--speed") {
             if (!needs(1)) return Invalid(a + " needs a number");
             long value = 0;
@@ -96,8 +111,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     const bool speaks =
         c.action == CommandLine::Action::Say || c.action == CommandLine::Action::Export;
-    if ((voiceGiven || speedGiven) && !speaks)
-        return Invalid("--voice and --speed go with --say or --export");
+    if ((voiceGiven || speedGiven || plainGiven) && !speaks)
+        return Invalid("--voice, --speed and --plain go with --say or --export");
     return c;
 }
 
@@ -109,6 +124,8 @@ std::string CommandLineUsage() {
            "  --export FILE OUT.aiff         speak a text file into an AIFF audio file\n"
            "  --voice N                      with --say or --export: the voice at position N\n"
            "  --speed S                      with --say or --export: speed from -10 to 10\n"
+           "  --plain                        with --say or --export: read the text as written,\n"
+           "                                 without the pronunciation list and tags\n"
            "  --help                         show this text\n"
            "  --version                      show the version\n"
            "Exit status: 0 done, 1 a file could not be read or written, 2 a bad argument.\n";
@@ -121,14 +138,14 @@ int RunCommandLine(const CommandLine& command) {
             return 2;
         case CommandLine::Action::Help:
             std::fputs(CommandLineUsage().c_str(), stdout);
-            return 0;
+            return FinishOutput();
         case CommandLine::Action::Version:
             std::puts("Parlance Linux 2.0");
-            return 0;
+            return FinishOutput();
         case CommandLine::Action::ListVoices:
             for (const VoiceInfo& v : clsvoice.voices->entries)
                 std::printf("%d\t%s\n", v.index, static_cast<const char*>(v.name.utf8_str()));
-            return 0;
+            return FinishOutput();
         case CommandLine::Action::Window:
             return 0;
         case CommandLine::Action::Say:
@@ -141,36 +158,57 @@ int RunCommandLine(const CommandLine& command) {
                      clsvoice.voices->count);
         return 2;
     }
+    if (command.action == CommandLine::Action::Export) {
+        // Refused before anything is read or spoken: the file must be a regular one or a new
+        // name, and never the text being exported.
+        std::string target, reason;
+        if (!ResolveExportTarget(command.output, &target, &reason)) {
+            std::fprintf(stderr, "parlance: cannot write %s: %s\n", command.output.c_str(),
+                         reason.c_str());
+            return 1;
+        }
+        if (command.input != "-" && IsSameFile(command.input, target)) {
+            std::fprintf(stderr, "parlance: cannot write %s: it is the text file being exported\n",
+                         command.output.c_str());
+            return 1;
+        }
+        // An interrupted export leaves no temporary file behind.
+        RemovePartFilesOnTerminationSignals();
+    }
     std::string bytes;
     if (!ReadInput(command.input, bytes)) {
         std::fprintf(stderr, "parlance: cannot read %s\n", command.input.c_str());
         return 1;
     }
     const wxString text = wxString::FromUTF8(NormalizeLineEnds(DecodeTextBytes(bytes)));
+    SpeechPlan plan = PlainSpeechPlan(CodePoints(text));
+    if (!command.plain) {
+        // The list the window uses, from beside the program; without one, no words are replaced.
+        if (g_AppPath.empty())
+            SetProgramFolder(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+        LoadWordXml(g_AppPath + "/PE.xml");
+        plan = BuildSpeechPlan(CodePoints(text), CurrentPronunciationRules(), PlanOptions());
+    }
 
     bool done = false;
-    SetHeadlessVoxReceiver([&done](int kind, int, int) {
-        if (kind == 2) done = true;
+    WriteOutcome outcome;
+    SetHeadlessVoxReceiver([&done, &outcome](int kind, int, int) {
+        if (kind != 2) return;
+        done = true;
+        outcome = clsvoice.FinishedWrite();
     });
     if (command.voice >= 0) clsvoice.SetVoice(command.voice);
     clsvoice.SetRate(command.speed);
     if (command.action == CommandLine::Action::Say) {
-        clsvoice.Speak(text, 0);
+        clsvoice.SpeakPlan(std::move(plan));
         WaitForEndOfSpeech(done);
         return 0;
     }
-    // The channel writes a temporary file and renames it onto the path when complete, so a
-    // successful export leaves a new file there; an old file left as it was means it failed.
-    struct stat before;
-    const bool existed = ::stat(command.output.c_str(), &before) == 0;
-    clsvoice.Write(text, wxString::FromUTF8(command.output), 0);
+    clsvoice.WritePlan(std::move(plan), wxString::FromUTF8(command.output));
     WaitForEndOfSpeech(done);
-    struct stat after;
-    const bool written =
-        ::stat(command.output.c_str(), &after) == 0 &&
-        (!existed || after.st_ino != before.st_ino || after.st_dev != before.st_dev);
-    if (!written) {
-        std::fprintf(stderr, "parlance: cannot write %s\n", command.output.c_str());
+    if (!outcome.complete) {
+        std::fprintf(stderr, "parlance: cannot write %s: %s\n", command.output.c_str(),
+                     static_cast<const char*>(outcome.error.utf8_str()));
         return 1;
     }
     return 0;

@@ -11,6 +11,7 @@ struct CommandLine {
     std::string output;  ///< --export: the AIFF file
     int voice = -1;      ///< --voice: a list position; -1 keeps the default voice
     int speed = 0;       ///< --speed: -10 ... 10
+    bool plain = false;  ///< --plain: the text as written, without pronunciation list and tags
     std::string error;   ///< Invalid: one line naming the bad argument
 };
 
@@ -21,5 +22,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string CommandLineUsage();
 
 /// Runs a command-line action without any window, lock or settings write; returns the exit
-/// status: 0 done, 1 a file could not be read or written, 2 a bad argument.
+/// status: 0 done, 1 a file could not be read or written, 2 a bad argument. Speech follows the
+/// program's pronunciation list (PE.xml beside it) and the text's tags unless `plain`.
 int RunCommandLine(const CommandLine& command);

@@ -9,6 +9,8 @@
 
 #include "app/globals.h"
 #include "app/shell/frmsplash.h"
+#include "app/shell/instance_lock.h"
+#include "app/shell/session_end.h"
 #include "hotkeys/hotkeys.h"
 #include "settings/settings_store.h"
 #include "ui/main/frmmain.h"
@@ -16,7 +18,8 @@
 
 namespace {
 // Created in OnInit, released in OnExit: holds the per-user lock for the whole run.
-std::unique_ptr<wxSingleInstanceChecker> m_checker;
+std::unique_ptr<InstanceLock> m_checker;
+bool g_handedOver = false;
 
 // Benchmark hook for bench/run's start-up figure: with PARLANCE_EXIT_WHEN_SHOWN set, the first
 // idle after the main window is on screen prints the monotonic clock (ns) and ends the program,
@@ -37,16 +40,31 @@ void ExitWhenMainWindowShown(wxApp* app) {
 
 }  // namespace
 
+bool HandedOverToRunningInstance() {
+    return g_handedOver;
+}
+
 wxString LockNameForUser(const wxString& login) {
     return wxString::Format("PL9Lock-%s", login);
 }
 
 bool ZirazeApp::OnInit() {
-    m_checker = std::make_unique<wxSingleInstanceChecker>();
-    if (!m_checker->Create(LockNameForUser(wxGetUserId())) || m_checker->IsAnotherRunning()) {
+    const std::string lockFolder = InstanceLock::DefaultFolder();
+    const std::string lockName = LockNameForUser(wxGetUserId()).utf8_string();
+    m_checker = std::make_unique<InstanceLock>();
+    if (!m_checker->Acquire(lockFolder, lockName)) {
         m_checker.reset();
+        // The running instance comes to the front instead; nothing else happens here.
+        std::vector<std::string> args;
+        for (int i = 1; i < argc; ++i) args.push_back(argv[i].utf8_string());
+        g_handedOver = InstanceLock::HandOver(lockFolder, lockName, args);
+        if (!g_handedOver) std::fprintf(stderr, "parlance: Parlance is already running\n");
         return false;
     }
+    m_checker->Listen([this](const std::vector<std::string>& args) {
+        CallAfter([args] { BringToFront(args); });
+    });
+    SaveWorkWhenEndedFromOutside(*this);
 
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);
@@ -56,6 +74,7 @@ bool ZirazeApp::OnInit() {
     auto* splash = new frmsplash(nullptr, 10032, _("Parlance"), wxDefaultPosition, wxSize(482, 228),
                                  wxBORDER_NONE | wxFRAME_NO_TASKBAR);
     splash->Show(true);
+    CallAfter([] { OfferRecoveredText(); });
     if (wxGetenv("PARLANCE_EXIT_WHEN_SHOWN")) ExitWhenMainWindowShown(this);
     return true;
 }

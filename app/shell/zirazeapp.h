@@ -1,7 +1,6 @@
 #pragma once
 
 #include <wx/app.h>
-#include <wx/snglinst.h>
 
 /// The application: single-instance lock, image decoders, splash-driven start-up, shutdown.
 class ZirazeApp : public wxApp {
@@ -12,6 +11,10 @@ class ZirazeApp : public wxApp {
 
 /// The per-user lock name "PL9Lock-<login>".
 wxString LockNameForUser(const wxString& login);
+
+/// This launch found the program running and handed its arguments over (its window came to
+/// the front): the launch itself succeeded.
+bool HandedOverToRunningInstance();
 
 /// Writes the reading settings back: "Reader", "Speed", then "IsWatchClipboard".
 void SaveReadingSettings();

@@ -108,7 +108,8 @@ class EspeakEngine : public SpeechEngine {
         espeak_SetParameter(espeakWORDGAP, gap, 0);
     }
 
-    bool Synthesize(const std::u32string& text, const ChunkFunction& chunk) override {
+    bool Synthesize(const std::u32string& text, bool closing_pause,
+                    const ChunkFunction& chunk) override {
         if (rate_ <= 0) return true;
         std::string utf8;
         utf8.reserve(text.size() + 16);
@@ -116,7 +117,7 @@ class EspeakEngine : public SpeechEngine {
         SynthContext context;
         context.chunk = &chunk;
         espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0,
-                     espeakCHARS_UTF8 | espeakENDPAUSE, nullptr, &context);
+                     espeakCHARS_UTF8 | (closing_pause ? espeakENDPAUSE : 0), nullptr, &context);
         return !context.stopped;
     }
 

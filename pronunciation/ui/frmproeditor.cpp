@@ -225,7 +225,7 @@ void frmproeditor::OnButtonModifyClick(wxCommandEvent&) {
 void frmproeditor::OnLeftDown_ID_BMP_SPEAKER(wxMouseEvent& event) {
     clsvoice.SetVoice(g_readerindex);
     clsvoice.SetRate(g_speed);
-    clsvoice.Speak(m_txtReplace->GetValue(), 0);
+    clsvoice.Speak(m_txtReplace->GetValue(), clsmactts::kAsWritten);
     event.Skip();
 }
 

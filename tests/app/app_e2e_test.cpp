@@ -1,9 +1,21 @@
-// The real program under the X server: single instance per user, settings written at exit.
+// The real program under the X server: single instance per user, settings written at exit,
+// and the user's work saved when the program is ended from outside.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <thread>
 
 #include "tests/support/e2e.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -53,6 +65,222 @@ TEST(AppE2E, UsersLockIsFreeAgainAfterExit) {
         program.SendKeys(window, "ctrl+q");
         ASSERT_TRUE(program.WaitExit(pid)) << "round " << round;
     }
+}
+
+std::string RecoveryFile(ProgramCopy& program) {
+    return program.Home() + "/.local/state/parlance/unsaved-text.txt";
+}
+
+// Waits for a condition on files that the program changes; false on timeout.
+template <typename F>
+bool WaitUntil(F done, int timeoutMs = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Replaces the editor's text by typing. Selecting it all afterwards puts it in the PRIMARY
+// selection, where the test sees that the program has taken every key.
+void TypeText(ProgramCopy& program, unsigned long window, const std::string& text) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // A click into the editor gives it the keyboard (once the window takes input).
+        RunCommand("xdotool mousemove --window " + std::to_string(window) +
+                   " 400 250 click 1 2>/dev/null");
+        program.SendKeys(window, "ctrl+a");
+        RunCommand("xdotool type --delay 5 '" + text + "'");
+        program.SendKeys(window, "ctrl+a");
+        if (WaitUntil([&] { return RunCommand("xclip -o -selection primary 2>/dev/null") == text; },
+                      5000))
+            return;
+    }
+    FAIL() << "the editor never took the typed text";
+}
+
+// The program's dialog in front of `main` (GTK's message boxes carry no title to search by).
+unsigned long WaitForDialog(unsigned long main) {
+    unsigned long found = 0;
+    WaitUntil([&] {
+        std::istringstream in(
+            RunCommand("xdotool search --onlyvisible --class parlance 2>/dev/null"));
+        for (unsigned long id; in >> id;)
+            if (id != main) found = id;
+        return found != 0;
+    });
+    return found;
+}
+
+TEST(AppE2E, TerminationSignalsSaveTheSettingsAndTheUnsavedText) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        ProgramCopy program;
+        program.Env()["XDG_STATE_HOME"] = program.Home() + "/.local/state";
+        WriteTextFile(program.File("Settings.xml"), kSettings);
+        const pid_t pid = program.Launch();
+        const unsigned long window = program.WaitForWindow("^Parlance$");
+        ASSERT_NE(window, 0u);
+        TypeText(program, window, "Words nobody saved");
+
+        ASSERT_EQ(::kill(pid, signal), 0);
+        int status = 0;
+        ASSERT_TRUE(program.WaitExit(pid, 20000, &status)) << "the program did not end";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        ASSERT_TRUE(FileExists(RecoveryFile(program)));
+        EXPECT_EQ(ReadTextFile(RecoveryFile(program)), "Words nobody saved");
+        // The settings as a quit writes them: the speed it read, the watch switch on.
+        const std::string after = ReadTextFile(program.File("Settings.xml"));
+        EXPECT_NE(after.find("<Speed>12</Speed>"), std::string::npos) << after;
+        EXPECT_NE(after.find("<IsWatchClipboard>true</IsWatchClipboard>"), std::string::npos)
+            << after;
+    }
+}
+
+TEST(AppE2E, NextStartOffersTheUnsavedTextAndRemovesItEitherWay) {
+    ProgramCopy program;
+    program.Env()["XDG_STATE_HOME"] = program.Home() + "/.local/state";
+    fs::create_directories(program.Home() + "/.local/state/parlance");
+    WriteTextFile(RecoveryFile(program), "Recovered words");
+
+    // Yes: the text is back in the editor, still unsaved, and the file is gone.
+    pid_t pid = program.Launch();
+    unsigned long window = program.WaitForWindow("^Parlance$");
+    ASSERT_NE(window, 0u);
+    unsigned long question = WaitForDialog(window);
+    ASSERT_NE(question, 0u) << "no offer to restore";
+    program.SendKeys(question, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return !FileExists(RecoveryFile(program)); }));
+    // Unsaved, so a signal now writes it out again.
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(program.WaitExit(pid, 20000));
+    ASSERT_TRUE(FileExists(RecoveryFile(program)));
+    EXPECT_EQ(ReadTextFile(RecoveryFile(program)), "Recovered words");
+
+    // No: the file goes all the same, and the untouched welcome text needs no recovery.
+    pid = program.Launch();
+    window = program.WaitForWindow("^Parlance$");
+    ASSERT_NE(window, 0u);
+    question = WaitForDialog(window);
+    ASSERT_NE(question, 0u);
+    program.SendKeys(question, "alt+n");
+    ASSERT_TRUE(WaitUntil([&] { return !FileExists(RecoveryFile(program)); }));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(program.WaitExit(pid, 20000));
+    EXPECT_FALSE(FileExists(RecoveryFile(program)));
+}
+
+// An X server of the test's own, so that the test can take it away.
+class PrivateDisplay {
+  public:
+    PrivateDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(fds[1]);
+        char buf[32] = {};
+        const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+        ::close(fds[0]);
+        if (n > 0) m_display = ":" + std::string(buf, std::strcspn(buf, "\n"));
+    }
+    ~PrivateDisplay() { Stop(); }
+    void Stop() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    const std::string& Name() const { return m_display; }
+
+  private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+TEST(AppE2E, LostDisplaySavesTheSettingsAndTheUnsavedText) {
+    PrivateDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const std::string savedDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    ::setenv("DISPLAY", display.Name().c_str(), 1);
+    ProgramCopy program;
+    program.Env()["XDG_STATE_HOME"] = program.Home() + "/.local/state";
+    program.Env()["DISPLAY"] = display.Name();
+    WriteTextFile(program.File("Settings.xml"), kSettings);
+    const pid_t pid = program.Launch();
+    const unsigned long window = program.WaitForWindow("^Parlance$");
+    ASSERT_NE(window, 0u);
+    TypeText(program, window, "Typed before the display went");
+    ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+
+    display.Stop();
+    int status = 0;
+    ASSERT_TRUE(program.WaitExit(pid, 20000, &status)) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ReadTextFile(RecoveryFile(program)), "Typed before the display went");
+    const std::string after = ReadTextFile(program.File("Settings.xml"));
+    EXPECT_NE(after.find("<Speed>12</Speed>"), std::string::npos) << after;
+}
+
+// Windows on the screen from the top of the stack to the bottom, as xwininfo lists them.
+std::vector<unsigned long> StackingOrder() {
+    std::vector<unsigned long> ids;
+    std::istringstream in(RunCommand("xwininfo -root -children 2>/dev/null"));
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("0x");
+        if (at == std::string::npos || line.find("children") != std::string::npos) continue;
+        ids.push_back(std::stoul(line.substr(at), nullptr, 16));
+    }
+    return ids;
+}
+
+TEST(AppE2E, LockStaysOutOfTheHomeFolderAndASecondLaunchRaisesTheFirstWindow) {
+    ProgramCopy program;
+    const pid_t first = program.Launch();
+    const unsigned long window = program.WaitForWindow("^Parlance$");
+    ASSERT_NE(window, 0u);
+    bool lockInRuntime = false;
+    for (const auto& e : fs::directory_iterator(program.Home() + "/runtime"))
+        lockInRuntime |= e.path().filename().string().rfind("PL9Lock-", 0) == 0;
+    EXPECT_TRUE(lockInRuntime) << "the lock is not in XDG_RUNTIME_DIR";
+    for (const auto& e : fs::directory_iterator(program.Home()))
+        EXPECT_EQ(e.path().filename().string().find("PL9Lock"), std::string::npos)
+            << e.path() << " in the home folder";
+
+    // Another window covers it; a second launch brings it back on top and ends.
+    const pid_t cover = ::fork();
+    if (cover == 0) {
+        execlp("xterm", "xterm", "-T", "Cover", "-geometry", "200x80+0+0",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const unsigned long coverWindow = program.WaitForWindow("^Cover$");
+    ASSERT_NE(coverWindow, 0u);
+    RunCommand("xdotool windowraise " + std::to_string(coverWindow));
+    // Without a window manager the top-level windows are the root's own children.
+    auto above = [](unsigned long a, unsigned long b) {
+        const std::vector<unsigned long> order = StackingOrder();
+        auto at = [&](unsigned long w) { return std::find(order.begin(), order.end(), w); };
+        return at(a) != order.end() && at(b) != order.end() && at(a) < at(b);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return above(coverWindow, window); })) << "not covered";
+    const pid_t second = program.Launch();
+    int status = 0;
+    ASSERT_TRUE(program.WaitExit(second, 20000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(WaitUntil([&] { return above(window, coverWindow); }))
+        << "the running window did not come to the front";
+    EXPECT_EQ(program.Windows("^Parlance$").size(), 1u);
+    ::kill(cover, SIGTERM);
+    ::waitpid(cover, nullptr, 0);
+    program.SendKeys(window, "ctrl+q");
+    ASSERT_TRUE(program.WaitExit(first, 10000));
 }
 
 }  // namespace

@@ -1,13 +1,24 @@
 // The command-line mode of the real program: no display, no window, no settings written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/time.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
+#include "tests/export/small_disk.h"
 #include "tests/support/e2e.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -124,6 +135,166 @@ TEST(CommandLineE2E, BadArgumentsExitWithTwoAndTouchNothing) {
     Result said = RunParlance(program, "--say -", "Hi.");
     EXPECT_EQ(said.status, 0) << said.err;
     EXPECT_EQ(ReadTextFile(program.File("Settings.xml")), settings);
+}
+
+// The file's text when short, else its size: a test failure must not print megabytes.
+std::string Summary(const std::string& path) {
+    const std::string bytes = ReadTextFile(path);
+    return bytes.size() < 100 ? bytes : std::to_string(bytes.size()) + " bytes";
+}
+
+std::string Words(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += (i % 12 == 11) ? "sentence ends.\n" : "word ";
+    return text;
+}
+
+std::vector<std::string> PartFiles(const std::string& folder) {
+    std::vector<std::string> parts;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename();
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0)
+            parts.push_back(name);
+    }
+    return parts;
+}
+
+// Waits until an export has its temporary file in `folder` with sound in it.
+bool WaitForPartFile(const std::string& folder, pid_t pid) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        for (const std::string& name : PartFiles(folder)) {
+            std::error_code ec;
+            if (fs::file_size(folder + "/" + name, ec) > 100000) return true;
+        }
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST(CommandLineE2E, ExportWritesOnlyARegularFileOrANewNameNeverItsInput) {
+    ProgramCopy program;
+    TempDir dir;
+    const std::string text = "Hello from the export.\n";
+    WriteTextFile(dir.File("in.txt"), text);
+    WriteTextFile(dir.File("real.aiff"), "old audio");
+    fs::create_symlink(dir.File("in.txt"), dir.File("input-link.aiff"));
+    fs::create_symlink(dir.File("real.aiff"), dir.File("link.aiff"));
+    fs::create_symlink("/dev/null", dir.File("null.aiff"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe.aiff").c_str(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::mknod(dir.File("full.aiff").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    }
+
+    struct Case {
+        std::string output;
+        const char* says;  // in the one line of the refusal
+    } refused[] = {
+        {"in.txt", "it is the text file being exported"},
+        {"input-link.aiff", "it is the text file being exported"},
+        {"pipe.aiff", "it is a pipe"},
+        {"null.aiff", "it is a device"},
+        {root ? "full.aiff" : "null.aiff", "it is a device"},
+    };
+    for (const Case& c : refused) {
+        Result r = RunParlance(
+            program, "--export '" + dir.File("in.txt") + "' '" + dir.File(c.output) + "'");
+        EXPECT_EQ(r.status, 1) << c.output;
+        EXPECT_NE(r.err.find(c.output + ": " + c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_EQ(Summary(dir.File("in.txt")), text);
+    EXPECT_TRUE(fs::is_fifo(dir.File("pipe.aiff")));
+    EXPECT_TRUE(fs::is_symlink(dir.File("null.aiff")));
+    if (root) {
+        EXPECT_TRUE(fs::is_character_file(dir.File("full.aiff")));
+    }
+
+    // A link to a regular file is written through, as text saves do; the link stays.
+    Result linked = RunParlance(
+        program, "--export '" + dir.File("in.txt") + "' '" + dir.File("link.aiff") + "'");
+    ASSERT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.aiff")));
+    EXPECT_GT(Seconds(dir.File("real.aiff")), 0.5);
+
+    // A name of 250 bytes: the temporary name must not push it past the system's limit.
+    const std::string longName = std::string(245, 'L') + ".aiff";
+    Result longer =
+        RunParlance(program, "--export '" + dir.File("in.txt") + "' '" + dir.File(longName) + "'");
+    ASSERT_EQ(longer.status, 0) << longer.err;
+    EXPECT_GT(Seconds(dir.File(longName)), 0.5);
+    EXPECT_TRUE(PartFiles(dir.Path()).empty());
+}
+
+TEST(CommandLineE2E, InterruptedExportLeavesNoTemporaryFileAndTheOldFileWhole) {
+    ProgramCopy program;
+    TempDir dir;
+    WriteTextFile(dir.File("book.txt"), Words(20000));
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        WriteTextFile(dir.File("book.aiff"), "the old recording");
+        const pid_t pid = program.Launch(
+            {"--export", dir.File("book.txt"), dir.File("book.aiff"), "--speed", "10"});
+        ASSERT_TRUE(WaitForPartFile(dir.Path(), pid)) << "the export never got under way";
+        ASSERT_EQ(::kill(pid, signal), 0);
+        int status = 0;
+        ASSERT_TRUE(program.WaitExit(pid, 30000, &status));
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(PartFiles(dir.Path()).empty());
+        EXPECT_EQ(Summary(dir.File("book.aiff")), "the old recording");
+    }
+
+    // A kill that cannot be caught leaves its temporary file; the next export of the same
+    // target removes it once it is a minute old.
+    const pid_t pid =
+        program.Launch({"--export", dir.File("book.txt"), dir.File("book.aiff"), "--speed", "10"});
+    ASSERT_TRUE(WaitForPartFile(dir.Path(), pid));
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(program.WaitExit(pid, 30000));
+    const std::vector<std::string> left = PartFiles(dir.Path());
+    ASSERT_EQ(left.size(), 1u);
+    const timeval longAgo[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimes(dir.File(left[0]).c_str(), longAgo), 0);
+    WriteTextFile(dir.File("short.txt"), "Short.\n");
+    Result next = RunParlance(
+        program, "--export '" + dir.File("short.txt") + "' '" + dir.File("book.aiff") + "'");
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_TRUE(PartFiles(dir.Path()).empty());
+}
+
+TEST(CommandLineE2E, FullDiskFailsWithOneLineAndLeavesTheOldFile) {
+    SmallDisk disk(512);
+    if (!disk.Mounted()) GTEST_SKIP() << kNeedsRootToMount;
+    ProgramCopy program;
+    TempDir dir;
+    WriteTextFile(dir.File("book.txt"), Words(3000));
+    WriteTextFile(disk.File("book.aiff"), "the old recording");
+    // The disk fills half-way; then a disk full before the export begins.
+    for (bool fillFirst : {false, true}) {
+        if (fillFirst) disk.Fill();
+        Result r = RunParlance(
+            program, "--export '" + dir.File("book.txt") + "' '" + disk.File("book.aiff") + "'");
+        EXPECT_EQ(r.status, 1) << fillFirst;
+        EXPECT_NE(r.err.find("book.aiff: No space left on device"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(Summary(disk.File("book.aiff")), "the old recording");
+        EXPECT_TRUE(PartFiles(disk.Path()).empty()) << fillFirst;
+    }
+}
+
+TEST(CommandLineE2E, OutputThatCannotBeWrittenExitsWithOne) {
+    ProgramCopy program;
+    for (const char* action : {"--help", "--version", "--list-voices"}) {
+        int status = 0;
+        RunCommand("env -u DISPLAY PARLANCE_AUDIO=null '" + program.File("parlance") + "' " +
+                       action + " >/dev/full 2>/dev/null",
+                   &status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << action << " " << status;
+        Result fine = RunParlance(program, action);
+        EXPECT_EQ(fine.status, 0) << action;
+    }
 }
 
 }  // namespace

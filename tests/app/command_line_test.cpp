@@ -36,6 +36,16 @@ TEST(CommandLine, ParsesActionsAndOptions) {
     }
 }
 
+TEST(CommandLine, PlainGoesWithSayAndExport) {
+    EXPECT_FALSE(ParseCommandLine({"--say", "a.txt"}).plain);
+    const CommandLine say = ParseCommandLine({"--plain", "--say", "a.txt"});
+    EXPECT_EQ(say.action, Action::Say) << say.error;
+    EXPECT_TRUE(say.plain);
+    const CommandLine exported = ParseCommandLine({"--export", "a.txt", "b.aiff", "--plain"});
+    EXPECT_EQ(exported.action, Action::Export) << exported.error;
+    EXPECT_TRUE(exported.plain);
+}
+
 TEST(CommandLine, BadArgumentsAreNamedInOneLine) {
     struct Case {
         std::vector<std::string> args;
@@ -53,6 +63,8 @@ TEST(CommandLine, BadArgumentsAreNamedInOneLine) {
         {{"--voice", "1"}, "--voice"},
         {{"--say", "a", "--list-voices"}, "--list-voices"},
         {{"file.txt"}, "file.txt"},
+        {{"--plain"}, "--plain"},
+        {{"--plain", "--list-voices"}, "--plain"},
     };
     for (const auto& c : cases) {
         CommandLine parsed = ParseCommandLine(c.args);

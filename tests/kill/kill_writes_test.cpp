@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <thread>
 
+#include "platform/audio_file.h"
 #include "pronunciation/pronunciation_store.h"
 #include "settings/atomic_file.h"
 #include "settings/settings_store.h"
@@ -67,6 +68,16 @@ std::vector<KillCase> Cases() {
         {"text document", "notes.txt",
          [](const std::string& path, int version) {
              WriteTextDocument(wxString::FromUTF8(path), version ? textNew : textOld);
+         }},
+        {"audio export", "talk.aiff",
+         [](const std::string& path, int version) {
+             std::string error;
+             auto writer = CreateAudioFileWriter(path, 22050, AiffFormat(), &error);
+             if (!writer) return;
+             const std::vector<short> block(4096, static_cast<short>(version ? 3000 : -3000));
+             for (int i = 0; i < (version ? 300 : 400); ++i)
+                 if (!writer->Write(block.data(), block.size())) return;
+             writer->Finish();
          }},
     };
 }

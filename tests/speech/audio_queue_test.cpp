@@ -107,6 +107,29 @@ TEST(AudioQueue, PauseHoldsAtTheNextWordAndResumeGoesOn) {
     EXPECT_EQ(queue.TakeHeard(&gen).size(), 1u);
 }
 
+TEST(AudioQueue, PauseHoldsBeforeASilenceAndResumePlaysIt) {
+    // A word from 0, a silence from 20, the next word from 50.
+    AudioQueue queue(100);
+    queue.Reset(1);
+    std::vector<short> audio = Ramp(60);
+    queue.AddMark(1, {0, 1, 0, 2});
+    queue.AddMark(1, {20, kPausePoint, 0, 0});
+    queue.AddMark(1, {50, 1, 3, 2});
+    queue.Push(1, audio.data(), audio.size(), nullptr);
+    short out[100];
+    queue.Pull(out, 10);
+    queue.Pause();
+    EXPECT_EQ(queue.Pull(out, 100), 10u);  // the rest of the word, none of the silence
+    EXPECT_EQ(queue.Pull(out, 100), 0u);
+    // A cut for a new rate goes to the next word, past the silence's mark.
+    AudioMark word;
+    ASSERT_TRUE(queue.CutAtNextWord(1, &word));
+    EXPECT_EQ(word.pos, 3);
+    queue.Resume();
+    EXPECT_EQ(queue.Pull(out, 100), 30u);  // the silence up to the cut
+    EXPECT_EQ(out[0], 21);
+}
+
 TEST(AudioQueue, CutAtNextWordDropsTheAudioFromTheFirstWordNotYetPlaying) {
     AudioQueue queue(100);
     queue.Reset(1);

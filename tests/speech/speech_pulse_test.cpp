@@ -1,6 +1,6 @@
 // The one test with real audio: PortAudio plays into a headless PulseAudio null sink, and a
-// recording of the sink's monitor shows the speech arrived. Its own program, because the
-// output is chosen once per process, at the first Speak.
+// recording of the sink's monitor shows the speech arrived, also after the server went away
+// and came back. Its own program, because the output is chosen at the first Speak.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,6 +23,19 @@ int ReadPid(const std::string& path) {
     int pid = 0;
     in >> pid;
     return pid;
+}
+
+// Samples of a raw 16-bit recording well above silence.
+size_t LoudSamples(const std::string& raw) {
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t loud = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        int16_t s = static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                         (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        loud += s > 1000 || s < -1000;
+    }
+    return loud;
 }
 
 // A private PulseAudio server with a null sink at the engine's rate, stopped by its pid.
@@ -78,16 +91,8 @@ TEST(SpeechPulse, PlaysThroughPortAudioIntoAPulseAudioSinkWithWordsAndDone) {
               (std::vector<wxString>{"Hello", "again", "from", "our", "loudspeaker", "test"}));
     EXPECT_EQ(recorder.Count(2), 1);
 
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t loud = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        int16_t s = static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) |
-                                         (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        loud += s > 1000 || s < -1000;
-    }
     // About two seconds of speech; a good part of it is well above silence.
-    EXPECT_GT(loud, 22050u / 4) << bytes.size() / 2 << " samples recorded";
+    EXPECT_GT(LoudSamples(raw), 22050u / 4);
 
     // The sound server goes away in the middle of a reading: the reading still ends.
     recorder.events.clear();
@@ -98,6 +103,21 @@ TEST(SpeechPulse, PlaysThroughPortAudioIntoAPulseAudioSinkWithWordsAndDone) {
     ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 30000));
     EXPECT_EQ(recorder.Count(2), 1);
     EXPECT_EQ(longer.Mid(recorder.Words().back().pos, recorder.Words().back().len), "twelve");
+
+    // The sound server comes back: the next reading is heard again instead of going to the
+    // silent sink for good.
+    ASSERT_TRUE(server.Start()) << "PulseAudio did not start again";
+    const std::string again = dir.File("again.raw");
+    std::system(("parec -d null.monitor --format=s16le --rate=22050 --channels=1 > '" + again +
+                 "' 2>/dev/null & echo $! > '" + pidfile + "'")
+                    .c_str());
+    recorder.events.clear();
+    clsvoice.Speak(text, 0);
+    ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 30000));
+    PumpFor(300);
+    kill(ReadPid(pidfile), SIGTERM);
+    PumpFor(200);
+    EXPECT_GT(LoudSamples(again), 22050u / 4) << "the reading after the restart was not heard";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/batch/batch_job.h"
 #include "ui/batch/batch_output.h"
 #include "ui/batch/batch_rows.h"
+#include "ui/batch/batch_run.h"
 #include "ui/batch/batch_text.h"
 
 namespace fs = std::filesystem;
@@ -156,27 +157,34 @@ TEST(BatchJob, RowFinishesOnlyWhenThisRunWroteACompleteAiff) {
         const char* what;
         std::function<void()> before;  // what stood at the output before the run
         std::function<void()> during;  // what the write left
+        bool reported;                 // the channel reported the file complete
         const char* status;
         bool fileAfter;
     } cases[] = {
-        {"written", [] {}, [&] { WriteAiff(out, 500); }, "Finish", true},
-        {"empty text gives an empty but whole file", [] {}, [&] { WriteAiff(out, 0); }, "Finish",
-         true},
-        {"nothing written", [] {}, [] {}, "Failed", false},
-        {"empty file", [] {}, [&] { WriteTextFile(out, ""); }, "Failed", false},
+        {"written", [] {}, [&] { WriteAiff(out, 500); }, true, "Finish", true},
+        {"empty text gives an empty but whole file", [] {}, [&] { WriteAiff(out, 0); }, true,
+         "Finish", true},
+        {"nothing written", [] {}, [] {}, true, "Failed", false},
+        {"empty file", [] {}, [&] { WriteTextFile(out, ""); }, true, "Failed", false},
         {"cut short by a full disk", [] {},
          [&] {
              WriteAiff(out, 5000);
              fs::resize_file(out, 3000);
          },
-         "Failed", false},
-        {"stale file of an earlier run", [&] { WriteAiff(out, 500); }, [] {}, "Failed", true},
+         true, "Failed", false},
+        {"stale file of an earlier run", [&] { WriteAiff(out, 500); }, [] {}, true, "Failed", true},
         {"earlier file replaced", [&] { WriteAiff(out, 500); },
          [&] {
              fs::remove(out);
              WriteAiff(out, 800);
          },
-         "Finish", true},
+         true, "Finish", true},
+        // A failed write leaves nothing of its own at the path: what is there belongs to
+        // someone else and stays, and the row does not claim it.
+        {"reported failed, a file of someone else's appeared", [] {}, [&] { WriteAiff(out, 500); },
+         false, "Failed", true},
+        {"reported failed, the earlier file stays", [&] { WriteAiff(out, 500); }, [] {}, false,
+         "Failed", true},
     };
     for (const auto& c : cases) {
         fs::remove(out);
@@ -186,7 +194,7 @@ TEST(BatchJob, RowFinishesOnlyWhenThisRunWroteACompleteAiff) {
         EXPECT_EQ(Bytes(*job.text), "Hello\nthere\n");
         EXPECT_EQ(Bytes(job.output), out);
         c.during();
-        EXPECT_EQ(ConcludeBatchJob(job), c.status) << c.what;
+        EXPECT_EQ(ConcludeBatchJob(job, c.reported), c.status) << c.what;
         EXPECT_EQ(fs::exists(out), c.fileAfter) << c.what;
     }
 }
@@ -196,8 +204,83 @@ TEST(BatchJob, UnreadableTextFailsAndLeavesAnEarlierFileAlone) {
     WriteAiff(dir.File("gone.aiff"), 100);
     const BatchJob job = PrepareBatchJob(U8(dir.File("gone.txt")), U8(dir.Path()));
     EXPECT_FALSE(job.text);
-    EXPECT_EQ(ConcludeBatchJob(job), "Failed");
+    EXPECT_EQ(ConcludeBatchJob(job, true), "Failed");
     EXPECT_TRUE(fs::exists(dir.File("gone.aiff")));
+}
+
+TEST(BatchJob, ATextFileThatWouldBecomeItsOwnOutputIsNeverSpoken) {
+    TempDir dir;
+    WriteTextFile(dir.File("talk.aiff"), "words, not sound");
+    const BatchJob job = PrepareBatchJob(U8(dir.File("talk.aiff")), U8(dir.Path()));
+    EXPECT_EQ(Bytes(job.output), dir.File("talk.aiff"));
+    EXPECT_FALSE(job.text);
+    EXPECT_EQ(ConcludeBatchJob(job, true), "Failed");
+    EXPECT_EQ(ReadTextFile(dir.File("talk.aiff")), "words, not sound");
+}
+
+TEST(BatchOutput, AnAiffPastFourGibibytesIsNeverComplete) {
+    // A file that outgrew the 32-bit size fields: they wrapped round and now declare a small
+    // file, which the old check took for a complete one. Sparse, so it costs no disk.
+    TempDir dir;
+    const std::string f = dir.File("book.aiff");
+    WriteAiff(f, 1000);
+    const uint64_t real = (uint64_t(1) << 32) + 2054;
+    std::string bytes = ReadTextFile(f);
+    const uint32_t wrapped = static_cast<uint32_t>(real - 8);
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(wrapped >> (24 - 8 * i));
+    WriteTextFile(f, bytes);
+    fs::resize_file(f, real);
+    EXPECT_FALSE(IsCompleteAiff(U8(f)));
+
+    // Declared and real size agree, but the sound chunk holds fewer frames than counted.
+    WriteAiff(f, 1000);
+    bytes = ReadTextFile(f);
+    const size_t comm = bytes.find("COMM");
+    ASSERT_NE(comm, std::string::npos);
+    bytes[comm + 10] = 0x01;  // frame count raised by 16 Mi
+    WriteTextFile(f, bytes);
+    EXPECT_FALSE(IsCompleteAiff(U8(f)));
+}
+
+TEST(BatchRun, RunningFileStaysTiedToItsRowWhileTheListChanges) {
+    BatchRun run;
+    run.Reset(3);  // a, b, c
+    run.Start();
+    run.Begin(1);  // b converts
+    EXPECT_EQ(run.RunningRow(), 1);
+    run.RowsAdded(5);  // d, e appended during the run
+    EXPECT_EQ(run.RunningRow(), 1);
+    run.RowRemoved(0);  // a goes: b is row 0 now
+    EXPECT_EQ(run.RunningRow(), 0);
+    EXPECT_EQ(run.NextRow(), 1) << "c";
+    run.End(false);
+    EXPECT_EQ(run.NextRow(), 1);
+    run.Begin(1);       // c converts
+    run.RowRemoved(1);  // and is removed: the run goes on with d, now row 1
+    EXPECT_EQ(run.RunningRow(), -1);
+    EXPECT_EQ(run.NextRow(), 1);
+    run.RowRemoved(0);  // b goes too: d is row 0
+    EXPECT_EQ(run.NextRow(), 0);
+    run.Begin(0);
+    run.End(true);
+    EXPECT_EQ(run.Converted(), 2);
+    EXPECT_EQ(run.Failed(), 1);
+    run.Start();
+    EXPECT_EQ(run.Converted(), 0);
+    EXPECT_EQ(run.NextRow(), 0);
+}
+
+TEST(BatchRun, TheLastMessageSaysHowManyFilesFailed) {
+    struct Case {
+        int failed, total;
+        const char* message;
+    } cases[] = {
+        {0, 3, "The convert is complete!"},
+        {1, 1, "The convert has ended: the file failed."},
+        {2, 2, "The convert has ended: 2 of 2 files failed."},
+        {1, 3, "The convert has ended: 1 of 3 files failed."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BatchCompletionMessage(c.failed, c.total), c.message);
 }
 
 TEST(BatchOutput, CompleteAiffNeedsItsHeaderAndAllDeclaredBytes) {

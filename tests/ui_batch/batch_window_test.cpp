@@ -371,7 +371,8 @@ TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAt
     EXPECT_EQ(Status(1), "Failed");
     EXPECT_EQ(Status(2), "Finish");
     ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0].message, "The convert is complete!");
+    // The unreadable file is counted, not passed over in silence.
+    EXPECT_EQ(g_messages[0].message, "The convert has ended: 1 of 3 files failed.");
     EXPECT_EQ(g_messages[0].caption, "Parlance");
 
     const std::string first = out + "/first.aiff", notes = out + "/notes.v2.aiff";
@@ -405,6 +406,24 @@ TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAt
         << "the second run reuses the links";
 }
 
+TEST_F(BatchWindow, ConvertedFilesObeyTheirSilenceTags) {
+    const std::string src = TextFolder("tagged", {"a.txt"}, "Hello world.");
+    WriteTextFile(src + "/b.txt", "Hello \\Pau=2000\\world.");
+    const std::string out = dir.File("out");
+    fs::create_directories(out);
+    AddRows(src);
+    conv->txtPath->SetValue(U8(out));
+    wxTEST_DIALOG(
+        {
+            PressStart();
+            EXPECT_TRUE(WaitFor([&] { return !g_messages.empty(); }, 60000));
+        },
+        ExpectMessageBox());
+    ASSERT_EQ(Status(1), "Finish");
+    const double added = static_cast<double>(FramesIn(out + "/b.aiff") - FramesIn(out + "/a.aiff"));
+    EXPECT_NEAR(added / 22050, 2.0, 0.25) << "the tag's two seconds of silence";
+}
+
 TEST_F(BatchWindow, FolderRemovedBeforeTheRunFailsEveryRowAndLeavesNoFile) {
     const std::string out = dir.File("vanishing");
     fs::create_directories(out);
@@ -419,6 +438,8 @@ TEST_F(BatchWindow, FolderRemovedBeforeTheRunFailsEveryRowAndLeavesNoFile) {
         ExpectMessageBox());
     EXPECT_EQ(Status(0), "Failed");
     EXPECT_EQ(Status(1), "Failed");
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].message, "The convert has ended: 2 of 2 files failed.");
     EXPECT_EQ(conv->gaugeProgress->GetValue(), 2);
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(home + "/Music/Parlance Audio"));
@@ -447,6 +468,52 @@ TEST_F(BatchWindow, ClosingMidRunStopsAtOnceAndShowsTheMainWindow) {
     EXPECT_TRUE(left.empty()) << "stopped before the first file was complete: "
                               << (left.empty() ? "" : left[0]);
     EXPECT_FALSE(fs::exists(home + "/Music/Parlance Audio"));
+}
+
+TEST_F(BatchWindow, ListChangesDuringARunKeepTheRunOnItsOwnFile) {
+    const std::string out = dir.File("out");
+    fs::create_directories(out);
+    // A long first file, so that the list can change while it is being converted.
+    const std::string src = TextFolder("t", {"b.txt"}, "Short one.");
+    TextFolder("more", {"c.txt"}, "Another short one.");
+    WriteTextFile(src + "/a.txt", Words(20000));
+    AddRows(src);
+    ASSERT_EQ(Grid()->GetCellValue(0, 0), "a.txt");
+    conv->txtPath->SetValue(U8(out));
+    clsvoice.SetRate(10);
+    wxTEST_DIALOG(
+        {
+            PressStart();
+            EXPECT_EQ(conv->gaugeProgress->GetRange(), 2);
+            // A file added during the run joins it: the gauge's range grows with the list.
+            wxMouseEvent press(wxEVT_LEFT_DOWN);
+            wxWindow* picture = conv->FindWindow(frmbatchconv::ID_PIC_ADDFILE);
+            press.SetEventObject(picture);
+            picture->GetEventHandler()->ProcessEvent(press);
+            ASSERT_EQ(Grid()->GetNumberRows(), 3);
+            EXPECT_EQ(conv->gaugeProgress->GetRange(), 3);
+            // The file being converted is taken off the list: its audio is not wanted, and
+            // no other row takes over its end.
+            ASSERT_FALSE(fs::exists(out + "/a.aiff")) << "a.txt was converted too soon";
+            Grid()->SelectRow(0);
+            Click(conv->FindWindow(frmbatchconv::ID_PIC_DELFILE));
+            ASSERT_TRUE(WaitFor([&] { return Grid()->GetNumberRows() == 2; }, 5000));
+            EXPECT_TRUE(WaitFor([&] { return !g_messages.empty(); }, 60000));
+        },
+        ExpectOpenDialog(U8(dir.File("more/c.txt")), wxID_OK), ExpectMessageBox());
+    EXPECT_EQ(Grid()->GetCellValue(0, 0), "b.txt");
+    EXPECT_EQ(Status(0), "Finish");
+    EXPECT_EQ(Grid()->GetCellValue(1, 0), "c.txt");
+    EXPECT_EQ(Status(1), "Finish");
+    EXPECT_EQ(conv->gaugeProgress->GetRange(), 2);
+    EXPECT_EQ(conv->gaugeProgress->GetValue(), 2);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].message, "The convert is complete!");
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"b.aiff", "c.aiff"}));
+    EXPECT_FALSE(fs::exists(home + "/Music/Parlance Audio/a.aiff"));
 }
 
 }  // namespace

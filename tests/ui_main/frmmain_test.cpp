@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -24,9 +25,12 @@
 #include <wx/uiaction.h>
 
 #include "app/globals.h"
+#include "platform/audio_file.h"
+#include "platform/media_library.h"
 #include "settings/editor_font.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
+#include "tests/export/small_disk.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/editor_box.h"
@@ -398,6 +402,63 @@ TEST_F(MainWindow, SaveAudioHotkeyExportsWithoutMarkingWords) {
     ExpectStopped();
     ASSERT_TRUE(FileExists(out.File("talk.aif.aiff")));
     EXPECT_GT(ReadTextFile(out.File("talk.aif.aiff")).size(), 10000u) << "an AIFF with sound";
+}
+
+// Writes a short valid AIFF, as an earlier export would have left it.
+void WriteOldRecording(const std::string& path) {
+    std::string error;
+    auto writer = CreateAudioFileWriter(path, 22050, AiffFormat(), &error);
+    ASSERT_TRUE(writer) << error;
+    const std::vector<short> samples(2205, 500);
+    ASSERT_TRUE(writer->Write(samples.data(), samples.size()));
+    ASSERT_TRUE(writer->Finish());
+}
+
+bool FolderRefusesNewFiles(const std::string& folder) {
+    const std::string probe = folder + "/probe";
+    FILE* f = std::fopen(probe.c_str(), "w");
+    if (!f) return true;
+    std::fclose(f);
+    std::remove(probe.c_str());
+    return false;
+}
+
+TEST_F(MainWindow, FailedSaveAudioHandsNothingOffAndSaysWhy) {
+    // The export cannot be written: a full disk where a tmpfs can be mounted, else a folder
+    // without write permission. Either way an earlier recording stands at the path.
+    SmallDisk disk(256);
+    TempDir other;
+    std::string folder = disk.Mounted() ? disk.Path() : other.File("locked");
+    if (!disk.Mounted()) ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string path = folder + "/talk.aiff";
+    WriteOldRecording(path);
+    const std::string before = ReadTextFile(path);
+    if (disk.Mounted())
+        disk.Fill();
+    else
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    if (!FolderRefusesNewFiles(folder)) GTEST_SKIP() << kNeedsRootToMount;
+
+    SetText("This text never reaches the disk.");
+    DialogAnswerer answer([&](wxDialog* d) {
+        if (auto* files = dynamic_cast<wxFileDialog*>(d)) {
+            files->SetPath(wxString::FromUTF8(path));
+            return int(wxID_OK);
+        }
+        return int(wxID_OK);
+    });
+    frame->OnMp3Click();
+    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 1; }, 60000));
+    EXPECT_FALSE(frame->isexporting);
+    ExpectStopped();
+    ASSERT_EQ(answer.messages.size(), 1u);
+    EXPECT_TRUE(answer.messages[0].StartsWith("Message: The audio file " +
+                                              wxString::FromUTF8(path) + " could not be saved: "))
+        << answer.messages[0];
+    // The earlier recording was neither tagged nor linked into the music library.
+    EXPECT_EQ(ReadTextFile(path), before);
+    EXPECT_FALSE(std::filesystem::exists(UserMusicFolder() + "/Parlance Audio/talk.aiff"));
+    ::chmod(folder.c_str(), 0755);
 }
 
 TEST_F(MainWindow, CancelledSaveDialogChangesNothing) {

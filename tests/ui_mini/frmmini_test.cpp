@@ -1,5 +1,8 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <wx/checkbox.h>
@@ -521,6 +524,28 @@ TEST_F(MiniBoard, SaveAudioAsksAndReportsTheHandOff) {
     EXPECT_EQ(m->isidle, 1) << "an export from the stopped state leaves it stopped";
 }
 
+TEST_F(MiniBoard, FailedSaveAudioSaysWhyAndOffersNoHandOff) {
+    frmmini* m = OpenMini();
+    g_lastreadstr = "Nowhere to go";
+    const std::string path = dir.File("pipe.aiff");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    bool sawProgress = false;
+    wxString report, caption;
+    wxTEST_DIALOG(LeftDown(ID_AUDIO), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)),
+                  ProgressUntilDone(m, path, &sawProgress),
+                  Answer<wxMessageDialog>([&](wxMessageDialog* d) {
+                      report = d->GetMessage();
+                      caption = d->GetTitle();
+                      return wxID_OK;
+                  }));
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(report,
+              "The audio file " + wxString::FromUTF8(path) + " could not be saved: it is a pipe.");
+    EXPECT_EQ(caption, "Parlance");
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+    EXPECT_TRUE(m->FindWindow(ID_AUDIO)->IsEnabled());
+}
+
 TEST_F(MiniBoard, SaveAudioAnsweredNoShowsNothingMore) {
     frmmini* m = OpenMini();
     bool sawProgress = false;
@@ -539,18 +564,29 @@ TEST_F(MiniBoard, CancellingTheSaveDialogChangesNothing) {
     EXPECT_TRUE(m->FindWindow(ID_AUDIO)->IsEnabled());
 }
 
-TEST_F(MiniBoard, CancelInTheProgressWindowStopsTheExportWithoutAQuestion) {
+TEST_F(MiniBoard, CancelInTheProgressWindowStopsTheExportAndKeepsTheOldFile) {
     frmmini* m = OpenMini();
-    g_lastreadstr = "Never mind";
-    const std::string path = dir.File("gone.aiff");
+    // Long enough that the export is still being written when Cancel comes.
+    g_lastreadstr.clear();
+    for (int i = 0; i < 20000; ++i) g_lastreadstr += "never mind. ";
+    std::filesystem::create_directories(dir.File("exports"));
+    const std::string path = dir.File("exports/kept.aiff");
+    // Cancel stops the export before it is complete, so what stands at the path is the user's
+    // earlier file: it stays, and the unfinished one goes.
+    WriteTextFile(path, "the earlier recording");
     wxTEST_DIALOG(LeftDown(ID_AUDIO), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)),
-                  Answer<MiniExportProgress>([&](MiniExportProgress*) {
-                      WriteTextFile(path, "partial");  // as a half-written file would be
-                      return wxID_CANCEL;
-                  }));
+                  Answer<MiniExportProgress>([&](MiniExportProgress*) { return wxID_CANCEL; }));
     EXPECT_FALSE(m->IsExporting());
     EXPECT_TRUE(m->FindWindow(ID_AUDIO)->IsEnabled());
-    EXPECT_FALSE(FileExists(path)) << "no file is left behind";
+    const std::string kept = ReadTextFile(path);
+    EXPECT_TRUE(kept == "the earlier recording") << kept.size() << " bytes at the path";
+    auto onlyTheOldFile = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.File("exports")))
+            n += e.path().filename() != "kept.aiff";
+        return n == 0;
+    };
+    EXPECT_TRUE(WaitFor(onlyTheOldFile, 10000)) << "no temporary file is left behind";
     // A late end notice of the stopped export only returns the MiniBoard to its stopped look.
     DeliverVoxEvent(2, 0, 0);
     PumpFor(300);

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/fontdlg.h>
 #include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/scrolbar.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -18,6 +20,7 @@
 #include "app/globals.h"
 #include "hotkeys/hotkeys.h"
 #include "settings/editor_font.h"
+#include "settings/reading_switches.h"
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
@@ -296,6 +299,51 @@ TEST_F(SettingsDialog, FontPageShowsTheEditorFontAndChangeFontStoresTheChoice) {
         ASSERT_NE(found, std::string::npos) << key << " missing or out of order in\n" << after;
         at = found;
     }
+}
+
+TEST_F(SettingsDialog, ReadingSwitchesShowWhatIsStoredAndStoreEachClick) {
+    struct Case {
+        std::string readSet;
+        bool pronunciations, tags;
+    };
+    const Case cases[] = {
+        {"", true, true},  // a missing key means on
+        {"<UsePronunciationList>false</UsePronunciationList>", false, true},
+        {"<ObeyTags>false</ObeyTags><UsePronunciationList>true</UsePronunciationList>", true,
+         false},
+        {"<ObeyTags>yes</ObeyTags>", true, true},
+    };
+    for (const Case& c : cases) {
+        WriteSettings(c.readSet, "");
+        Open();
+        EXPECT_EQ(dialog->m_checkPronunciations->GetLabel(), "Use the pronunciation list");
+        EXPECT_EQ(dialog->m_checkTags->GetLabel(), "Obey speaker, silence and speed tags");
+        EXPECT_EQ(dialog->m_checkPronunciations->GetParent()->GetParent(),
+                  static_cast<wxWindow*>(dialog->m_pageGeneral));
+        EXPECT_EQ(dialog->m_checkPronunciations->GetValue(), c.pronunciations) << c.readSet;
+        EXPECT_EQ(dialog->m_checkTags->GetValue(), c.tags) << c.readSet;
+        Close();
+    }
+
+    WriteSettings("", "");
+    Open();
+    struct Click {
+        wxCheckBox* box;
+        const char* key;
+    };
+    for (Click click : {Click{dialog->m_checkPronunciations, "UsePronunciationList"},
+                        Click{dialog->m_checkTags, "ObeyTags"}}) {
+        for (bool value : {false, true}) {
+            click.box->SetValue(value);
+            wxCommandEvent event(wxEVT_CHECKBOX, click.box->GetId());
+            event.SetEventObject(click.box);
+            event.SetInt(value ? 1 : 0);
+            click.box->GetEventHandler()->ProcessEvent(event);
+            EXPECT_EQ(Stored(click.key), value ? "true" : "false") << click.key;
+        }
+    }
+    EXPECT_TRUE(ReadUsePronunciationList());
+    EXPECT_TRUE(ReadObeyTags());
 }
 
 TEST_F(SettingsDialog, LayoutHasThreePagesAndFitsItsControls) {

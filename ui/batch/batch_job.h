@@ -14,9 +14,11 @@ struct BatchJob {
     OutputStamp before;
 };
 
-/// Reads the row's text file and names its output in `folder`.
+/// Reads the row's text file and names its output in `folder`; no text when the output would
+/// be the text file itself.
 BatchJob PrepareBatchJob(const wxString& textPath, const wxString& folder);
 
-/// After the channel reports the end of the file: the status the row now shows. A row whose
-/// text could not be read, or whose audio file was not written, fails and leaves no file.
-wxString ConcludeBatchJob(const BatchJob& job);
+/// After the channel reports the end of the file, and whether it reported it complete: the
+/// status the row now shows. A row whose text could not be read, or whose audio file was not
+/// written whole, fails; what stood at the path before is left alone.
+wxString ConcludeBatchJob(const BatchJob& job, bool reportedComplete);

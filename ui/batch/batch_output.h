@@ -28,8 +28,9 @@ struct OutputStamp {
 
 OutputStamp StampOf(const wxString& path);
 
-/// A whole AIFF file: a FORM container of AIFF or AIFC data that is no shorter than its header
-/// declares (a full disk leaves a shorter one).
+/// A whole AIFF file: a FORM container of AIFF or AIFC data exactly as long as its header
+/// declares (a full disk leaves a shorter one, a file past 4 GiB a wrapped size), whose sound
+/// chunk holds every frame the header counts.
 bool IsCompleteAiff(const wxString& path);
 
 /// The output was written by this run: a complete AIFF that was not there before, or that has

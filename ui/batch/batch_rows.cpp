@@ -1,6 +1,7 @@
 #include "ui/batch/batch_rows.h"
 
 #include <wx/grid.h>
+#include <wx/intl.h>
 
 const wxString kStatusWaiting = "Waitting";
 const wxString kStatusFinish = "Finish";
@@ -25,4 +26,10 @@ void ResetBatchRows(wxGridTableBase& rows) {
 bool HasBatchFiles(wxGridTableBase& rows) {
     const int n = rows.GetNumberRows();
     return n > 1 || (n == 1 && !rows.GetValue(0, kColName).empty());
+}
+
+wxString BatchCompletionMessage(int failed, int total) {
+    if (failed <= 0) return _("The convert is complete!");
+    if (failed == 1 && total == 1) return _("The convert has ended: the file failed.");
+    return wxString::Format(_("The convert has ended: %d of %d files failed."), failed, total);
 }

@@ -21,3 +21,7 @@ void ResetBatchRows(wxGridTableBase& rows);
 
 /// The list holds at least one file (it is not empty and not only the blank row 0).
 bool HasBatchFiles(wxGridTableBase& rows);
+
+/// What the end of a run says: "The convert is complete!", or how many of the files it took
+/// failed ("2 of 2 files failed").
+wxString BatchCompletionMessage(int failed, int total);

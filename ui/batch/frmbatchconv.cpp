@@ -1,5 +1,7 @@
 #include "ui/batch/frmbatchconv.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
@@ -133,6 +135,7 @@ void frmbatchconv::CreateControls() {
 
 void frmbatchconv::formload() {
     gridFiles->EnableEditing(false);
+    m_run.Reset(gridFiles->GetNumberRows());
     clsvoice.Stop();
     clsvoice.SetVoice(g_readerindex);
 }
@@ -153,9 +156,18 @@ bool frmbatchconv::ChooseFiles(wxArrayString& paths, wxArrayString& names) {
 void frmbatchconv::OnBtnOpenClick(wxCommandEvent&) {
     wxArrayString paths, names;
     if (!ChooseFiles(paths, names)) return;
+    // The list the run was working through is gone, and so is the run.
+    if (m_running) {
+        clsvoice.Stop();
+        currow = 0;
+        gaugeProgress->SetValue(0);
+    }
+    m_running = false;
     ResetBatchRows(*gridFiles->GetTable());
+    m_run.Reset(gridFiles->GetNumberRows());
     for (size_t i = 0; i < paths.size(); ++i)
         AddBatchRow(*gridFiles->GetTable(), i < names.size() ? names[i] : paths[i], paths[i]);
+    m_run.RowsAdded(gridFiles->GetNumberRows());
     gridFiles->ForceRefresh();
 }
 
@@ -165,7 +177,9 @@ void frmbatchconv::OnLeftDown_ID_PIC_ADDFILE(wxMouseEvent& event) {
     if (!ChooseFiles(paths, names)) return;
     for (size_t i = 0; i < paths.size(); ++i)
         AddBatchRow(*gridFiles->GetTable(), i < names.size() ? names[i] : paths[i], paths[i]);
+    m_run.RowsAdded(gridFiles->GetNumberRows());
     gridFiles->ForceRefresh();
+    if (m_running) ShowProgress();
 }
 
 void frmbatchconv::OnLeftDown_ID_PIC_DELFILE(wxMouseEvent& event) {
@@ -175,17 +189,29 @@ void frmbatchconv::OnLeftDown_ID_PIC_DELFILE(wxMouseEvent& event) {
 
 void frmbatchconv::RemoveSelectedRows() {
     if (!gridFiles->IsSelection()) return;
+    const bool converting = m_running && m_run.RunningRow() >= 0;
     gridFiles->BeginBatch();
     int row = 0;
     while (row < gridFiles->GetNumberRows()) {
         // The selection moves up with the rows below a deleted one, so the same index is
         // examined again.
-        if (gridFiles->IsInSelection(row, kColName))
+        if (gridFiles->IsInSelection(row, kColName)) {
             gridFiles->DeleteRows(row, 1);
-        else
+            m_run.RowRemoved(row);
+        } else {
             ++row;
+        }
     }
     gridFiles->EndBatch();
+    if (converting && m_run.RunningRow() < 0) {
+        // The file being converted was taken off the list: its audio is not wanted any more.
+        // The channel drops the unfinished file; the run goes on with the next row.
+        clsvoice.Stop();
+        currow = m_run.NextRow();
+        ConvertFromCurrentRow();
+        return;
+    }
+    if (m_running) ShowProgress();
 }
 
 void frmbatchconv::OnBtnSaveToClick(wxCommandEvent&) {
@@ -199,10 +225,19 @@ void frmbatchconv::OnBtnStartClick(wxCommandEvent&) {
     if (txtPath->GetValue().empty()) return;
     // A file still being written belongs to the run that is replaced.
     clsvoice.Stop();
-    gaugeProgress->SetRange(gridFiles->GetNumberRows());
-    gaugeProgress->SetValue(0);
+    m_run.RowsAdded(gridFiles->GetNumberRows());
+    m_run.Start();
     currow = 0;
+    ShowProgress();
     ConvertFromCurrentRow();
+}
+
+void frmbatchconv::ShowProgress() {
+    // Rows can come and go during a run, so the range follows the list and the value never
+    // passes it.
+    const int range = std::max(1, gridFiles->GetNumberRows());
+    gaugeProgress->SetRange(range);
+    gaugeProgress->SetValue(std::clamp(currow, 0, range));
 }
 
 void frmbatchconv::ConvertFromCurrentRow() {
@@ -210,28 +245,34 @@ void frmbatchconv::ConvertFromCurrentRow() {
     while (currow < gridFiles->GetNumberRows()) {
         m_job = PrepareBatchJob(gridFiles->GetCellValue(currow, kColPath), txtPath->GetValue());
         curoutput = m_job.output;
+        m_run.Begin(currow);
+        ShowProgress();
         if (m_job.text) {
             m_running = true;
             clsvoice.Write(*m_job.text, curoutput, 0);
             return;
         }
         SetStatus(currow, kStatusFailed);
-        ++currow;
-        gaugeProgress->SetValue(currow);
+        m_run.End(true);
+        currow = m_run.NextRow();
     }
-    wxMessageBox(_("The convert is complete!"), MessageCaption(), wxOK | wxCENTRE, nullptr);
+    ShowProgress();
+    wxMessageBox(BatchCompletionMessage(m_run.Failed(), m_run.Converted()), MessageCaption(),
+                 wxOK | wxCENTRE, nullptr);
 }
 
 void frmbatchconv::VoxEventProgress(VoxEvent& event) {
     event.Skip(false);
     if (event.kind != 2 || !m_running) return;
+    const WriteOutcome written = clsvoice.FinishedWrite();
     m_running = false;
-    if (currow >= gridFiles->GetNumberRows()) return;  // the row went while it was converted
-    const wxString status = ConcludeBatchJob(m_job);
-    SetStatus(currow, status);
+    const int row = m_run.RunningRow();
+    if (row < 0) return;  // taken off the list while it was converted; that moved the run on
+    const wxString status = ConcludeBatchJob(m_job, written.complete);
+    SetStatus(row, status);
     if (status == kStatusFinish) HandOffToMusicLibrary(std::string(curoutput.fn_str()), false);
-    ++currow;
-    gaugeProgress->SetValue(currow);
+    m_run.End(status != kStatusFinish);
+    currow = m_run.NextRow();
     ConvertFromCurrentRow();
 }
 

@@ -4,6 +4,7 @@
 #include <wx/frame.h>
 
 #include "ui/batch/batch_job.h"
+#include "ui/batch/batch_run.h"
 
 class wxButton;
 class wxGauge;
@@ -67,8 +68,11 @@ class frmbatchconv : public wxFrame {
     /// failed on the way and announces the end when none is left.
     void ConvertFromCurrentRow();
     void SetStatus(int row, const wxString& status);
+    /// The gauge: rows before the one being converted, of all rows in the list.
+    void ShowProgress();
 
     BatchJob m_job;
+    BatchRun m_run;
     bool m_running = false;
 
     wxDECLARE_DYNAMIC_CLASS(frmbatchconv);

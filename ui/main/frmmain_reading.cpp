@@ -7,6 +7,7 @@
 #include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -15,6 +16,7 @@
 #include "platform/media_library.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
+#include "ui/common/message_caption.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmaddtag.h"
@@ -192,13 +194,21 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             g_wordhl_pos = event.pos;
             g_wordhl_len = event.pos + event.len;
             break;
-        case 2:
+        case 2: {
+            const WriteOutcome written = clsvoice.FinishedWrite();
             ChangeStatStoped();
-            if (isexporting) {
-                isexporting = false;
+            if (!isexporting) break;
+            isexporting = false;
+            // Only a file this export wrote goes to the music library; a failed one left the
+            // old file at that path, which is not this export's to tag, link or play.
+            if (written.complete)
                 HandOffToMusicLibrary(std::string(exportpath.utf8_str()), /*play=*/true);
-            }
+            else
+                wxMessageBox(wxString::Format(_("The audio file %s could not be saved: %s."),
+                                              exportpath, written.error),
+                             MessageCaption(), wxOK | wxICON_ERROR, this);
             break;
+        }
         case 11:
             if (isidle)
                 OnPlayClick();

@@ -305,6 +305,8 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
             }
             break;
         case 2:
+            // Taken now: the outcome is known only while the end is being delivered.
+            if (m_exporting) m_exportOutcome = clsvoice.FinishedWrite();
             m_voiceEndTimer.StartOnce(kVoiceEndDelayMs);
             break;
         case 11:
@@ -359,6 +361,7 @@ void frmmini::OnMiniMp3Click() {
             path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
     }
     m_exportPath = WithAiffExtension(path);
+    m_exportOutcome = WriteOutcome();
     m_exporting = true;
     m_audio->Enable(false);
     clsvoice.SetVoice(g_readerindex);
@@ -379,6 +382,13 @@ void frmmini::FinishExport() {
     if (minimp3splash && minimp3splash->IsModal()) minimp3splash->EndModal(0);
     m_audio->ShowPicture("minimp3_normal.png");
     ModalScope modal(m_modalDepth);
+    if (!m_exportOutcome.complete) {
+        // Whatever stands at the path is not this export's file: nothing to hand off.
+        wxMessageBox(wxString::Format(_("The audio file %s could not be saved: %s."), m_exportPath,
+                                      m_exportOutcome.error),
+                     MessageCaption(), wxOK | wxICON_ERROR);
+        return;
+    }
     const int answer =
         wxMessageBox(_("The conversion is completed, Do you want to export to the music library?"),
                      MessageCaption(), wxYES_NO);
@@ -395,8 +405,8 @@ void frmmini::CancelExport() {
     m_exporting = false;
     m_audio->Enable(true);
     m_audio->ShowPicture("minimp3_normal.png");
-    wxLogNull quiet;
-    if (wxFileExists(m_exportPath)) wxRemoveFile(m_exportPath);
+    // The channel removes its unfinished file; what stands at the path is the user's old file,
+    // or this export's if it completed just before the Cancel, and stays either way.
 }
 
 void frmmini::StartSelectionTimer() {

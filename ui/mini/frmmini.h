@@ -4,6 +4,8 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "speech/clsmactts.h"
+
 class MiniPicture;
 class MiniTextBox;
 class VoxEvent;
@@ -88,6 +90,7 @@ class frmmini : public wxFrame {
 
     bool m_exporting = false;
     wxString m_exportPath;
+    WriteOutcome m_exportOutcome;  // how the channel ended the export
     bool m_textShown = false;
     int m_modalDepth = 0;           // our own modal windows up: no closing or exporting by hotkey
     wxBitmapBundle m_upperPicture;  // behind the upper buttons' transparent parts

@@ -1,6 +1,7 @@
 #include "ui/settings/frmsettings.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/fontdlg.h>
 #include <wx/notebook.h>
@@ -14,6 +15,7 @@
 #include "app/globals.h"
 #include "hotkeys/hotkeys.h"
 #include "settings/editor_font.h"
+#include "settings/reading_switches.h"
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
 #include "ui/main/frmmain.h"
@@ -45,6 +47,8 @@ wxBEGIN_EVENT_TABLE(frmsettings, wxDialog)
     EVT_CHOICE(ID_CHOICE_SPEAKER, frmsettings::OnChoiceSpeakerSelected)
     EVT_COMMAND_SCROLL(ID_SBAR_SPEED, frmsettings::OnSbarSpeedScroll)
     EVT_BUTTON(ID_BUTTON_CHANGEFONT, frmsettings::OnButtonChangeFontClick)
+    EVT_CHECKBOX(ID_CHECK_PRONUNCIATIONS, frmsettings::OnCheckReadingSwitchClick)
+    EVT_CHECKBOX(ID_CHECK_TAGS, frmsettings::OnCheckReadingSwitchClick)
     EVT_WINDOW_DESTROY(frmsettings::OnDestroy)
 wxEND_EVENT_TABLE()
 
@@ -81,6 +85,8 @@ void frmsettings::Init() {
     m_choiceSpeaker = nullptr;
     m_labelSpeed = nullptr;
     m_sbarSpeed = nullptr;
+    m_checkPronunciations = nullptr;
+    m_checkTags = nullptr;
     m_captionFontName = nullptr;
     m_labelFontName = nullptr;
     m_captionFontSize = nullptr;
@@ -128,6 +134,13 @@ void frmsettings::CreateControls() {
                                   wxSB_HORIZONTAL);
     m_sbarSpeed->SetScrollbar(10, 1, 21, 1);
     row->Add(m_sbarSpeed, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    m_checkPronunciations =
+        new wxCheckBox(generalParent, ID_CHECK_PRONUNCIATIONS, _("Use the pronunciation list"));
+    generalBox->Add(m_checkPronunciations, 0, wxALIGN_LEFT | wxALL, 5);
+    m_checkTags =
+        new wxCheckBox(generalParent, ID_CHECK_TAGS, _("Obey speaker, silence and speed tags"));
+    generalBox->Add(m_checkTags, 0, wxALIGN_LEFT | wxALL, 5);
     notebook->AddPage(m_pageGeneral, _("General"));
 
     // Font
@@ -200,6 +213,9 @@ void frmsettings::formload() {
     m_sbarSpeed->SetThumbPosition(g_speed + 10);
     m_labelSpeed->SetLabel(wxString::Format("%d", g_speed));
 
+    m_checkPronunciations->SetValue(ReadUsePronunciationList());
+    m_checkTags->SetValue(ReadObeyTags());
+
     ShowFont();
 
     for (int row = 0; row < kHotKeySlots; ++row) readhkchoiceindex(row);
@@ -258,6 +274,15 @@ void frmsettings::OnButtonChangeFontClick(wxCommandEvent& event) {
             ShowFont();
         }
     }
+    event.Skip();
+}
+
+void frmsettings::OnCheckReadingSwitchClick(wxCommandEvent& event) {
+    // Stored at once: the next reading, from any window, follows it.
+    if (event.GetId() == ID_CHECK_PRONUNCIATIONS)
+        WriteUsePronunciationList(m_checkPronunciations->GetValue());
+    else
+        WriteObeyTags(m_checkTags->GetValue());
     event.Skip();
 }
 

@@ -3,6 +3,7 @@
 #include <wx/dialog.h>
 
 class wxButton;
+class wxCheckBox;
 class wxChoice;
 class wxCommandEvent;
 class wxPanel;
@@ -11,8 +12,9 @@ class wxScrollEvent;
 class wxStaticText;
 class wxWindowDestroyEvent;
 
-/// The settings dialog: default speaker and speed, the editor font and the six hotkeys.
-/// Speaker and speed are live, the font is stored when chosen, the hotkeys when it is destroyed.
+/// The settings dialog: default speaker and speed, the two reading switches, the editor font and
+/// the six hotkeys. Speaker and speed are live, the switches and the font are stored when
+/// changed, the hotkeys when it is destroyed.
 class frmsettings : public wxDialog {
   public:
     enum {
@@ -27,6 +29,8 @@ class frmsettings : public wxDialog {
         ID_CHOICE_HK_MODIFIER,                         // six ids, one per row
         ID_CHOICE_HK_KEY = ID_CHOICE_HK_MODIFIER + 6,  // six ids, one per row
         ID_NOTEBOOK = ID_CHOICE_HK_KEY + 6,
+        ID_CHECK_PRONUNCIATIONS,
+        ID_CHECK_TAGS,
     };
 
     frmsettings();
@@ -51,12 +55,15 @@ class frmsettings : public wxDialog {
     void OnChoiceSpeakerSelected(wxCommandEvent& event);
     void OnSbarSpeedScroll(wxScrollEvent& event);
     void OnButtonChangeFontClick(wxCommandEvent& event);
+    void OnCheckReadingSwitchClick(wxCommandEvent& event);
     void OnDestroy(wxWindowDestroyEvent& event);
 
     wxPanel* m_pageGeneral;
     wxChoice* m_choiceSpeaker;
     wxStaticText* m_labelSpeed;
     wxScrollBar* m_sbarSpeed;
+    wxCheckBox* m_checkPronunciations;
+    wxCheckBox* m_checkTags;
     wxStaticText* m_captionFontName;
     wxStaticText* m_labelFontName;
     wxStaticText* m_captionFontSize;

@@ -1,0 +1,168 @@
+#include "app/shell/instance_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// What a launch sends: this line, then each argument ended by a NUL byte.
+const char kGreeting[] = "parlance-launch 1\n";
+
+std::string SocketPath(const std::string& folder, const std::string& name) {
+    return folder + "/" + name + ".socket";
+}
+
+bool FillAddress(const std::string& path, sockaddr_un* address) {
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (path.size() >= sizeof address->sun_path) return false;
+    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool SendAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool MakeFolder(const std::string& folder) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && slash > 0) MakeFolder(folder.substr(0, slash));
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+}  // namespace
+
+InstanceLock::~InstanceLock() {
+    if (listen_ >= 0) {
+        // Wakes the accept call of the listening thread.
+        ::shutdown(listen_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(listen_);
+        ::unlink(socket_.c_str());
+    }
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
+
+std::string InstanceLock::DefaultFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') return runtime;
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/') return cache;
+    const char* home = std::getenv("HOME");
+    return std::string(home && home[0] ? home : "/tmp") + "/.cache";
+}
+
+bool InstanceLock::Acquire(const std::string& folder, const std::string& name) {
+    MakeFolder(folder);
+    path_ = folder + "/" + name;
+    socket_ = SocketPath(folder, name);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return true;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) {
+            ::close(fd_);
+            fd_ = -1;
+            return false;
+        }
+        return true;  // a folder without locking: run rather than refuse
+    }
+    return true;
+}
+
+void InstanceLock::Listen(std::function<void(const std::vector<std::string>&)> handler) {
+    sockaddr_un address;
+    if (fd_ < 0 || !FillAddress(socket_, &address)) return;
+    // A socket left by an instance that was killed; the lock says none runs now.
+    ::unlink(socket_.c_str());
+    listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listen_ < 0) return;
+    const bool bound = ::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (bound) ::chmod(socket_.c_str(), 0600);
+    if (!bound || ::listen(listen_, 8) != 0) {
+        ::close(listen_);
+        listen_ = -1;
+        return;
+    }
+    handler_ = std::move(handler);
+    thread_ = std::thread([this] { Serve(); });
+}
+
+void InstanceLock::Serve() {
+    for (;;) {
+        const int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;  // shut down
+        }
+        // Only the same user may bring this window up, and a silent client cannot hold the
+        // listener for long.
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        const timeval wait{2, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        std::string bytes;
+        if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+            peer.uid == ::geteuid()) {
+            char buf[4096];
+            for (;;) {
+                const ssize_t n = ::recv(client, buf, sizeof buf, 0);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0 || bytes.size() > (1 << 20)) break;
+                bytes.append(buf, static_cast<size_t>(n));
+            }
+        }
+        ::close(client);
+        const size_t greeting = sizeof kGreeting - 1;
+        if (bytes.compare(0, greeting, kGreeting) != 0) continue;
+        std::vector<std::string> args;
+        size_t at = greeting;
+        while (at < bytes.size()) {
+            const size_t end = bytes.find('\0', at);
+            if (end == std::string::npos) break;
+            args.push_back(bytes.substr(at, end - at));
+            at = end + 1;
+        }
+        handler_(args);
+    }
+}
+
+bool InstanceLock::HandOver(const std::string& folder, const std::string& name,
+                            const std::vector<std::string>& args) {
+    sockaddr_un address;
+    if (!FillAddress(SocketPath(folder, name), &address)) return false;
+    std::string message = kGreeting;
+    for (const std::string& a : args) message += a + '\0';
+    // The running instance may have taken the lock a moment ago and not be listening yet.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const bool sent = SendAll(fd, message);
+            ::close(fd);
+            return sent;
+        }
+        ::close(fd);
+        ::usleep(50 * 1000);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}

@@ -1,0 +1,185 @@
+#include "platform/export_target.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+// Room kept for ".", ".", the largest pid, "-", the largest counter and ".part"; a fixed
+// figure, so that a later run finds the leftovers of an earlier one under the same prefix.
+constexpr size_t kNameMax = 255;
+constexpr size_t kPartOverhead = 1 + 1 + 10 + 1 + 20 + 5;
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The target's name as it appears in its part files: cut to fit, never inside a UTF-8 sequence.
+std::string PartPrefix(const std::string& name) {
+    const size_t budget = kNameMax - kPartOverhead;
+    if (name.size() <= budget) return "." + name + ".";
+    size_t cut = budget;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return "." + name.substr(0, cut) + ".";
+}
+
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "it is a folder";
+    if (S_ISFIFO(mode)) return "it is a pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+    if (S_ISSOCK(mode)) return "it is a socket";
+    return "it is not a regular file";
+}
+
+bool AllDigits(const std::string& s, size_t from, size_t to) {
+    if (from >= to) return false;
+    for (size_t i = from; i < to; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+struct Slot {
+    std::atomic<int> state{0};  // 0 free, 1 being changed, 2 holds a path
+    char path[PATH_MAX];
+};
+Slot g_slots[32];
+
+void OnTerminationSignal(int signal) {
+    const int saved = errno;
+    RemovePartFilesNow();
+    errno = saved;
+    // The handler was reset on entry: the signal now ends the process as it would have.
+    ::raise(signal);
+}
+
+}  // namespace
+
+bool ResolveExportTarget(const std::string& path, std::string* target, std::string* reason) {
+    if (path.empty()) {
+        *reason = "no file name";
+        return false;
+    }
+    std::string at = path;
+    struct stat st;
+    for (int hops = 0;; ++hops) {
+        if (hops == 40) {
+            *reason = "too many symbolic links";
+            return false;
+        }
+        if (::lstat(at.c_str(), &st) != 0) break;
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISREG(st.st_mode)) {
+                *reason = KindOf(st.st_mode);
+                return false;
+            }
+            *target = at;
+            return true;
+        }
+        std::vector<char> buf(PATH_MAX + 1);
+        const ssize_t n = ::readlink(at.c_str(), buf.data(), PATH_MAX);
+        if (n <= 0) break;
+        const std::string link(buf.data(), static_cast<size_t>(n));
+        at = link[0] == '/' ? link : FolderOf(at) + link;
+    }
+    // A new name (or a link to one): its folder must exist.
+    const std::string folder = FolderOf(at);
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *reason = "its folder does not exist";
+        return false;
+    }
+    *target = at;
+    return true;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+std::string PartFileName(const std::string& target, pid_t pid, unsigned long counter) {
+    return FolderOf(target) + PartPrefix(NameOf(target)) + std::to_string(pid) + "-" +
+           std::to_string(counter) + ".part";
+}
+
+void RemoveStalePartFiles(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    const std::string prefix = PartPrefix(NameOf(target));
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string file = entry->d_name;
+        const std::string suffix = ".part";
+        if (file.size() <= prefix.size() + suffix.size() ||
+            file.compare(0, prefix.size(), prefix) != 0 ||
+            file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const size_t end = file.size() - suffix.size();
+        const size_t dash = file.find('-', prefix.size());
+        if (dash == std::string::npos || dash > end || !AllDigits(file, prefix.size(), dash) ||
+            !AllDigits(file, dash + 1, end) || dash - prefix.size() > 10)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(file.substr(prefix.size())));
+        // A writer that still runs keeps its file, however slow it is.
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno == EPERM) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime < 60)
+            continue;
+        ::unlinkat(::dirfd(dir), file.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
+bool RegisterPartFile(const std::string& path) {
+    if (path.size() >= PATH_MAX) return false;
+    for (Slot& slot : g_slots) {
+        int free = 0;
+        if (!slot.state.compare_exchange_strong(free, 1)) continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.state = 2;
+        return true;
+    }
+    return false;
+}
+
+void UnregisterPartFile(const std::string& path) {
+    for (Slot& slot : g_slots) {
+        int held = 2;
+        if (!slot.state.compare_exchange_strong(held, 1)) continue;
+        const bool match = path == slot.path;
+        slot.state = match ? 0 : 2;
+        if (match) return;
+    }
+}
+
+void RemovePartFilesNow() {
+    for (Slot& slot : g_slots)
+        if (slot.state.load() == 2) ::unlink(slot.path);
+}
+
+void RemovePartFilesOnTerminationSignals() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnTerminationSignal;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}

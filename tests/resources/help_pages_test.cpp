@@ -1,0 +1,50 @@
+// The help pages: every link between them leads to a page that exists, and the page on tags and
+// the pronunciation list names the controls exactly as the program shows them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kHelp = fs::path(PARLANCE_SOURCE_DIR) / "resources" / "help";
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+TEST(HelpPages, EveryLocalLinkLeadsToAPage) {
+    const std::regex link("href=\"([^\"#:]+)\"");
+    int pages = 0;
+    for (const auto& entry : fs::directory_iterator(kHelp)) {
+        if (entry.path().extension() != ".html") continue;
+        ++pages;
+        const std::string html = Read(entry.path());
+        for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it)
+            EXPECT_TRUE(fs::exists(kHelp / (*it)[1].str()))
+                << entry.path().filename() << " links to " << (*it)[1];
+    }
+    EXPECT_GT(pages, 5);
+}
+
+TEST(HelpPages, TagsAndPronunciationAreDescribedAndLinked) {
+    EXPECT_NE(Read(kHelp / "index.html").find("href=\"tags-and-pronunciation.html\""),
+              std::string::npos);
+    EXPECT_NE(Read(kHelp / "listening.html").find("href=\"tags-and-pronunciation.html\""),
+              std::string::npos);
+    const std::string page = Read(kHelp / "tags-and-pronunciation.html");
+    for (const char* words :
+         {"Use the pronunciation list", "Obey speaker, silence and speed tags",
+          "\\Vce=Speaker=English (America)\\", "\\Pau=2000\\", "\\RSpd=150\\", "--plain"})
+        EXPECT_NE(page.find(words), std::string::npos) << words;
+}
+
+}  // namespace

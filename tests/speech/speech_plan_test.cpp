@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "speech/speech_plan.h"
+#include "speech/word_matcher.h"
+
+namespace {
+
+std::string Utf8(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xe0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
+// One line per step. A said stretch shows as said+length>source, a replacement adds its source
+// length and a star: `say "A B" 0+2>0 2+1>5+3*`.
+std::string Describe(const SpeechPlan& plan) {
+    std::ostringstream out;
+    for (const SpeechStep& s : plan.steps) {
+        if (!out.str().empty()) out << " | ";
+        switch (s.kind) {
+            case SpeechStep::Kind::Pause:
+                out << "pause " << s.value;
+                break;
+            case SpeechStep::Kind::Speed:
+                out << "speed " << s.value;
+                break;
+            case SpeechStep::Kind::Voice:
+                out << "voice \"" << Utf8(s.text) << "\"";
+                break;
+            case SpeechStep::Kind::Say:
+                out << "say \"" << Utf8(s.text) << "\"";
+                for (const SourceSpan& p : s.spans) {
+                    out << " " << p.said << "+" << p.said_length << ">" << p.source;
+                    if (p.replaced) out << "+" << p.source_length << "*";
+                }
+                break;
+        }
+    }
+    return out.str();
+}
+
+const std::vector<PronunciationRule> kRules = {
+    {U"GPL", U"General Public License"},
+    {U"", U"never"},
+    {U"café", U"coffee shop"},
+    {U"New York", U"NYC"},
+    {U"New", U"fresh"},
+    {U"gpl", U"second pair"},
+    {U"Ωmega", U"omega"},
+    {U"C++", U"C plus plus"},
+};
+
+struct Case {
+    std::u32string text;
+    PlanOptions options;
+    std::string plan;
+};
+
+TEST(SpeechPlan, TagsBecomeStepsAndAreNeverSaid) {
+    const PlanOptions tagsOnly{false, true};
+    const Case cases[] = {
+        // at the start and at the end
+        {U"\\Pau=500\\Hello", tagsOnly, "pause 500 | say \"Hello\" 0+5>9"},
+        {U"Hello\\RSpd=150\\", tagsOnly, "say \"Hello\" 0+5>0 | speed 150"},
+        {U"\\Vce=Speaker=English (America)\\Hi", tagsOnly,
+         "voice \"English (America)\" | say \"Hi\" 0+2>31"},
+        // adjacent, and blank text between two tags says nothing
+        {U"A\\Pau=10\\\\RSpd=200\\B", tagsOnly,
+         "say \"A\" 0+1>0 | pause 10 | speed 200 | say \"B\" 0+1>19"},
+        {U"\\Pau=100\\ \\Pau=200\\", tagsOnly, "pause 100 | pause 200"},
+        // inside a word
+        {U"wor\\Pau=300\\ld", tagsOnly, "say \"wor\" 0+3>0 | pause 300 | say \"ld\" 0+2>12"},
+        // the sentence around a tag keeps its place in the text
+        {U"Hello \\Pau=2000\\world.", tagsOnly,
+         "say \"Hello \" 0+6>0 | pause 2000 | say \"world.\" 0+6>16"},
+        // keywords in any case, blanks around a speaker's name
+        {U"\\pau=7\\\\rspd=50\\\\VCE=speaker= Anna \\x", tagsOnly,
+         "pause 7 | speed 50 | voice \"Anna\" | say \"x\" 0+1>36"},
+        // a pause longer than the tag window offers is cut to its longest
+        {U"\\Pau=999999999\\", tagsOnly, "pause 99999000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Describe(BuildSpeechPlan(c.text, kRules, c.options)), c.plan) << Utf8(c.text);
+}
+
+TEST(SpeechPlan, MalformedTagsAreSaidAsWritten) {
+    const PlanOptions tagsOnly{false, true};
+    const std::u32string texts[] = {
+        U"\\Pau=\\ and \\Pau=12x\\ and \\Foo=1\\",
+        U"\\RSpd=0\\ \\Vce=Speaker=\\ \\Vce=Speaker=  \\",
+        U"\\Pau=1234567890\\",
+        U"\\Pau=100 never closed",
+        U"a\\b \\\\ c:\\path\\to\\file",
+        U"\\Vce=Speaker=Two\nLines\\",
+        U"\\Pau =100\\ \\RSpd=-5\\ \\RSpd=+5\\",
+    };
+    for (const std::u32string& text : texts) {
+        const int n = static_cast<int>(text.size());
+        EXPECT_EQ(Describe(BuildSpeechPlan(text, {}, tagsOnly)),
+                  "say \"" + Utf8(text) + "\" 0+" + std::to_string(n) + ">0")
+            << Utf8(text);
+    }
+}
+
+TEST(SpeechPlan, ListedWordsAreSaidAsTheirReplacements) {
+    const PlanOptions listOnly{true, false};
+    const Case cases[] = {
+        // any case; the first pair of a word wins over a later one
+        {U"GPL, gpl and Gpl.", listOnly,
+         "say \"General Public License, General Public License and General Public License.\" "
+         "0+22>0+3* 22+2>3 24+22>5+3* 46+5>8 51+22>13+3* 73+1>16"},
+        // whole words only, at the edges of the text too
+        {U"GPLv3 xGPL GPL", listOnly,
+         "say \"GPLv3 xGPL General Public License\" 0+11>0 11+22>11+3*"},
+        // accented letters fold and bound words like any other
+        {U"Café CAFÉ cafés", listOnly,
+         "say \"coffee shop coffee shop cafés\" 0+11>0+4* 11+1>4 12+11>5+4* 23+6>9"},
+        {U"ΩMEGA ωmega", listOnly, "say \"omega omega\" 0+5>0+5* 5+1>5 6+5>6+5*"},
+        // several words, and the first of two pairs that start at one place
+        {U"New York is new", listOnly, "say \"NYC is fresh\" 0+3>0+8* 3+4>8 7+5>12+3*"},
+        // a word that ends in punctuation
+        {U"C++ code", listOnly, "say \"C plus plus code\" 0+11>0+3* 11+5>3"},
+        // a word the replacement brings along is not replaced again
+        {U"new", PlanOptions{true, false}, "say \"fresh\" 0+5>0+3*"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Describe(BuildSpeechPlan(c.text, kRules, c.options)), c.plan) << Utf8(c.text);
+}
+
+TEST(SpeechPlan, TagsAndListTogetherAndEachSwitchAlone) {
+    const std::u32string text = U"GPL\\Pau=100\\GPL";
+    struct Switched {
+        PlanOptions options;
+        std::string plan;
+    };
+    const Switched cases[] = {
+        {{true, true},
+         "say \"General Public License\" 0+22>0+3* | pause 100 | say \"General Public License\" "
+         "0+22>12+3*"},
+        {{false, true}, "say \"GPL\" 0+3>0 | pause 100 | say \"GPL\" 0+3>12"},
+        {{true, false},
+         "say \"General Public License\\Pau=100\\General Public License\" 0+22>0+3* 22+9>3 "
+         "31+22>12+3*"},
+        // both off: the text exactly as written, in one step
+        {{false, false}, "say \"GPL\\Pau=100\\GPL\" 0+15>0"},
+    };
+    for (const Switched& c : cases)
+        EXPECT_EQ(Describe(BuildSpeechPlan(text, kRules, c.options)), c.plan);
+}
+
+TEST(SpeechPlan, SaidWordsMapBackToTheOriginalText) {
+    // "Use the GPL now": "General Public License" stands for "GPL" at 8.
+    const SpeechPlan plan = BuildSpeechPlan(U"Use the GPL now", kRules, PlanOptions{true, true});
+    ASSERT_EQ(plan.steps.size(), 1u);
+    const SpeechStep& step = plan.steps[0];
+    ASSERT_EQ(Utf8(step.text), "Use the General Public License now");
+    struct Probe {
+        int pos, len;
+        int start, end;
+    };
+    const Probe probes[] = {
+        {0, 3, 0, 3},     // "Use"
+        {8, 7, 8, 11},    // "General" -> "GPL"
+        {16, 6, 8, 11},   // "Public"
+        {23, 7, 8, 11},   // "License"
+        {31, 3, 12, 15},  // "now"
+        {4, 11, 4, 11},   // "the General" -> "the GPL"
+        {33, 0, 14, 15},  // an empty report names its character
+    };
+    for (const Probe& p : probes) {
+        int start = -1, end = -1;
+        ASSERT_TRUE(step.ToSource(p.pos, p.len, &start, &end)) << p.pos;
+        EXPECT_EQ(start, p.start) << p.pos;
+        EXPECT_EQ(end, p.end) << p.pos;
+    }
+    int start, end;
+    EXPECT_FALSE(step.ToSource(34, 1, &start, &end));
+}
+
+TEST(SpeechPlan, SpeedAndVoiceInEffectAtEachStep) {
+    const SpeechPlan plan =
+        BuildSpeechPlan(U"a\\RSpd=50\\b\\Vce=Speaker=Known\\c\\Vce=Speaker=Unknown\\d\\RSpd=200\\e",
+                        {}, PlanOptions{});
+    // steps: 0 a, 1 speed 50, 2 b, 3 voice Known, 4 c, 5 voice Unknown, 6 d, 7 speed 200, 8 e
+    ASSERT_EQ(plan.steps.size(), 9u);
+    auto known = [](const std::u32string& name) { return name == U"Known"; };
+    const int speeds[] = {100, 100, 50, 50, 50, 50, 50, 50, 200};
+    const std::u32string voices[] = {U"",      U"",      U"",      U"",     U"Known",
+                                     U"Known", U"Known", U"Known", U"Known"};
+    for (size_t i = 0; i < plan.steps.size(); ++i) {
+        EXPECT_EQ(PlanSpeedAt(plan, i), speeds[i]) << i;
+        EXPECT_EQ(PlanVoiceAt(plan, i, known), voices[i]) << i;
+    }
+    // The user picked a voice while step 4 was read: the earlier tag no longer counts.
+    EXPECT_EQ(PlanVoiceAt(plan, 6, known, 4), U"");
+    EXPECT_TRUE(PlanSaysMoreAfter(plan, 6));
+    EXPECT_FALSE(PlanSaysMoreAfter(plan, 8));
+}
+
+TEST(WordMatcher, BoundariesFollowUnicodeWords) {
+    const std::u32string text = U"naïve GPL's e-mail 𝄞GPL";
+    const std::vector<bool> b = WordBoundaries(text);
+    ASSERT_EQ(b.size(), text.size() + 1);
+    EXPECT_TRUE(b[0]);
+    EXPECT_FALSE(b[3]);  // inside "naïve"
+    EXPECT_TRUE(b[5]);
+    EXPECT_FALSE(b[9]);  // "GPL's" is one word
+    EXPECT_TRUE(b[14]);  // "e" | "-" | "mail"
+    EXPECT_TRUE(b[20]);  // after the clef (one code point, two UTF-16 units)
+    EXPECT_TRUE(b[text.size()]);
+    const std::vector<WordMatcher::Match> found =
+        WordMatcher({{U"mail", U"post"}, {U"gpl", U"x"}}).FindAll(text);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].start, 14);
+    EXPECT_EQ(found[0].rule, 0);
+    EXPECT_EQ(found[1].start, 20);
+    EXPECT_EQ(found[1].rule, 1);
+}
+
+}  // namespace
