@@ -452,7 +452,7 @@ TEST_F(MainWindow, FailedSaveAudioHandsNothingOffAndSaysWhy) {
     EXPECT_FALSE(frame->isexporting);
     ExpectStopped();
     ASSERT_EQ(answer.messages.size(), 1u);
-    EXPECT_TRUE(answer.messages[0].StartsWith("Message: The audio file " +
+    EXPECT_TRUE(answer.messages[0].StartsWith("Parlance: The audio file " +
                                               wxString::FromUTF8(path) + " could not be saved: "))
         << answer.messages[0];
     // The earlier recording was neither tagged nor linked into the music library.
