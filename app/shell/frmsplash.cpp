@@ -12,6 +12,7 @@
 #include "app/shell/stored_voice.h"
 #include "speech/clsmactts.h"
 #include "ui/main/frmmain.h"
+#include "ui/common/pictures.h"
 
 void ComputeAppPaths() {
     SetProgramFolder(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
@@ -55,9 +56,10 @@ void frmsplash::CreateControls() {
                                    wxSize(482, 228), wxBORDER_NONE);
 }
 
-wxBitmap frmsplash::GetBitmapResource(const wxString& name) {
-    if (name == "splash.png") return wxBitmap(g_picPath + name, wxBITMAP_TYPE_PNG);
-    return wxNullBitmap;
+wxBitmapBundle frmsplash::GetBitmapResource(const wxString& name) {
+    // A missing splash picture leaves the splash blank; the program starts all the same.
+    if (name == "splash.png") return LoadPicture(name);
+    return wxBitmapBundle();
 }
 
 void frmsplash::formload() {

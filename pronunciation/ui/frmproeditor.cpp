@@ -13,9 +13,12 @@
 #include <wx/textctrl.h>
 
 #include "ui/common/dialog_keys.h"
+#include "ui/common/message_caption.h"
 #include "app/globals.h"
 #include "pronunciation/pronunciation_store.h"
 #include "speech/clsmactts.h"
+#include "ui/common/picture_button.h"
+#include "ui/common/pictures.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmproeditor, wxDialog);
 
@@ -84,6 +87,8 @@ void frmproeditor::CreateControls() {
     m_grid->SetColLabelSize(25);
     m_grid->SetRowLabelSize(50);
     m_grid->CreateGrid(20, 2, wxGrid::wxGridSelectRows);
+    m_grid->SetColLabelValue(0, _("Word"));
+    m_grid->SetColLabelValue(1, _("Say as"));
     top->Add(m_grid, 1, wxGROW | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
     auto* deleteRow = new wxBoxSizer(wxHORIZONTAL);
@@ -113,9 +118,8 @@ void frmproeditor::CreateControls() {
         new wxTextCtrl(this, ID_TXT_REPLACE, wxString(), wxDefaultPosition, wxSize(150, -1));
     replaceRow->Add(m_txtReplace, 0, labelFlags, 5);
     // A generic picture is a window of its own, so it receives mouse clicks on every platform.
-    m_bmpSpeaker =
-        new wxGenericStaticBitmap(this, ID_BMP_SPEAKER, GetBitmapResource("laba_normal.png"),
-                                  wxDefaultPosition, wxSize(24, 24), 0);
+    m_bmpSpeaker = new PictureButton(this, ID_BMP_SPEAKER, GetBitmapResource("laba_normal.png"),
+                                     _("Listen"), wxDefaultPosition, wxSize(24, 24), 0);
     replaceRow->Add(m_bmpSpeaker, 0, labelFlags, 5);
 
     auto* addRow = new wxBoxSizer(wxHORIZONTAL);
@@ -132,12 +136,8 @@ void frmproeditor::formload() {
     RefreshGrid();
 }
 
-wxBitmap frmproeditor::GetBitmapResource(const wxString& name) {
-    const wxString path = g_picPath + name;
-    if (!wxFileName::FileExists(path)) return wxNullBitmap;
-    wxLogNull quiet;  // a damaged picture shows as blank, without a message
-    wxBitmap bitmap(path, wxBITMAP_TYPE_PNG);
-    return bitmap.IsOk() ? bitmap : wxNullBitmap;
+wxBitmapBundle frmproeditor::GetBitmapResource(const wxString& name) {
+    return LoadPicture(name);
 }
 
 void frmproeditor::RefreshGrid() {
@@ -271,5 +271,5 @@ void frmproeditor::SaveAndStop() {
     // The dialog is being destroyed: the message comes once it has gone.
     if (!message.empty() && wxTheApp)
         wxTheApp->CallAfter(
-            [message] { wxMessageBox(message, _("Message"), wxOK | wxICON_WARNING); });
+            [message] { wxMessageBox(message, MessageCaption(), wxOK | wxICON_WARNING); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/bmpbndl.h>
 #include <wx/dialog.h>
 
 class wxButton;
@@ -26,7 +27,7 @@ class frmproeditor : public wxDialog {
     void Init();
     void CreateControls();
     void formload();
-    wxBitmap GetBitmapResource(const wxString& name);
+    wxBitmapBundle GetBitmapResource(const wxString& name);
 
     /// Shows the list in the grid again, row r holding pair r; the grid keeps at least one row.
     void RefreshGrid();

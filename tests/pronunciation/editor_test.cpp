@@ -397,7 +397,7 @@ class NotedMessage : public wxExpectModalBase<wxMessageDialog, NotedMessage> {
   protected:
     int OnInvoked(wxMessageDialog* dlg) const override {
         *m_text = dlg->GetMessage().utf8_string();
-        EXPECT_EQ(dlg->GetTitle(), "Message");
+        EXPECT_EQ(dlg->GetTitle(), "Parlance");
         *m_shown = true;
         return wxID_OK;
     }

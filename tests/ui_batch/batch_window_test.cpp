@@ -246,8 +246,9 @@ TEST_F(BatchWindow, OpensWithOneBlankRowOfThreeColumnsAndItsControls) {
     EXPECT_EQ(g->GetDefaultRowSize(), 25);
     EXPECT_EQ(g->GetColLabelSize(), 25);
     EXPECT_EQ(g->GetRowLabelSize(), 50);
-    EXPECT_EQ(g->GetColLabelValue(0), "A");
-    EXPECT_EQ(g->GetColLabelValue(2), "C");
+    EXPECT_EQ(g->GetColLabelValue(0), "File");
+    EXPECT_EQ(g->GetColLabelValue(1), "Status");
+    EXPECT_EQ(g->GetColLabelValue(2), "Folder");
     EXPECT_FALSE(g->IsEditable());
     EXPECT_TRUE(g->GetCellValue(0, 0).empty());
     EXPECT_EQ(conv->btnOpen->GetLabel(), "Open Text");
@@ -372,7 +373,7 @@ TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAt
     ASSERT_EQ(g_messages.size(), 1u);
     // The unreadable file is counted, not passed over in silence.
     EXPECT_EQ(g_messages[0].message, "The convert has ended: 1 of 3 files failed.");
-    EXPECT_EQ(g_messages[0].caption, "Message");
+    EXPECT_EQ(g_messages[0].caption, "Parlance");
 
     const std::string first = out + "/first.aiff", notes = out + "/notes.v2.aiff";
     // Spoken whole: several seconds of speech each, and nothing for the missing file.

@@ -43,7 +43,7 @@ ExpectFileDialog CancelledOpenDialog() {
 
 // The error message of a failed read or write, answered with OK.
 ExpectMessage Error(const std::string& text) {
-    return ExpectMessage(wxString::FromUTF8(text), "Message", wxOK, wxID_OK);
+    return ExpectMessage(wxString::FromUTF8(text), "Parlance", wxOK, wxID_OK);
 }
 ExpectMessage SaveError(const std::string& path, const std::string& reason) {
     return Error("Could not save \"" + path + "\": " + reason +

@@ -205,4 +205,23 @@ TEST_F(FindWindow, AClickOnTheRealButtonFindsAndCloses) {
     EXPECT_EQ(findform, 10);
 }
 
+TEST_F(FindWindow, EnterInEitherBoxRunsFind) {
+    for (bool inReplaceBox : {false, true}) {
+        SetText("alpha beta gamma beta");
+        findform = 0;
+        frmfind* win = Open();
+        win->txtfind->SetValue("beta");
+        wxTextCtrl* box = inReplaceBox ? win->txtreplace : win->txtfind;
+        win->Raise();
+        box->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == box; })) << inReplaceBox;
+        wxUIActionSimulator sim;
+        sim.Char(WXK_RETURN);
+        ASSERT_TRUE(WaitFor([] { return !IsFindFormShow; })) << "Enter closes with a find";
+        EXPECT_EQ(Selected(), "beta") << inReplaceBox;
+        EXPECT_EQ(findform, 10) << inReplaceBox;
+        EXPECT_EQ(editor->GetText(), "alpha beta gamma beta") << "Enter never replaces";
+    }
+}
+
 }  // namespace

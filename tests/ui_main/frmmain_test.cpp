@@ -467,7 +467,7 @@ TEST_F(MainWindow, FailedSaveAudioHandsNothingOffAndSaysWhy) {
     EXPECT_FALSE(frame->isexporting);
     ExpectStopped();
     ASSERT_EQ(answer.messages.size(), 1u);
-    EXPECT_TRUE(answer.messages[0].StartsWith("Message: The audio file " +
+    EXPECT_TRUE(answer.messages[0].StartsWith("Parlance: The audio file " +
                                               wxString::FromUTF8(path) + " could not be saved: "))
         << answer.messages[0];
     // The earlier recording was neither tagged nor linked into the music library.
@@ -1072,7 +1072,7 @@ TEST(InitReading, WarnsOnceAndCutsOnlyTextsOverTheLimit) {
     wxString over = wxString(L'b', kReadingLimit) + "c";
     wxString read;
     wxTEST_DIALOG(read = InitReading(over),
-                  ExpectMessage("Message", "The text is too large,will read a part of it!"));
+                  ExpectMessage("Parlance", "The text is too large,will read a part of it!"));
     EXPECT_EQ(read, wxString(L'b', kReadingLimit));
 }
 

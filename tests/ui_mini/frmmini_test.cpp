@@ -103,7 +103,7 @@ TEST_F(MiniBoard, WithoutADesktopMonitorItSaysSoAndStaysOpen) {
                   }));
     ::setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(message, "register mouse event error");
-    EXPECT_EQ(caption, "Message");
+    EXPECT_EQ(caption, "Parlance");
     EXPECT_FALSE(IsMouseWatched());
     ASSERT_TRUE(MiniAlive());
     EXPECT_EQ(thismini, mini.get());
@@ -559,11 +559,11 @@ TEST_F(MiniBoard, SaveAudioAsksAndReportsTheHandOff) {
                   }));
     EXPECT_TRUE(sawProgress);
     EXPECT_EQ(question, "The conversion is completed, Do you want to export to the music library?");
-    EXPECT_EQ(questionCaption, "");
+    EXPECT_EQ(questionCaption, "Parlance");
     EXPECT_TRUE(report == "Export to the music library completed!" ||
                 report == "Export to the music library failed!")
         << report;
-    EXPECT_EQ(reportCaption, "Message");
+    EXPECT_EQ(reportCaption, "Parlance");
     EXPECT_EQ(minimp3splash, nullptr);
     EXPECT_FALSE(m->IsExporting());
     EXPECT_TRUE(m->FindWindow(ID_AUDIO)->IsEnabled());
@@ -588,7 +588,7 @@ TEST_F(MiniBoard, FailedSaveAudioSaysWhyAndOffersNoHandOff) {
     EXPECT_TRUE(sawProgress);
     EXPECT_EQ(report,
               "The audio file " + wxString::FromUTF8(path) + " could not be saved: it is a pipe.");
-    EXPECT_EQ(caption, "Message");
+    EXPECT_EQ(caption, "Parlance");
     EXPECT_TRUE(std::filesystem::is_fifo(path));
     EXPECT_TRUE(m->FindWindow(ID_AUDIO)->IsEnabled());
 }

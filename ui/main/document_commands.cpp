@@ -10,6 +10,7 @@
 #include <wx/utils.h>
 
 #include "settings/atomic_file.h"
+#include "ui/common/message_caption.h"
 #include "ui/common/save_name.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/main_globals.h"
@@ -50,7 +51,7 @@ void ShowSaveError(wxWindow* parent, const wxString& path, const WriteFailure& f
             wxString::Format(_("\n\nThe file may be damaged; your complete text is in \"%s\"."),
                              wxString::FromUTF8(failure.keptCopy));
     message += _("\n\nThe text is still in the editor.");
-    wxMessageBox(message, _("Message"), wxOK | wxICON_ERROR, parent);
+    wxMessageBox(message, MessageCaption(), wxOK | wxICON_ERROR, parent);
 }
 
 // Writes the editor's text to `path`; a read-only file is replaced only when the user agrees,
@@ -164,7 +165,7 @@ void OnOpenCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
     if (!ok) {
         wxMessageBox(wxString::Format(_("Could not open \"%s\": %s."), path,
                                       wxString::FromUTF8(DescribeFileError(error, false))),
-                     _("Message"), wxOK | wxICON_ERROR, parent);
+                     MessageCaption(), wxOK | wxICON_ERROR, parent);
         return;
     }
     opentxtfilename = path;

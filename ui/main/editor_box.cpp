@@ -7,6 +7,7 @@
 #include <wx/settings.h>
 
 #include "ui/main/rtl_words.h"
+#include "ui/common/theme_colours.h"
 
 namespace {
 // Indicators 0-7 belong to lexers; containers start at 8. Of two text-colour indicators on the
@@ -21,12 +22,6 @@ bool IsBlankByte(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-wxColour SelectionBack() {
-    return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
-}
-wxColour SelectionText() {
-    return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
-}
 }  // namespace
 
 EditorBox::EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -41,28 +36,32 @@ EditorBox::EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     // Plain text styled once by the null lexer: left to the container, the text would count as
     // unstyled at every paint, and each paint would check a long paragraph's layout again.
     SetLexer(wxSTC_LEX_NULL);
-    StyleSetForeground(wxSTC_STYLE_DEFAULT, *wxBLACK);
+    // The theme's text and page colours; read text and the word mark stay legible on both.
+    m_colours = CurrentReadingColours();
+    StyleSetForeground(wxSTC_STYLE_DEFAULT, m_colours.text);
+    StyleSetBackground(wxSTC_STYLE_DEFAULT, m_colours.back);
     StyleClearAll();
+    SetCaretForeground(m_colours.text);
 
     // The real selection and the word marker look the same.
-    SetSelBackground(true, SelectionBack());
-    SetSelForeground(true, SelectionText());
+    SetSelBackground(true, m_colours.markBack);
+    SetSelForeground(true, m_colours.markText);
     IndicatorSetStyle(kReadIndicator, wxSTC_INDIC_TEXTFORE);
-    IndicatorSetForeground(kReadIndicator, wxColour(0, 0, 255));
+    IndicatorSetForeground(kReadIndicator, m_colours.read);
     IndicatorSetStyle(kWordBoxIndicator, wxSTC_INDIC_STRAIGHTBOX);
-    IndicatorSetForeground(kWordBoxIndicator, SelectionBack());
+    IndicatorSetForeground(kWordBoxIndicator, m_colours.markBack);
     IndicatorSetAlpha(kWordBoxIndicator, 255);
     IndicatorSetOutlineAlpha(kWordBoxIndicator, 255);
     IndicatorSetUnder(kWordBoxIndicator, true);
     IndicatorSetStyle(kWordTextIndicator, wxSTC_INDIC_TEXTFORE);
-    IndicatorSetForeground(kWordTextIndicator, SelectionText());
+    IndicatorSetForeground(kWordTextIndicator, m_colours.markText);
     // Scintilla draws a run of text in one piece, and Pango lays a piece holding right-to-left
     // words out right to left, while Scintilla places every character from the left. A
     // text-colour indicator in the text's own colour makes each such word a piece of its own:
     // each word is then drawn where it is measured, marked and coloured, and stays there while
     // the read colour moves through the line.
     IndicatorSetStyle(kRightToLeftIndicator, wxSTC_INDIC_TEXTFORE);
-    IndicatorSetForeground(kRightToLeftIndicator, StyleGetForeground(wxSTC_STYLE_DEFAULT));
+    IndicatorSetForeground(kRightToLeftIndicator, m_colours.text);
 
     RemoveExtraKeys();
     UsePopUp(wxSTC_POPUP_NEVER);

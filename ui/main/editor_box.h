@@ -2,6 +2,8 @@
 
 #include <wx/stc/stc.h>
 
+#include "ui/common/theme_colours.h"
+
 /// The main editor: Scintilla set up as a plain-text editor, spoken to in character offsets
 /// (Scintilla itself counts UTF-8 bytes). The program's own edits pass even while the user is
 /// locked out, and the modified mark is the program's own: typing, Cut and Paste set it.
@@ -35,7 +37,11 @@ class EditorBox : public wxStyledTextCtrl {
 
     /// Text colour only; background and font stay. One colour at a time: the read text's.
     void ColourChars(long from, long to, const wxColour& colour);
-    /// Whole text back to black.
+    /// The colour read text is drawn in, legible on this theme's page.
+    const wxColour& ReadColour() const { return m_colours.read; }
+    /// Text, page, read text and word mark colours of the theme the editor was made in.
+    const ReadingColours& Colours() const { return m_colours; }
+    /// Whole text back to the unread colour.
     void ResetColour();
     /// The spoken word's marker: looks like the selection but never claims PRIMARY.
     void MarkWordChars(long from, long to);
@@ -82,6 +88,7 @@ class EditorBox : public wxStyledTextCtrl {
     template <typename F>
     void ProgramEdit(F&& edit);
 
+    ReadingColours m_colours;
     bool m_modified = false;
     bool m_userEditable = true;
     bool m_programEdit = false;

@@ -18,6 +18,7 @@
 #include "speech/vox_event.h"
 #include "ui/common/save_name.h"
 #include "ui/common/modal_watch.h"
+#include "ui/common/message_caption.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmaddtag.h"
@@ -27,7 +28,6 @@
 #include "ui/mini/frmmini.h"
 
 namespace {
-const wxColour kReadColour(0, 0, 255);
 constexpr int kTickMs = 100;
 }  // namespace
 
@@ -168,7 +168,7 @@ void frmmain::wordhl(long start, long end) {
     if (!isexporting && start < end) {
         editor->ShowChars(readbase + start, readbase + end);
         editor->BeginLocalRepaint(std::min(hlend, readbase + start), readbase + end);
-        editor->ColourChars(hlend, readbase + end, kReadColour);
+        editor->ColourChars(hlend, readbase + end, editor->ReadColour());
         hlend = readbase + end;
         editor->MarkWordChars(readbase + start, readbase + end);
         editor->EndLocalRepaint();
@@ -221,7 +221,7 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             else
                 wxMessageBox(wxString::Format(_("The audio file %s could not be saved: %s."),
                                               exportpath, written.error),
-                             _("Message"), wxOK | wxICON_ERROR, this);
+                             MessageCaption(), wxOK | wxICON_ERROR, this);
             break;
         }
         // Hotkeys that start something wait for no dialog and take no channel from an export.

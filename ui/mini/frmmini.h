@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/bmpbndl.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -25,7 +26,7 @@ class frmmini : public wxFrame {
     void Init();
     void CreateControls();
     void formload();
-    static wxBitmap GetBitmapResource(const wxString& name);
+    static wxBitmapBundle GetBitmapResource(const wxString& name);
 
     void OnPlayClick(wxString text);
     void OnPauseClick();
@@ -95,8 +96,8 @@ class frmmini : public wxFrame {
     bool m_textShown = false;
     // The text ended while paused on its last word.
     bool m_endedWhilePaused = false;
-    int m_modalDepth = 0;     // our own modal windows up: no closing or exporting by hotkey
-    wxBitmap m_upperPicture;  // behind the upper buttons' transparent parts
+    int m_modalDepth = 0;           // our own modal windows up: no closing or exporting by hotkey
+    wxBitmapBundle m_upperPicture;  // behind the upper buttons' transparent parts
 
     wxTimer hltimer;
     wxTimer m_voiceEndTimer;

@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "platform/mouse_monitor.h"
+#include "ui/common/message_caption.h"
 #include "ui/mini/drag_detector.h"
 #include "ui/mini/frmmini.h"
 #include "ui/mini/mini_globals.h"
@@ -27,7 +28,7 @@ bool RegMouse() {
     UnregMouse();
     std::unique_ptr<MouseMonitor> monitor = CreateMouseMonitor();
     if (!monitor->Start(&OnDesktopMouse)) {
-        wxMessageBox(_("register mouse event error"), _("Message"), wxOK);
+        wxMessageBox(_("register mouse event error"), MessageCaption(), wxOK);
         return false;
     }
     g_monitor = std::move(monitor);
