@@ -158,6 +158,14 @@ TEST(AppE2E, TerminationSignalsSaveTheSettingsAndTheUnsavedText) {
     }
 }
 
+// The question comes during start-up, while a second window of the program is up, so it is
+// answered without waiting for the end of start-up.
+void Answer(unsigned long dialog, const std::string& keys) {
+    const std::string w = std::to_string(dialog);
+    RunCommand("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool key --clearmodifiers " +
+               keys + " 2>/dev/null");
+}
+
 TEST(AppE2E, NextStartOffersTheUnsavedTextAndRemovesItEitherWay) {
     ProgramCopy program;
     program.Env()["XDG_STATE_HOME"] = program.Home() + "/.local/state";
@@ -168,7 +176,7 @@ TEST(AppE2E, NextStartOffersTheUnsavedTextAndRemovesItEitherWay) {
     pid_t pid = program.Launch();
     unsigned long question = WaitForDialog();
     ASSERT_NE(question, 0u) << "no offer to restore";
-    program.SendKeys(question, "Return");
+    Answer(question, "Return");
     ASSERT_TRUE(WaitUntil([&] { return !FileExists(RecoveryFile(program)); }));
     // Unsaved, so a signal now writes it out again.
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
@@ -180,7 +188,7 @@ TEST(AppE2E, NextStartOffersTheUnsavedTextAndRemovesItEitherWay) {
     pid = program.Launch();
     question = WaitForDialog();
     ASSERT_NE(question, 0u);
-    program.SendKeys(question, "alt+n");
+    Answer(question, "alt+n");
     ASSERT_TRUE(WaitUntil([&] { return !FileExists(RecoveryFile(program)); }));
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     ASSERT_TRUE(program.WaitExit(pid, 20000));
@@ -242,6 +250,7 @@ TEST(AppE2E, LostDisplaySavesTheSettingsAndTheUnsavedText) {
     ASSERT_NE(window, 0u);
     TypeText(program, window, "Typed before the display went");
 
+    program.StopWatchingDisplay();
     display.Stop();
     int status = 0;
     ASSERT_TRUE(program.WaitExit(pid, 20000, &status)) << "the program did not end";

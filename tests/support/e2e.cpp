@@ -259,6 +259,10 @@ unsigned long ProgramCopy::WaitForWindow(const std::string& titleRegex, int time
     return found;
 }
 
+void ProgramCopy::StopWatchingDisplay() {
+    m_watch.reset();
+}
+
 void ProgramCopy::SendKeys(unsigned long window, const std::string& keys) {
     WaitStartedUp();
     const std::string w = std::to_string(window);

@@ -157,7 +157,8 @@ int MovedInk(const wxImage& a, const wxImage& b, int top, int bottom) {
 
 TEST_F(HighlightPixels, MarkedWordSitsOnItsCharactersInEveryScript) {
     ASSERT_TRUE(TextExtentsPerCharacter());
-    const wxColour markerColour = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    // The theme's selection colour, adjusted by the editor to stay legible.
+    const wxColour markerColour = m_editor->Colours().markBack;
     for (const ScriptCase& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string text = c.text;
