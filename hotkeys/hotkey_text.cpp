@@ -123,3 +123,35 @@ wxString HotKeyTextForChoices(int modifierIndex, int keyIndex) {
     if (keyIndex >= 0 && keyIndex < kKeyChoiceCount) key = kKeyChoices[keyIndex].code;
     return WriteHotKeyText(key, m.shift, m.command, m.control, m.option);
 }
+
+namespace {
+
+wxString ShownModifierWords(wxString text) {
+    text.Replace("Command", "Super");
+    text.Replace("Option", "Alt");
+    return text;
+}
+
+}  // namespace
+
+wxString ModifierChoiceLabel(int index) {
+    if (index < 0 || index >= kModifierChoiceCount) return wxString();
+    return ShownModifierWords(kModifierChoices[index].text);
+}
+
+wxString HotKeyDisplayText(const wxString& stored) {
+    unsigned long key = 0;
+    bool shift = false, command = false, control = false, option = false;
+    ReadHotKeyPar(stored, key, shift, command, control, option);
+    if (key == 0) return wxString();
+    const HotKeyKeyChoice* found = nullptr;
+    for (const HotKeyKeyChoice& k : kKeyChoices)
+        if (k.code == key) found = &k;
+    if (!found) return wxString();
+    wxString text;
+    if (control) text += "Ctrl+";
+    if (shift) text += "Shift+";
+    if (command) text += "Super+";
+    if (option) text += "Alt+";
+    return text + found->text;
+}

@@ -61,6 +61,14 @@ int ModifierChoiceIndex(bool shift, bool command, bool control, bool option);
 /// Index of the key entry storing this code; 0 ("Left") for a code not in the list.
 int KeyChoiceIndex(unsigned long key);
 
+/// A modifier entry as the user sees it: the stored words name Mac keys, shown here as the keys
+/// they are on this system ("Command" as "Super", "Option" as "Alt").
+wxString ModifierChoiceLabel(int index);
+
+/// A stored hotkey text as the user sees it: "Ctrl+100" gives "Ctrl+F8", "Command+Option+96"
+/// gives "Super+Alt+F5". Empty when the text holds no key of the key list.
+wxString HotKeyDisplayText(const wxString& stored);
+
 /// The text a dialog row stores for its two selections; an index outside its list (no
 /// selection is -1) counts as no modifier, respectively key 0.
 wxString HotKeyTextForChoices(int modifierIndex, int keyIndex);

@@ -2,8 +2,11 @@
 
 #include <climits>
 #include <cstdio>
+#include <unordered_map>
 
 #include <expat.h>
+
+#include "settings/xml_encoding.h"
 
 // PE.xml is read and written here directly rather than through the toolkit's document tree:
 // building and printing a tree of 30,000 nodes costs seconds, a single pass over the bytes a
@@ -16,15 +19,23 @@ bool IsWhitespaceOnly(const std::string& text) {
 }
 
 // Runs expat over the whole document with the handlers of `self` installed by `setup`.
+// `error` receives the parser's reason when it fails.
 template <typename Reader, typename Setup>
-bool Parse(const std::string& bytes, Reader& self, Setup setup) {
-    if (bytes.empty() || bytes.size() >= static_cast<size_t>(INT_MAX)) return false;
+bool Parse(const std::string& bytes, Reader& self, Setup setup, std::string* error = nullptr) {
+    if (bytes.empty() || bytes.size() >= static_cast<size_t>(INT_MAX)) {
+        if (error) *error = bytes.empty() ? "the file is empty" : "the file is too large";
+        return false;
+    }
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser) return false;
     XML_SetUserData(parser, &self);
+    AcceptSingleByteEncodings(parser);
     setup(parser);
     const bool ok =
         XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
+    if (!ok && error)
+        *error = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
+                 std::to_string(XML_GetCurrentLineNumber(parser));
     XML_ParserFree(parser);
     return ok;
 }
@@ -205,14 +216,18 @@ std::string EncodeUtf8(const std::u32string& text) {
     return out;
 }
 
-// The single-byte encodings expat reads: characters beyond them become references.
-std::string EncodeBytes(const std::u32string& text, char32_t highest) {
+// A single-byte encoding: characters it lacks become references.
+std::string EncodeWithTable(const std::u32string& text, const int (&table)[256]) {
+    std::unordered_map<char32_t, char> bytes;
+    for (int b = 255; b >= 0; --b)
+        if (table[b] >= 0) bytes[static_cast<char32_t>(table[b])] = static_cast<char>(b);
     std::string out;
     out.reserve(text.size());
     char ref[16];
     for (char32_t v : text) {
-        if (v <= highest) {
-            out += static_cast<char>(v);
+        const auto found = bytes.find(v);
+        if (found != bytes.end()) {
+            out += found->second;
         } else {
             std::snprintf(ref, sizeof ref, "&#x%X;", static_cast<unsigned>(v));
             out += ref;
@@ -244,37 +259,63 @@ std::string EncodeUtf16(const std::u32string& text, bool bigEndian, bool byteOrd
 
 }  // namespace
 
-bool ReadPeFile(const std::string& bytes, std::vector<WordPair>& pairs) {
+bool ReadPeFile(const std::string& bytes, std::vector<WordPair>& pairs, std::string* error) {
     PairReader reader;
-    const bool ok = Parse(bytes, reader, [](XML_Parser p) {
-        XML_SetElementHandler(p, &PairReader::Start, &PairReader::End);
-        XML_SetCharacterDataHandler(p, &PairReader::Chars);
-        XML_SetCommentHandler(p, &PairReader::Comment);
-        XML_SetCdataSectionHandler(p, &PairReader::CdataStart, &PairReader::CdataEnd);
-    });
+    const bool ok = Parse(
+        bytes, reader,
+        [](XML_Parser p) {
+            XML_SetElementHandler(p, &PairReader::Start, &PairReader::End);
+            XML_SetCharacterDataHandler(p, &PairReader::Chars);
+            XML_SetCommentHandler(p, &PairReader::Comment);
+            XML_SetCdataSectionHandler(p, &PairReader::CdataStart, &PairReader::CdataEnd);
+        },
+        error);
+    if (ok && !reader.sawRoot && error) *error = "it has no root element";
     if (!ok || !reader.sawRoot) return false;
     pairs = std::move(reader.pairs);
     return true;
 }
 
-bool ReadPeFileHead(const std::string& bytes, PeFileHead& head) {
+bool ReadPeFileHead(const std::string& bytes, PeFileHead& head, std::string* error) {
     HeadReader reader;
-    const bool ok = Parse(bytes, reader, [](XML_Parser p) {
-        XML_SetStartElementHandler(p, &HeadReader::Start);
-        XML_SetXmlDeclHandler(p, &HeadReader::Decl);
-    });
+    const bool ok = Parse(
+        bytes, reader,
+        [](XML_Parser p) {
+            XML_SetStartElementHandler(p, &HeadReader::Start);
+            XML_SetXmlDeclHandler(p, &HeadReader::Decl);
+        },
+        error);
+    if (ok && !reader.sawRoot && error) *error = "it has no root element";
     if (!ok || !reader.sawRoot) return false;
     head = std::move(reader.head);
     return true;
 }
 
 std::string WritePeFile(const PeFileHead& head, const WordPair* pairs, int count) {
+    // The file's own encoding when it can be written; UTF-8, and said so, otherwise.
+    enum class Form { Utf8, Utf16Marked, Utf16Le, Utf16Be, SingleByte } form = Form::Utf8;
+    wxString encoding = head.encoding;
+    const wxString upper = encoding.Upper();
+    int table[256];
+    if (upper == "UTF-8")
+        form = Form::Utf8;
+    else if (upper == "UTF-16")
+        form = Form::Utf16Marked;
+    else if (upper == "UTF-16LE")
+        form = Form::Utf16Le;
+    else if (upper == "UTF-16BE")
+        form = Form::Utf16Be;
+    else if (SingleByteTable(encoding.utf8_string(), table))
+        form = Form::SingleByte;
+    else
+        encoding = "UTF-8";
+
     std::u32string out;
     out.reserve(static_cast<size_t>(count) * 80 + 200);
     Append(out, "<?xml version=\"");
     AppendEscaped(out, head.version, true);
     Append(out, "\" encoding=\"");
-    AppendEscaped(out, head.encoding, true);
+    AppendEscaped(out, encoding, true);
     Append(out, "\"?>\n<");
     AppendEscaped(out, head.rootName, false);
     for (const auto& attribute : head.rootAttributes) {
@@ -303,11 +344,17 @@ std::string WritePeFile(const PeFileHead& head, const WordPair* pairs, int count
         Append(out, ">\n");
     }
 
-    const wxString encoding = head.encoding.Upper();
-    if (encoding == "ISO-8859-1") return EncodeBytes(out, 0xFF);
-    if (encoding == "US-ASCII") return EncodeBytes(out, 0x7F);
-    if (encoding == "UTF-16") return EncodeUtf16(out, false, true);
-    if (encoding == "UTF-16LE") return EncodeUtf16(out, false, false);
-    if (encoding == "UTF-16BE") return EncodeUtf16(out, true, false);
+    switch (form) {
+        case Form::Utf16Marked:
+            return EncodeUtf16(out, false, true);
+        case Form::Utf16Le:
+            return EncodeUtf16(out, false, false);
+        case Form::Utf16Be:
+            return EncodeUtf16(out, true, false);
+        case Form::SingleByte:
+            return EncodeWithTable(out, table);
+        case Form::Utf8:
+            break;
+    }
     return EncodeUtf8(out);
 }

@@ -4,8 +4,11 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -57,13 +60,87 @@ mode_t CurrentUmask() {
     return 022;
 }
 
-bool WriteInPlace(const std::string& path, const std::string& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
-              ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    return ok;
+// How an in-place rewrite ended: refused before the first byte changed, or broken half-way.
+enum class InPlace { Done, Refused, Broken };
+
+// Rewrites the file's bytes where they are, so that every hard link sees them. Room for a longer
+// content is reserved first: a full disk then fails before anything is overwritten.
+InPlace WriteInPlace(const std::string& path, const std::string& bytes, int& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        error = errno;
+        return InPlace::Refused;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = kNotRegularFile;
+        ::close(fd);
+        return InPlace::Refused;
+    }
+    const off_t oldSize = st.st_size;
+    const auto newSize = static_cast<off_t>(bytes.size());
+    if (newSize > oldSize) {
+        const int reserved = ::posix_fallocate(fd, oldSize, newSize - oldSize);
+        if (reserved != 0) {
+            error = reserved;
+            // The old content is untouched; only blocks past its end may have been added.
+            if (::ftruncate(fd, oldSize) != 0) {
+            }
+            ::close(fd);
+            return InPlace::Refused;
+        }
+    }
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            ok = false;
+        } else {
+            done += static_cast<size_t>(n);
+        }
+    }
+    if (ok && ::ftruncate(fd, newSize) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (ok && ::fsync(fd) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        error = errno;
+        ok = false;
+    }
+    return ok ? InPlace::Done : InPlace::Broken;
+}
+
+// A complete, flushed copy of the content in `folder`, named after the file; the copy's path,
+// or empty with `error` set.
+std::string WriteCopy(const std::string& folder, const std::string& name, const std::string& bytes,
+                      int& error) {
+    std::string tmpl = folder + "/" + name + ".XXXXXX";
+    std::vector<char> tmp(tmpl.begin(), tmpl.end());
+    tmp.push_back('\0');
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return std::string();
+    }
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    if (!ok) error = errno;
+    if (::close(fd) != 0 && ok) {
+        error = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(tmp.data());
+        return std::string();
+    }
+    return tmp.data();
 }
 
 // Temporaries that killed writes of this target left behind: exactly ".<name>." plus the six
@@ -95,62 +172,238 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& name) 
 
 }  // namespace
 
-bool AtomicWriteFile(const std::string& path, const std::string& bytes, InPlaceFallback fallback) {
-    if (path.empty()) return false;
+bool AtomicWriteFile(const std::string& path, const std::string& bytes, InPlaceFallback fallback,
+                     WriteFailure* failureOut) {
+    WriteFailure ignored;
+    WriteFailure& failure = failureOut ? *failureOut : ignored;
+    failure = WriteFailure();
+    if (path.empty()) {
+        failure.error = ENOENT;
+        return false;
+    }
     const std::string target = ResolveTarget(path);
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return false;
+    if (exists && !S_ISREG(st.st_mode)) {
+        failure.error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+        return false;
+    }
+    const bool mayRewrite = fallback == InPlaceFallback::Allowed && exists;
 
     size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tmpl =
-        (slash == std::string::npos ? std::string() : folder) + "." + name + ".XXXXXX";
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string tmpl = folder + "." + name + ".XXXXXX";
     std::vector<char> tmp(tmpl.begin(), tmpl.end());
     tmp.push_back('\0');
 
-    int fd = ::mkstemp(tmp.data());
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
-        if (fallback == InPlaceFallback::WhenFolderReadOnly && exists &&
-            (errno == EACCES || errno == EROFS || errno == EPERM) &&
-            ::access(target.c_str(), W_OK) == 0)
-            return WriteInPlace(target, bytes);
-        return false;
+        failure.error = errno;
+        if (!mayRewrite || (errno != EACCES && errno != EROFS && errno != EPERM) ||
+            ::access(target.c_str(), W_OK) != 0)
+            return false;
+        // The folder takes no new file: the complete copy goes to the state folder first.
+        const std::string state = UserStateFolder();
+        const std::string copy =
+            state.empty() ? std::string() : WriteCopy(state, name, bytes, failure.error);
+        if (copy.empty()) return false;
+        const InPlace result = WriteInPlace(target, bytes, failure.error);
+        if (result == InPlace::Broken)
+            failure.keptCopy = copy;
+        else
+            ::unlink(copy.c_str());
+        return result == InPlace::Done;
     }
     mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
     bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.data(), target.c_str()) == 0) {
-        RemoveStaleTemporaries(folder, name);
+    if (!ok) failure.error = errno;
+    if (::close(fd) != 0 && ok) {
+        failure.error = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(tmp.data());
+        return false;
+    }
+    const std::string tidyFolder = folder.empty() ? "." : folder;
+    // Every name of a hard-linked file must see the new text: a rename would give this name a
+    // new file and leave the others with the old one. The temporary is the complete copy.
+    if (mayRewrite && st.st_nlink > 1) {
+        int error = 0;
+        const InPlace result = WriteInPlace(target, bytes, error);
+        if (result == InPlace::Done) {
+            ::unlink(tmp.data());
+            RemoveStaleTemporaries(tidyFolder, name);
+            return true;
+        }
+        if (result == InPlace::Broken) {
+            failure.error = error;
+            failure.keptCopy = tmp.data();
+            return false;
+        }
+        // A file the user may not write (read-only, and Replace anyway was answered) is
+        // replaced by the rename below; any other refusal is reported.
+        if (error != EACCES && error != EPERM) {
+            failure.error = error;
+            ::unlink(tmp.data());
+            return false;
+        }
+    }
+    if (::rename(tmp.data(), target.c_str()) == 0) {
+        RemoveStaleTemporaries(tidyFolder, name);
         return true;
     }
+    failure.error = errno;
     ::unlink(tmp.data());
     return false;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+namespace {
+
+// Reads an open descriptor to its end; `idleMs` < 0 waits for data as long as it takes.
+bool ReadToEnd(int fd, std::string& out, int idleMs, int& error) {
+    char buf[65536];
+    for (;;) {
+        if (idleMs >= 0) {
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, idleMs);
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                return false;
+            }
+            if (ready == 0) {
+                error = kNothingCame;
+                return false;
+            }
+        }
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            error = errno;
+            return false;
+        }
+        if (n == 0) return true;
+        out.append(buf, static_cast<size_t>(n));
+    }
+}
+
+bool ReadPath(const std::string& path, std::string& bytes, bool pipes, int idleMs, int* errorOut) {
+    int ignored = 0;
+    int& error = errorOut ? *errorOut : ignored;
+    error = 0;
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever if none comes.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        ::close(fd);
+        return false;
+    }
+    const bool regular = S_ISREG(st.st_mode);
+    if (!regular && !(pipes && S_ISFIFO(st.st_mode))) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
         ::close(fd);
         return false;
     }
     std::string out;
-    out.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
+    if (regular) {
+        out.reserve(static_cast<size_t>(st.st_size));
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
+    const bool ok = ReadToEnd(fd, out, regular ? -1 : idleMs, error);
     ::close(fd);
+    if (ok) bytes.swap(out);
+    return ok;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, int* error) {
+    return ReadPath(path, bytes, false, -1, error);
+}
+
+bool ReadFileOrPipe(const std::string& path, std::string& bytes, int idleMilliseconds, int* error) {
+    return ReadPath(path, bytes, true, idleMilliseconds, error);
+}
+
+bool ReadStream(int fd, std::string& bytes, int idleMilliseconds, int* errorOut) {
+    int ignored = 0;
+    int& error = errorOut ? *errorOut : ignored;
+    error = 0;
+    struct stat st;
+    const bool pipe = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+    std::string out;
+    if (!ReadToEnd(fd, out, pipe ? idleMilliseconds : -1, error)) return false;
     bytes.swap(out);
     return true;
+}
+
+std::string DescribeFileError(int error, bool writing) {
+    switch (error) {
+        case kNotRegularFile:
+            return "it is not a regular file";
+        case kNothingCame:
+            return "nothing came from it";
+        case ENOSPC:
+            return "the disk is full";
+        case EDQUOT:
+            return "your disk quota is used up";
+        case EACCES:
+        case EPERM:
+            return writing ? "you do not have permission to write there"
+                           : "you do not have permission to read it";
+        case EROFS:
+            return "the disk is read-only";
+        case ENOENT:
+            return writing ? "the folder does not exist or cannot hold files"
+                           : "the file does not exist";
+        case ENOTDIR:
+            return "a part of the path is not a folder";
+        case EISDIR:
+            return "it is a folder";
+        case ENAMETOOLONG:
+            return "the name is too long";
+        case EFBIG:
+            return "the file is too large";
+        case EIO:
+            return "the disk reported an error";
+        case ETXTBSY:
+        case EBUSY:
+            return "the file is in use";
+        case ELOOP:
+            return "the path has too many symbolic links";
+        default:
+            return std::strerror(error);
+    }
+}
+
+std::string UserStateFolder() {
+    std::string base;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') {
+        base = state;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/') {
+            const passwd* user = ::getpwuid(::geteuid());
+            home = user ? user->pw_dir : nullptr;
+        }
+        if (!home || home[0] != '/') return std::string();
+        base = std::string(home) + "/.local/state";
+    }
+    const std::string folder = base + "/parlance";
+    // Each level in turn: the user's own folders, private to them when they are new.
+    for (size_t at = 1; at != std::string::npos;) {
+        at = folder.find('/', at + 1);
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+    }
+    return folder;
 }

@@ -33,6 +33,28 @@ wxString XmlCharactersOnly(const wxString& text) {
     return out;
 }
 
+// The key's value is its first child's content. Text and CDATA take the value as it is, except
+// that a CDATA section cannot hold "]]>" and becomes text; any other first child (a comment, an
+// element) cannot carry it, so a text node goes before it.
+void SetKeyText(wxXmlNode* key, const wxString& value) {
+    wxXmlNode* first = key->GetChildren();
+    if (first && (first->GetType() == wxXML_TEXT_NODE ||
+                  (first->GetType() == wxXML_CDATA_SECTION_NODE && !value.Contains("]]>")))) {
+        first->SetContent(value);
+        return;
+    }
+    auto* text = new wxXmlNode(wxXML_TEXT_NODE, wxString(), value);
+    if (first && first->GetType() == wxXML_CDATA_SECTION_NODE) {
+        key->InsertChild(text, first);
+        key->RemoveChild(first);
+        delete first;
+    } else if (first) {
+        key->InsertChild(text, first);
+    } else {
+        key->AddChild(text);
+    }
+}
+
 }  // namespace
 
 wxString ReadIniFile(wxString path, wxString group, wxString key, wxString def) {
@@ -57,13 +79,13 @@ bool WriteIniFile(wxString path, wxString group, wxString key, wxString value) {
         g->AddChild(NewElementWithText(key, value));
         root->AddChild(g);
     } else if (wxXmlNode* k = FirstChildNamed(g, key)) {
-        if (k->GetChildren())
-            k->GetChildren()->SetContent(value);
-        else
-            k->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
+        SetKeyText(k, value);
     } else {
         g->AddChild(NewElementWithText(key, value));
     }
+    // Whatever the file was read in, it is written back in UTF-8: the toolkit would write UTF-16
+    // without a byte-order mark, which nothing can read again.
+    doc->SetFileEncoding("UTF-8");
     std::string bytes = SerializeXml(*doc, 3);
     if (bytes.empty()) return false;
     return AtomicWriteFile(file, bytes);

@@ -7,6 +7,7 @@
 #include <wx/xml/xml.h>
 
 #include "settings/atomic_file.h"
+#include "settings/xml_encoding.h"
 
 namespace {
 constexpr int kMaxDepth = 2000;
@@ -135,6 +136,7 @@ std::unique_ptr<wxXmlDocument> ParseXmlBytes(const std::string& bytes) {
     XML_SetCommentHandler(parser, &TreeBuilder::Comment);
     XML_SetCdataSectionHandler(parser, &TreeBuilder::CdataStart, &TreeBuilder::CdataEnd);
     XML_SetXmlDeclHandler(parser, &TreeBuilder::Decl);
+    AcceptSingleByteEncodings(parser);
     const bool ok = XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) ==
                         XML_STATUS_OK &&
                     !b.tooDeep && b.root;

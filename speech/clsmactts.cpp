@@ -63,10 +63,12 @@ void clsmactts::GetVoicesInfo() {
 
 void clsmactts::SetVoice(int index) {
     if (index < 0 || index >= static_cast<int>(voice_ids_.size())) return;
+    last_voice_ = index;
     worker_->SetVoice(voice_ids_[index]);
 }
 
 void clsmactts::SetRate(int speed) {
+    last_speed_ = speed;
     worker_->SetWordsPerMinute(WordsPerMinuteForSpeed(std::clamp(speed, -10, 10)));
 }
 

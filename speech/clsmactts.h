@@ -79,10 +79,15 @@ class clsmactts {
     /// new one), and that of the notification being delivered (0 outside a delivery).
     uint64_t SpeakingGeneration() const;
     static uint64_t DeliveringGeneration();
+    /// For tests: the last speed and voice position handed to SetRate and SetVoice.
+    int LastSpeed() const { return last_speed_; }
+    int LastVoice() const { return last_voice_; }
 
   private:
     SpeechWorker* worker_ = nullptr;
     std::vector<std::string> voice_ids_;  // engine identifiers in list order
+    int last_speed_ = 0;
+    int last_voice_ = 0;
 };
 
 /// The program's one channel, built when the program is loaded.

@@ -3,10 +3,13 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <iterator>
+#include <string>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/filename.h>
@@ -18,6 +21,7 @@
 #include "platform/export_target.h"
 #include "pronunciation/pronunciation_store.h"
 #include "settings/atomic_file.h"
+#include "app/shell/stored_voice.h"
 #include "settings/number_text.h"
 #include "speech/clsmactts.h"
 #include "speech/reading_plan.h"
@@ -33,10 +37,33 @@ CommandLine Invalid(const std::string& message) {
     return c;
 }
 
-bool ReadInput(const std::string& input, std::string& bytes) {
-    if (input != "-") return ReadWholeFile(input, bytes);
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
+// How long a pipe may stay silent before the read gives up: PARLANCE_INPUT_WAIT seconds, else
+// a minute, time enough for a slow command to start writing.
+int InputWaitSeconds() {
+    const char* env = std::getenv("PARLANCE_INPUT_WAIT");
+    long seconds = 0;
+    if (env && ParseWholeInt(wxString::FromUTF8(env), seconds) && seconds > 0 && seconds < 86400)
+        return static_cast<int>(seconds);
+    return 60;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A file, a named pipe, a process substitution (--say <(command)) or "-" for standard input.
+bool ReadInput(const std::string& input, std::string& bytes, std::string& reason) {
+    const int waitSeconds = InputWaitSeconds();
+    int error = 0;
+    const bool ok = input == "-" ? ReadStream(STDIN_FILENO, bytes, waitSeconds * 1000, &error)
+                                 : ReadFileOrPipe(input, bytes, waitSeconds * 1000, &error);
+    if (ok) return true;
+    reason = DescribeFileError(error, false);
+    if (error == kNothingCame)
+        reason +=
+            " for " + std::to_string(waitSeconds) + (waitSeconds == 1 ? " second" : " seconds");
+    return false;
 }
 
 // Output that could not be written (a full disk, a closed pipe) is a failure like any other.
@@ -54,6 +81,14 @@ void WaitForEndOfSpeech(const bool& done) {
         wxAppConsole::GetInstance()->ProcessPendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// Every voice name holds a letter; anything else is meant as a position.
+bool IsVoiceName(const std::string& text) {
+    const wxString s = wxString::FromUTF8(text);
+    for (wxString::const_iterator it = s.begin(); it != s.end(); ++it)
+        if (wxIsalpha(*it)) return true;
+    return false;
 }
 
 }  // namespace
@@ -87,10 +122,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return Invalid("more than one action: " + a);
             c.input = args[++i];
             c.output = args[++i];
+        } else if (a == "--voice" && needs(1) && IsVoiceName(args[i + 1])) {
+            // A name as --list-voices shows it; a position stays the numeric form.
+            c.voiceName = args[++i];
+            voiceGiven = true;
         } else if (a == "--plain") {
             c.plain = plainGiven = true;
         } else if (a == "--voice" || a == "--speed") {
-            if (!needs(1)) return Invalid(a + " needs a number");
+            if (!needs(1))
+                return Invalid(a == "--voice" ? a + " needs a name or a number"
+                                              : a + " needs a number");
             long value = 0;
             if (!ParseWholeInt(wxString::FromUTF8(args[i + 1]), value))
                 return Invalid(a + " needs a whole number, not '" + args[i + 1] + "'");
@@ -149,7 +190,8 @@ std::string CommandLineUsage() {
            "  --export FILE OUT.mp3          speak a file into an audio file; its extension\n"
            "                                 names the format: .aiff .wav .flac .ogg .opus .mp3\n"
            "  --subtitles srt|lrc            with --export: subtitles beside the audio file\n"
-           "  --voice N                      with --say or --export: the voice at position N\n"
+           "  --voice N|NAME                 with --say or --export: the voice at position N, or\n"
+           "                                 the voice of that name (as --list-voices shows it)\n"
            "  --speed S                      with --say or --export: speed from -10 to 10\n"
            "  --plain                        with --say or --export: read the text as written,\n"
            "                                 without the pronunciation list and tags\n"
@@ -180,7 +222,16 @@ int RunCommandLine(const CommandLine& command) {
             break;
     }
 
-    if (command.voice >= clsvoice.voices->count) {
+    int voice = command.voice;
+    if (!command.voiceName.empty()) {
+        voice = FindVoiceByName(*clsvoice.voices, wxString::FromUTF8(command.voiceName));
+        if (voice < 0) {
+            std::fprintf(stderr, "parlance: --voice '%s' names no voice (see --list-voices)\n",
+                         command.voiceName.c_str());
+            return 2;
+        }
+    }
+    if (voice >= clsvoice.voices->count) {
         std::fprintf(stderr, "parlance: --voice %d names no voice (there are %d)\n", command.voice,
                      clsvoice.voices->count);
         return 2;
@@ -203,7 +254,9 @@ int RunCommandLine(const CommandLine& command) {
         RemovePartFilesOnTerminationSignals();
     }
     std::string utf8;
-    if (command.input != "-" && DetectDocumentKind(command.input) != DocumentKind::Text) {
+    // Documents are read from regular files only: a pipe's bytes are read once, as text.
+    if (command.input != "-" && IsRegularFile(command.input) &&
+        DetectDocumentKind(command.input) != DocumentKind::Text) {
         ImportOptions options;
         options.decode = DecodeTextBytes;
         ImportResult imported =
@@ -215,9 +268,11 @@ int RunCommandLine(const CommandLine& command) {
         }
         utf8 = std::move(imported.text);
     } else {
-        std::string bytes;
-        if (!ReadInput(command.input, bytes)) {
-            std::fprintf(stderr, "parlance: cannot read %s\n", command.input.c_str());
+        std::string bytes, reason;
+        if (!ReadInput(command.input, bytes, reason)) {
+            std::fprintf(stderr, "parlance: cannot read %s: %s\n",
+                         command.input == "-" ? "standard input" : command.input.c_str(),
+                         reason.c_str());
             return 1;
         }
         utf8 = NormalizeLineEnds(DecodeTextBytes(bytes));
@@ -239,7 +294,7 @@ int RunCommandLine(const CommandLine& command) {
         done = true;
         outcome = clsvoice.FinishedWrite();
     });
-    if (command.voice >= 0) clsvoice.SetVoice(command.voice);
+    if (voice >= 0) clsvoice.SetVoice(voice);
     clsvoice.SetRate(command.speed);
     if (command.action == CommandLine::Action::Say) {
         clsvoice.SpeakPlan(std::move(plan));

@@ -16,6 +16,8 @@ struct CommandLine {
     int subtitles = 0;   ///< --subtitles: kWriteSubtitlesSrt or kWriteSubtitlesLrc, else 0
     /// Window: documents to open (the first is opened).
     std::vector<std::string> files;
+    /// --voice: a voice's name instead of a position.
+    std::string voiceName;
 };
 
 /// Reads the arguments after the program name. No arguments: the window.

@@ -9,7 +9,10 @@
 #include "settings/editor_font.h"
 #include "settings/number_text.h"
 #include "settings/settings_store.h"
+#include "app/shell/stored_voice.h"
+#include "speech/clsmactts.h"
 #include "ui/main/frmmain.h"
+#include "ui/common/pictures.h"
 
 void ComputeAppPaths() {
     SetProgramFolder(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
@@ -21,6 +24,9 @@ void LoadStartupState() {
     RegHotKey();
     ReadFontStyle();
     g_readerindex = ParseLeadingInt(ReadIniFile(g_iniPath, "ReadSet", "Reader", "0"));
+    if (clsvoice.voices)
+        g_readerindex = ResolveStoredVoice(
+            *clsvoice.voices, ReadIniFile(g_iniPath, "ReadSet", "ReaderName", ""), g_readerindex);
     g_speed = ParseLeadingInt(ReadIniFile(g_iniPath, "ReadSet", "Speed", "0"));
     g_wc = ReadIniFile(g_iniPath, "FrmSet", "IsWatchClipboard", "false") != "false";
 }
@@ -50,9 +56,10 @@ void frmsplash::CreateControls() {
                                    wxSize(482, 228), wxBORDER_NONE);
 }
 
-wxBitmap frmsplash::GetBitmapResource(const wxString& name) {
-    if (name == "splash.png") return wxBitmap(g_picPath + name, wxBITMAP_TYPE_PNG);
-    return wxNullBitmap;
+wxBitmapBundle frmsplash::GetBitmapResource(const wxString& name) {
+    // A missing splash picture leaves the splash blank; the program starts all the same.
+    if (name == "splash.png") return LoadPicture(name);
+    return wxBitmapBundle();
 }
 
 void frmsplash::formload() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/bmpbndl.h>
 #include <wx/frame.h>
 #include <wx/statbmp.h>
 
@@ -14,7 +15,7 @@ class frmsplash : public wxFrame {
                 const wxSize& size, long style);
     void CreateControls();
     void formload();
-    wxBitmap GetBitmapResource(const wxString& name);
+    wxBitmapBundle GetBitmapResource(const wxString& name);
 
   private:
     wxStaticBitmap* m_picture = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/display_loss.h"
 #include "platform/export_target.h"
 #include "speech/vox_event.h"
+#include "ui/common/message_caption.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
@@ -87,7 +88,7 @@ void OfferRecoveredText() {
     if (!frm_ptr_frmmain || !ReadRecoveryFile(&text)) return;
     const int answer = wxMessageBox(
         _("Parlance ended before your text was saved. Do you want to restore the unsaved text?"),
-        _("Message"), wxYES_NO | wxICON_QUESTION, frm_ptr_frmmain);
+        MessageCaption(), wxYES_NO | wxICON_QUESTION, frm_ptr_frmmain);
     if (answer == wxYES) {
         EditorBox* editor = frm_ptr_frmmain->editor;
         editor->ProgramSetText(wxString::FromUTF8(text.data(), text.size()), true);

@@ -14,8 +14,10 @@
 #include "app/shell/frmsplash.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/session_end.h"
+#include "app/shell/stored_voice.h"
 #include "hotkeys/hotkeys.h"
 #include "settings/settings_store.h"
+#include "speech/clsmactts.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/text_file.h"
@@ -98,6 +100,10 @@ bool ZirazeApp::OnInit() {
 
 void SaveReadingSettings() {
     WriteIniFile(g_iniPath, "ReadSet", "Reader", wxString::Format("%d", g_readerindex));
+    if (clsvoice.voices) {
+        const wxString name = StoredVoiceName(*clsvoice.voices, g_readerindex);
+        if (!name.empty()) WriteIniFile(g_iniPath, "ReadSet", "ReaderName", name);
+    }
     WriteIniFile(g_iniPath, "ReadSet", "Speed", wxString::Format("%d", g_speed));
     WriteIniFile(g_iniPath, "FrmSet", "IsWatchClipboard", g_wc ? "true" : "false");
 }

@@ -77,6 +77,7 @@ class X11GlobalHotkeys : public GlobalHotkeys {
     ~X11GlobalHotkeys() override {
         if (m_watch) g_source_remove(m_watch);
         if (m_idle) g_source_remove(m_idle);
+        if (m_delivery) g_source_remove(m_delivery);
         XCloseDisplay(m_display);  // releases every grab of this connection
     }
 
@@ -197,9 +198,9 @@ class X11GlobalHotkeys : public GlobalHotkeys {
             } else if (event.type == KeyRelease) {
                 // The release can carry any state (even 0): the press decided which one it is.
                 if (m_pressedKey != 0 && event.xkey.keycode == m_pressedKey) {
-                    const int id = m_pressedId;
+                    m_fired.push_back(m_pressedId);
                     m_pressedKey = 0;
-                    Fire(id);
+                    ScheduleDelivery();
                 }
             }
         }
@@ -219,6 +220,26 @@ class X11GlobalHotkeys : public GlobalHotkeys {
         // A key pressed while one of ours is held goes to us too; it is not a hotkey.
     }
 
+    // A handler may run a modal window, whose loop would keep this watch from running again
+    // until it closes: the presses made meanwhile would pile up and all act at once afterwards.
+    // So the watch only collects, and each press is handed out from an idle call of its own,
+    // while the handler of an earlier one may still be running.
+    void ScheduleDelivery() {
+        if (m_delivery || m_fired.empty()) return;
+        m_delivery =
+            g_idle_add_full(G_PRIORITY_DEFAULT, &X11GlobalHotkeys::OnDeliver, this, nullptr);
+    }
+
+    static gboolean OnDeliver(gpointer self) {
+        auto* me = static_cast<X11GlobalHotkeys*>(self);
+        me->m_delivery = 0;
+        const int id = me->m_fired.front();
+        me->m_fired.erase(me->m_fired.begin());
+        me->ScheduleDelivery();
+        me->Fire(id);
+        return G_SOURCE_REMOVE;
+    }
+
     void Fire(int id) {
         // A handler may install or remove handlers, or open a modal window.
         const auto handlers = m_handlers;
@@ -236,6 +257,8 @@ class X11GlobalHotkeys : public GlobalHotkeys {
     std::vector<std::pair<HotKeyHandlerRef, ReleaseHandler>> m_handlers;
     KeyCode m_pressedKey = 0;
     int m_pressedId = 0;
+    std::vector<int> m_fired;  // released, not yet handed out
+    guint m_delivery = 0;
 };
 
 }  // namespace

@@ -1,19 +1,24 @@
 #include "pronunciation/ui/frmproeditor.h"
 
+#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/grid.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "ui/common/dialog_keys.h"
+#include "ui/common/message_caption.h"
 #include "app/globals.h"
 #include "pronunciation/pronunciation_store.h"
 #include "speech/clsmactts.h"
+#include "ui/common/picture_button.h"
+#include "ui/common/pictures.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmproeditor, wxDialog);
 
@@ -82,6 +87,8 @@ void frmproeditor::CreateControls() {
     m_grid->SetColLabelSize(25);
     m_grid->SetRowLabelSize(50);
     m_grid->CreateGrid(20, 2, wxGrid::wxGridSelectRows);
+    m_grid->SetColLabelValue(0, _("Word"));
+    m_grid->SetColLabelValue(1, _("Say as"));
     top->Add(m_grid, 1, wxGROW | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
     auto* deleteRow = new wxBoxSizer(wxHORIZONTAL);
@@ -111,9 +118,8 @@ void frmproeditor::CreateControls() {
         new wxTextCtrl(this, ID_TXT_REPLACE, wxString(), wxDefaultPosition, wxSize(150, -1));
     replaceRow->Add(m_txtReplace, 0, labelFlags, 5);
     // A generic picture is a window of its own, so it receives mouse clicks on every platform.
-    m_bmpSpeaker =
-        new wxGenericStaticBitmap(this, ID_BMP_SPEAKER, GetBitmapResource("laba_normal.png"),
-                                  wxDefaultPosition, wxSize(24, 24), 0);
+    m_bmpSpeaker = new PictureButton(this, ID_BMP_SPEAKER, GetBitmapResource("laba_normal.png"),
+                                     _("Listen"), wxDefaultPosition, wxSize(24, 24), 0);
     replaceRow->Add(m_bmpSpeaker, 0, labelFlags, 5);
 
     auto* addRow = new wxBoxSizer(wxHORIZONTAL);
@@ -130,12 +136,8 @@ void frmproeditor::formload() {
     RefreshGrid();
 }
 
-wxBitmap frmproeditor::GetBitmapResource(const wxString& name) {
-    const wxString path = g_picPath + name;
-    if (!wxFileName::FileExists(path)) return wxNullBitmap;
-    wxLogNull quiet;  // a damaged picture shows as blank, without a message
-    wxBitmap bitmap(path, wxBITMAP_TYPE_PNG);
-    return bitmap.IsOk() ? bitmap : wxNullBitmap;
+wxBitmapBundle frmproeditor::GetBitmapResource(const wxString& name) {
+    return LoadPicture(name);
 }
 
 void frmproeditor::RefreshGrid() {
@@ -188,20 +190,35 @@ void frmproeditor::OnButtonDeleteClick(wxCommandEvent&) {
     m_grid->BeginBatch();
     // Row 0 always stays; after a deletion the same index holds the next row.
     int row = 1;
-    while (row < m_grid->GetNumberRows()) {
+    int removedBeforePick = 0;
+    bool pickRemoved = false;
+    for (int original = 1; row < m_grid->GetNumberRows(); ++original) {
         if (m_grid->IsInSelection(row, 0)) {
             m_grid->DeleteRows(row, 1);
             if (row < WordReplaceLen) DeleteWordPE(row);
+            if (original < m_pickedRow) ++removedBeforePick;
+            if (original == m_pickedRow) pickRemoved = true;
         } else {
             ++row;
         }
     }
     m_grid->EndBatch();
+    FollowPickedPair(pickRemoved, removedBeforePick);
 }
 
 void frmproeditor::OnButtonDeleteAllClick(wxCommandEvent&) {
     if (m_grid->GetNumberRows() > 1) m_grid->DeleteRows(1, m_grid->GetNumberRows() - 1);
     while (WordReplaceLen > 1) DeleteWordPE(WordReplaceLen - 1);
+    FollowPickedPair(m_pickedRow > 0, 0);
+}
+
+void frmproeditor::FollowPickedPair(bool removed, int removedBefore) {
+    // Modify must change the pair that was picked, which moved up with the rows deleted before
+    // it, or none at all once it is gone.
+    if (removed)
+        m_pickedRow = -1;
+    else if (m_pickedRow > 0)
+        m_pickedRow -= removedBefore;
 }
 
 void frmproeditor::OnButtonAddClick(wxCommandEvent&) {
@@ -234,6 +251,25 @@ void frmproeditor::SaveAndStop() {
     // Only a dialog that was built may write: an empty default-constructed one must not wipe
     // the file.
     if (!m_grid) return;
-    SaveWordXml(g_AppPath + "/PE.xml");
+    const wxString path = g_AppPath + "/PE.xml";
+    const PeSaveOutcome outcome = SaveWordXml(path);
     clsvoice.Stop();
+    wxString message;
+    if (outcome.kind == PeSaveOutcome::Kind::KeptBeside)
+        message = wxString::Format(_("\"%s\" could not be read (%s), so it was left as it is.\n\n"
+                                     "Your pronunciation list was saved to \"%s\"."),
+                                   path, wxString::FromUTF8(outcome.reason),
+                                   wxString::FromUTF8(outcome.keptPath));
+    else if (outcome.kind == PeSaveOutcome::Kind::KeptElsewhere)
+        message = wxString::Format(_("Could not save the pronunciation list to \"%s\": %s.\n\n"
+                                     "Your pronunciation list was saved to \"%s\"."),
+                                   path, wxString::FromUTF8(outcome.reason),
+                                   wxString::FromUTF8(outcome.keptPath));
+    else if (outcome.kind == PeSaveOutcome::Kind::Failed)
+        message = wxString::Format(_("Could not save the pronunciation list to \"%s\": %s."), path,
+                                   wxString::FromUTF8(outcome.reason));
+    // The dialog is being destroyed: the message comes once it has gone.
+    if (!message.empty() && wxTheApp)
+        wxTheApp->CallAfter(
+            [message] { wxMessageBox(message, MessageCaption(), wxOK | wxICON_WARNING); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/bmpbndl.h>
 #include <wx/dialog.h>
 
 class wxButton;
@@ -26,7 +27,7 @@ class frmproeditor : public wxDialog {
     void Init();
     void CreateControls();
     void formload();
-    wxBitmap GetBitmapResource(const wxString& name);
+    wxBitmapBundle GetBitmapResource(const wxString& name);
 
     /// Shows the list in the grid again, row r holding pair r; the grid keeps at least one row.
     void RefreshGrid();
@@ -49,7 +50,8 @@ class frmproeditor : public wxDialog {
     wxGenericStaticBitmap* m_bmpSpeaker;
     wxButton* m_btnAdd;
     wxButton* m_btnModify;
-    /// The row last picked by a double click; -1 before any.
+    /// The row of the pair last picked by a double click: it follows the pair when rows above
+    /// it are deleted, and is -1 before any pick and once the pair itself is deleted.
     int m_pickedRow;
 
     enum {
@@ -66,6 +68,7 @@ class frmproeditor : public wxDialog {
 
   private:
     void ClearBoxesIfSelection();
+    void FollowPickedPair(bool removed, int removedBefore);
     void SaveAndStop();
 
     wxDECLARE_DYNAMIC_CLASS(frmproeditor);

@@ -82,6 +82,24 @@ bool WaitUntil(F done, int timeoutMs = 20000) {
     return true;
 }
 
+// The main window, not the splash that shows the same title for a moment before it.
+unsigned long WaitForMainWindow(ProgramCopy& program, int timeoutMs = 20000) {
+    unsigned long found = 0;
+    WaitUntil(
+        [&] {
+            for (unsigned long id : program.Windows("^Parlance$")) {
+                const std::string geometry =
+                    RunCommand("xdotool getwindowgeometry " + std::to_string(id) + " 2>/dev/null");
+                const size_t at = geometry.find("Geometry: ");
+                if (at != std::string::npos && std::stoi(geometry.substr(at + 10)) >= 600)
+                    found = id;
+            }
+            return found != 0;
+        },
+        timeoutMs);
+    return found;
+}
+
 // Replaces the editor's text by typing. Selecting it all afterwards puts it in the PRIMARY
 // selection, where the test sees that the program has taken every key.
 void TypeText(ProgramCopy& program, unsigned long window, const std::string& text) {
@@ -99,14 +117,17 @@ void TypeText(ProgramCopy& program, unsigned long window, const std::string& tex
     FAIL() << "the editor never took the typed text";
 }
 
-// The program's dialog in front of `main` (GTK's message boxes carry no title to search by).
-unsigned long WaitForDialog(unsigned long main) {
+// The program's dialog window (GTK's message boxes carry no title to search by).
+unsigned long WaitForDialog() {
     unsigned long found = 0;
     WaitUntil([&] {
         std::istringstream in(
             RunCommand("xdotool search --onlyvisible --class parlance 2>/dev/null"));
-        for (unsigned long id; in >> id;)
-            if (id != main) found = id;
+        for (unsigned long id; in >> id;) {
+            const std::string type =
+                RunCommand("xprop -id " + std::to_string(id) + " _NET_WM_WINDOW_TYPE 2>/dev/null");
+            if (type.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos) found = id;
+        }
         return found != 0;
     });
     return found;
@@ -119,7 +140,7 @@ TEST(AppE2E, TerminationSignalsSaveTheSettingsAndTheUnsavedText) {
         program.Env()["XDG_STATE_HOME"] = program.Home() + "/.local/state";
         WriteTextFile(program.File("Settings.xml"), kSettings);
         const pid_t pid = program.Launch();
-        const unsigned long window = program.WaitForWindow("^Parlance$");
+        const unsigned long window = WaitForMainWindow(program);
         ASSERT_NE(window, 0u);
         TypeText(program, window, "Words nobody saved");
 
@@ -137,6 +158,14 @@ TEST(AppE2E, TerminationSignalsSaveTheSettingsAndTheUnsavedText) {
     }
 }
 
+// The question comes during start-up, while a second window of the program is up, so it is
+// answered without waiting for the end of start-up.
+void Answer(unsigned long dialog, const std::string& keys) {
+    const std::string w = std::to_string(dialog);
+    RunCommand("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool key --clearmodifiers " +
+               keys + " 2>/dev/null");
+}
+
 TEST(AppE2E, NextStartOffersTheUnsavedTextAndRemovesItEitherWay) {
     ProgramCopy program;
     program.Env()["XDG_STATE_HOME"] = program.Home() + "/.local/state";
@@ -145,11 +174,9 @@ TEST(AppE2E, NextStartOffersTheUnsavedTextAndRemovesItEitherWay) {
 
     // Yes: the text is back in the editor, still unsaved, and the file is gone.
     pid_t pid = program.Launch();
-    unsigned long window = program.WaitForWindow("^Parlance$");
-    ASSERT_NE(window, 0u);
-    unsigned long question = WaitForDialog(window);
+    unsigned long question = WaitForDialog();
     ASSERT_NE(question, 0u) << "no offer to restore";
-    program.SendKeys(question, "Return");
+    Answer(question, "Return");
     ASSERT_TRUE(WaitUntil([&] { return !FileExists(RecoveryFile(program)); }));
     // Unsaved, so a signal now writes it out again.
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
@@ -159,11 +186,9 @@ TEST(AppE2E, NextStartOffersTheUnsavedTextAndRemovesItEitherWay) {
 
     // No: the file goes all the same, and the untouched welcome text needs no recovery.
     pid = program.Launch();
-    window = program.WaitForWindow("^Parlance$");
-    ASSERT_NE(window, 0u);
-    question = WaitForDialog(window);
+    question = WaitForDialog();
     ASSERT_NE(question, 0u);
-    program.SendKeys(question, "alt+n");
+    Answer(question, "alt+n");
     ASSERT_TRUE(WaitUntil([&] { return !FileExists(RecoveryFile(program)); }));
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     ASSERT_TRUE(program.WaitExit(pid, 20000));
@@ -180,15 +205,18 @@ class PrivateDisplay {
         if (m_pid == 0) {
             ::close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24",
+                   "-nolisten", "tcp", "+extension", "RECORD", "+extension", "XInputExtension",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         ::close(fds[1]);
-        char buf[32] = {};
-        const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+        // The number may come in more than one write; it ends with a line feed.
+        std::string number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         ::close(fds[0]);
-        if (n > 0) m_display = ":" + std::string(buf, std::strcspn(buf, "\n"));
+        if (!number.empty() && c == '\n') m_display = ":" + number;
     }
     ~PrivateDisplay() { Stop(); }
     void Stop() {
@@ -207,18 +235,22 @@ class PrivateDisplay {
 TEST(AppE2E, LostDisplaySavesTheSettingsAndTheUnsavedText) {
     PrivateDisplay display;
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    const std::string savedDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    ::setenv("DISPLAY", display.Name().c_str(), 1);
+    // The test's own xdotool calls go to that display until the end of the test.
+    struct UseDisplay {
+        std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        explicit UseDisplay(const std::string& name) { ::setenv("DISPLAY", name.c_str(), 1); }
+        ~UseDisplay() { ::setenv("DISPLAY", saved.c_str(), 1); }
+    } useDisplay(display.Name());
     ProgramCopy program;
     program.Env()["XDG_STATE_HOME"] = program.Home() + "/.local/state";
     program.Env()["DISPLAY"] = display.Name();
     WriteTextFile(program.File("Settings.xml"), kSettings);
     const pid_t pid = program.Launch();
-    const unsigned long window = program.WaitForWindow("^Parlance$");
+    const unsigned long window = WaitForMainWindow(program, 60000);
     ASSERT_NE(window, 0u);
     TypeText(program, window, "Typed before the display went");
-    ::setenv("DISPLAY", savedDisplay.c_str(), 1);
 
+    program.StopWatchingDisplay();
     display.Stop();
     int status = 0;
     ASSERT_TRUE(program.WaitExit(pid, 20000, &status)) << "the program did not end";
@@ -243,7 +275,7 @@ std::vector<unsigned long> StackingOrder() {
 TEST(AppE2E, LockStaysOutOfTheHomeFolderAndASecondLaunchRaisesTheFirstWindow) {
     ProgramCopy program;
     const pid_t first = program.Launch();
-    const unsigned long window = program.WaitForWindow("^Parlance$");
+    const unsigned long window = WaitForMainWindow(program);
     ASSERT_NE(window, 0u);
     bool lockInRuntime = false;
     for (const auto& e : fs::directory_iterator(program.Home() + "/runtime"))

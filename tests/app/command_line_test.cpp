@@ -13,6 +13,7 @@ TEST(CommandLine, ParsesActionsAndOptions) {
         Action action;
         std::string input, output;
         int voice, speed;
+        std::string voiceName = "";
     } cases[] = {
         {{}, Action::Window, "", "", -1, 0},
         {{"--help"}, Action::Help, "", "", -1, 0},
@@ -26,6 +27,20 @@ TEST(CommandLine, ParsesActionsAndOptions) {
          "out.aiff",
          -1,
          10},
+        {{"--say", "a.txt", "--voice", "English (Scotland)"},
+         Action::Say,
+         "a.txt",
+         "",
+         -1,
+         0,
+         "English (Scotland)"},
+        {{"--export", "a.txt", "b.aiff", "--voice", "Afrikaans"},
+         Action::Export,
+         "a.txt",
+         "b.aiff",
+         -1,
+         0,
+         "Afrikaans"},
     };
     for (const auto& c : cases) {
         CommandLine parsed = ParseCommandLine(c.args);
@@ -34,6 +49,7 @@ TEST(CommandLine, ParsesActionsAndOptions) {
         EXPECT_EQ(parsed.output, c.output);
         EXPECT_EQ(parsed.voice, c.voice);
         EXPECT_EQ(parsed.speed, c.speed);
+        EXPECT_EQ(parsed.voiceName, c.voiceName);
     }
 }
 
@@ -62,6 +78,7 @@ TEST(CommandLine, BadArgumentsAreNamedInOneLine) {
         {{"--say", "a", "--voice", "-1"}, "-1"},
         {{"--say", "a", "--voice"}, "--voice"},
         {{"--voice", "1"}, "--voice"},
+        {{"--voice", "English (America)"}, "--voice"},
         {{"--say", "a", "--list-voices"}, "--list-voices"},
         {{"--export", "a.txt", "out"}, "out"},
         {{"--export", "a.txt", "talk.m4a"}, "talk.m4a"},

@@ -1,12 +1,15 @@
-// PE.xml as anyone may have left it: the loader reads any bytes, and what a save writes of the
+// PE.xml as anyone may have left it: the loader reads any bytes, what a save writes of the
 // pairs read loads again as the same list after one round (characters XML cannot carry and
-// whitespace-only words are dropped by the first).
+// whitespace-only words are dropped by the first), and a file that did not load is never
+// rewritten.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "pronunciation/pe_file.h"
 #include "pronunciation/pronunciation_store.h"
+#include "settings/atomic_file.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -40,6 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(read == headRead);
     if (!read) {
         FUZZ_CHECK(pairs.empty());
+        // A file that did not load is never rewritten, opened and closed or edited: the edits go
+        // to a new file beside it.
+        const std::string path = FuzzScratchFolder() + "/PE.xml";
+        const std::string beside = FuzzScratchFolder() + "/PE.edited.xml";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) FuzzFail("cannot write the scratch file");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        const wxString file = wxString::FromUTF8(path);
+        LoadWordXml(file);
+        FUZZ_CHECK(SaveWordXml(file).kind == PeSaveOutcome::Kind::LeftAlone);
+        ModifyWordPE(-1, "edited", "kept");
+        const PeSaveOutcome edited = SaveWordXml(file);
+        FUZZ_CHECK(edited.kind == PeSaveOutcome::Kind::KeptBeside && edited.keptPath == beside);
+        std::string after;
+        FUZZ_CHECK(ReadWholeFile(path, after) && after == bytes);
+        std::remove(beside.c_str());
+        DeleteWordPE(WordReplaceLen - 1);
         return 0;
     }
     // A save of the list read keeps a file that loads; the second round changes nothing.

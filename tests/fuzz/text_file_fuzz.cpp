@@ -1,5 +1,6 @@
 // Any file opened as a document: decoding gives valid UTF-8 (valid input unchanged), line ends
-// become single line feeds, and a document written reads back as the same text.
+// become single line feeds, a document written reads back as the same text, and an unedited
+// UTF-8 file with line feeds saves back byte for byte.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -16,9 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!wxString::FromUTF8(bytes.data(), bytes.size()).empty());
     const std::string decoded = DecodeTextBytes(bytes);
     FUZZ_CHECK(IsValidUtf8(decoded));
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const bool unicodeMark =
+        size >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF) ||
+                      (size >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF));
     if (valid)
         FUZZ_CHECK(decoded == bytes);
-    else
+    else if (!unicodeMark)
+        // Each byte outside a UTF-8 sequence becomes one character of two or three bytes.
         FUZZ_CHECK(decoded.size() >= bytes.size());
 
     const std::string text = NormalizeLineEnds(decoded);
@@ -40,5 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(WriteTextDocument(file, text));
     std::string saved;
     FUZZ_CHECK(ReadWholeFile(path, saved) && saved == text);
+    // An unedited UTF-8 file with line feeds comes back byte for byte.
+    if (valid && bytes.find('\r') == std::string::npos && (bytes.empty() || bytes.back() == '\n'))
+        FUZZ_CHECK(saved == bytes);
     return 0;
 }

@@ -170,4 +170,32 @@ TEST(HotKeyChoices, StoredTextOfARow) {
         EXPECT_EQ(HotKeyTextForChoices(c.modifier, c.key), c.text) << c.modifier << "/" << c.key;
 }
 
+TEST(HotKeyChoices, ModifierListShowsThisSystemsKeyNames) {
+    const char* const shown[kModifierChoiceCount] = {
+        "None",        "Shift",     "Control",       "Super",       "Alt",      "Shift+Control",
+        "Shift+Super", "Shift+Alt", "Control+Super", "Control+Alt", "Super+Alt"};
+    for (int i = 0; i < kModifierChoiceCount; ++i) EXPECT_EQ(ModifierChoiceLabel(i), shown[i]);
+    EXPECT_EQ(ModifierChoiceLabel(-1), "");
+    EXPECT_EQ(ModifierChoiceLabel(kModifierChoiceCount), "");
+    // What is stored keeps the old words, so existing settings files still read.
+    EXPECT_EQ(HotKeyTextForChoices(10, 8), "Command+Option+96");
+}
+
+TEST(HotKeyChoices, StoredTextAsTheUserSeesIt) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"Ctrl+100", "Ctrl+F8"},
+        {"Shift+Ctrl+255", "Ctrl+Shift+A"},
+        {"Command+Option+96", "Super+Alt+F5"},
+        {"Option+44", "Alt+/"},
+        {"123", "Left"},
+        {"Ctrl+0", ""},    // no key: no hotkey
+        {"Ctrl+102", ""},  // not a key of the list
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HotKeyDisplayText(c.stored), c.shown) << c.stored;
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/pronunciation/pair_list.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui_docs/dialog_hook.h"
 
 namespace {
 
@@ -363,6 +364,87 @@ TEST_F(ProEditor, ModalDialogOnTheStackSavesWhenItGoes) {
     SetList({});
     LoadWordXml(wxString::FromUTF8(m_dir.File("PE.xml")));
     EXPECT_EQ(GetList(), (Pairs{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+}
+
+// Rows deleted above the picked pair move it up: Modify still changes that pair, and once the
+// pair itself is gone it changes none.
+TEST_F(ProEditor, ModifyChangesOnlyThePickedPairAfterRowsMoved) {
+    Open(kSix);
+    SelectRows({3});
+    SendGridEvent(wxEVT_GRID_CELL_LEFT_DCLICK, 3, 0);
+    ASSERT_EQ(Boxes(), (Pairs{{"three", "3"}}));
+    SelectRows({1});
+    ClickOn(m_dlg->m_btnDelete);
+    SetBoxes("three", "tree");
+    ClickOn(m_dlg->m_btnModify);
+    const Pairs expected = {
+        {"zero", "0"}, {"two", "2"}, {"three", "tree"}, {"four", "4"}, {"five", "5"}};
+    EXPECT_EQ(GetList(), expected) << "the pair picked, not the one now in its old row";
+    EXPECT_EQ(GridRows(), expected);
+
+    // Delete All keeps only the first pair: a later pick of row 0 is needed to change it.
+    ClickOn(m_dlg->m_btnDeleteAll);
+    SetBoxes("x", "y");
+    ClickOn(m_dlg->m_btnModify);
+    EXPECT_EQ(GetList(), (Pairs{{"zero", "0"}}));
+}
+
+// Answers one message box and notes that it came: the message follows the dialog's end.
+class NotedMessage : public wxExpectModalBase<wxMessageDialog, NotedMessage> {
+  public:
+    NotedMessage(std::string* text, bool* shown) : m_text(text), m_shown(shown) {}
+
+  protected:
+    int OnInvoked(wxMessageDialog* dlg) const override {
+        *m_text = dlg->GetMessage().utf8_string();
+        EXPECT_EQ(dlg->GetTitle(), "Parlance");
+        *m_shown = true;
+        return wxID_OK;
+    }
+
+  private:
+    std::string* m_text;
+    bool* m_shown;
+};
+
+TEST_F(ProEditor, AListFileThatDidNotLoadIsKeptAndEditsGoBesideIt) {
+    // One unescaped "&": the whole file fails to load.
+    const std::string broken =
+        "<?xml version=\"1.0\"?>\n<P><W0><FindWord>AT&T</FindWord><ReplaceWord>A T and T"
+        "</ReplaceWord></W0></P>\n";
+    WriteTextFile(m_dir.File("PE.xml"), broken);
+    SetList({});
+    LoadWordXml(wxString::FromUTF8(m_dir.File("PE.xml")));
+    {
+        SCOPED_TRACE("opened and closed");
+        Open({});
+        EXPECT_NO_DIALOG(Close());
+        EXPECT_EQ(SavedFile(), broken);
+        EXPECT_FALSE(FileExists(m_dir.File("PE.edited.xml")));
+    }
+    {
+        SCOPED_TRACE("edited");
+        Open({});
+        SetBoxes("kept", "safe");
+        ClickOn(m_dlg->m_btnAdd);
+        std::string text;
+        bool shown = false;
+        wxTEST_DIALOG(
+            {
+                Close();
+                EXPECT_TRUE(WaitFor([&] { return shown; }, 5000));
+            },
+            NotedMessage(&text, &shown));
+        EXPECT_EQ(SavedFile(), broken);
+        const std::string kept = m_dir.File("PE.edited.xml");
+        EXPECT_EQ(text, "\"" + m_dir.File("PE.xml") +
+                            "\" could not be read (not well-formed (invalid token) at line 2), so "
+                            "it was left as it is.\n\nYour pronunciation list was saved to \"" +
+                            kept + "\".");
+        SetList({});
+        LoadWordXml(wxString::FromUTF8(kept));
+        EXPECT_EQ(GetList(), (Pairs{{"kept", "safe"}}));
+    }
 }
 
 }  // namespace

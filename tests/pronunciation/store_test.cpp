@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include <wx/xml/xml.h>
 
 #include "pronunciation/pronunciation_store.h"
@@ -144,19 +149,166 @@ TEST(PronunciationStore, SaveWritesEveryWordInTheFilesOwnEncoding) {
     }
 }
 
-TEST(PronunciationStore, SaveMakesAFileWithARootWhenThereIsNone) {
-    for (const std::string old : {"(missing)", "", "<Pronunciation><W0>", "not xml at all"}) {
+TEST(PronunciationStore, SaveMakesTheFileWhenThereIsNone) {
+    TempDir dir;
+    const std::string path = dir.File("PE.xml");
+    LoadWordXml(wxString::FromUTF8(path));
+    SetList({{"a", "b"}, {"c", "d"}});
+    EXPECT_EQ(SaveWordXml(wxString::FromUTF8(path)).kind, PeSaveOutcome::Kind::Saved);
+    auto doc = LoadXmlFile(path);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetRoot()->GetName(), "Pronunciation");
+    SetList({});
+    LoadWordXml(wxString::FromUTF8(path));
+    EXPECT_EQ(GetList(), (Pairs{{"a", "b"}, {"c", "d"}}));
+}
+
+// The user's own list in a file this program cannot read must survive the editor: closing it
+// unedited writes nothing, and edits go to a new file beside it.
+TEST(PronunciationStore, AFileThatDidNotLoadIsNeverRewritten) {
+    const std::string files[] = {
+        "",
+        "<Pronunciation><W0>",
+        "not xml at all",
+        "<P><W0><FindWord>AT&T</FindWord><ReplaceWord>A T and T</ReplaceWord></W0></P>",
+        "<?xml version=\"1.0\" encoding=\"x-no-such-encoding\"?><P/>",
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><P><W0><F>\x82\xa0</F><R>a</R></W0></P>",
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
         TempDir dir;
         const std::string path = dir.File("PE.xml");
-        if (old != "(missing)") WriteTextFile(path, old);
-        SetList({{"a", "b"}, {"c", "d"}});
-        SaveWordXml(wxString::FromUTF8(path));
-        auto doc = LoadXmlFile(path);
-        ASSERT_TRUE(doc) << old;
-        EXPECT_EQ(doc->GetRoot()->GetName(), "Pronunciation") << old;
+        WriteTextFile(path, file);
         SetList({});
         LoadWordXml(wxString::FromUTF8(path));
-        EXPECT_EQ(GetList(), (Pairs{{"a", "b"}, {"c", "d"}})) << old;
+        ASSERT_EQ(GetList(), Pairs{});
+
+        PeSaveOutcome outcome = SaveWordXml(wxString::FromUTF8(path));
+        EXPECT_EQ(outcome.kind, PeSaveOutcome::Kind::LeftAlone);
+        EXPECT_FALSE(outcome.reason.empty());
+        EXPECT_EQ(ReadTextFile(path), file);
+        EXPECT_FALSE(FileExists(dir.File("PE.edited.xml")));
+
+        ModifyWordPE(-1, "new", "pair");
+        outcome = SaveWordXml(wxString::FromUTF8(path));
+        EXPECT_EQ(outcome.kind, PeSaveOutcome::Kind::KeptBeside);
+        EXPECT_EQ(outcome.keptPath, dir.File("PE.edited.xml"));
+        EXPECT_EQ(ReadTextFile(path), file);
+        // A second session's edits do not replace the first one's either.
+        ModifyWordPE(-1, "more", "pairs");
+        outcome = SaveWordXml(wxString::FromUTF8(path));
+        EXPECT_EQ(outcome.keptPath, dir.File("PE.edited-2.xml"));
+        EXPECT_EQ(ReadTextFile(path), file);
+
+        SetList({});
+        LoadWordXml(wxString::FromUTF8(dir.File("PE.edited-2.xml")));
+        EXPECT_EQ(GetList(), (Pairs{{"new", "pair"}, {"more", "pairs"}}));
+    }
+}
+
+TEST(PronunciationStore, AFileDamagedAfterLoadingIsNotReplacedEither) {
+    TempDir dir;
+    const std::string path = dir.File("PE.xml");
+    WriteTextFile(path, kShipped);
+    LoadWordXml(wxString::FromUTF8(path));
+    ModifyWordPE(-1, "a", "b");
+    WriteTextFile(path, "<Pronunciation><W0>");  // another program broke it meanwhile
+    const PeSaveOutcome outcome = SaveWordXml(wxString::FromUTF8(path));
+    EXPECT_EQ(outcome.kind, PeSaveOutcome::Kind::KeptBeside);
+    EXPECT_EQ(ReadTextFile(path), "<Pronunciation><W0>");
+    EXPECT_TRUE(FileExists(dir.File("PE.edited.xml")));
+
+    // A file that loaded is saved over as ever.
+    WriteTextFile(path, kShipped);
+    LoadWordXml(wxString::FromUTF8(path));
+    ModifyWordPE(-1, "a", "b");
+    EXPECT_EQ(SaveWordXml(wxString::FromUTF8(path)).kind, PeSaveOutcome::Kind::Saved);
+    EXPECT_NE(ReadTextFile(path).find("<FindWord>a</FindWord>"), std::string::npos);
+}
+
+bool UnreadableFileIsKept(const std::string& folder) {
+    const std::string path = folder + "/PE.xml";
+    ::chmod(path.c_str(), 0200);
+    SetList({});
+    LoadWordXml(wxString::FromUTF8(path));
+    ModifyWordPE(-1, "x", "y");
+    const PeSaveOutcome outcome = SaveWordXml(wxString::FromUTF8(path));
+    ::chmod(path.c_str(), 0600);
+    return outcome.kind == PeSaveOutcome::Kind::KeptBeside &&
+           outcome.reason == "you do not have permission to read it" &&
+           ReadTextFile(path) == kShipped;
+}
+
+TEST(PronunciationStore, AnUnreadableFileIsKept) {
+    TempDir dir;
+    WriteTextFile(dir.File("PE.xml"), kShipped);
+    EXPECT_TRUE(AsUnprivilegedUser(dir.Path(), &UnreadableFileIsKept));
+}
+
+bool EditsOfAnUnwritableListAreKeptInTheStateFolder(const std::string& folder) {
+    const std::string path = folder + "/program/PE.xml";
+    ::setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+    ::chmod((folder + "/program").c_str(), 0555);
+    LoadWordXml(wxString::FromUTF8(path));
+    // Unedited: nothing to keep, nothing said.
+    const bool untouched =
+        SaveWordXml(wxString::FromUTF8(path)).kind == PeSaveOutcome::Kind::LeftAlone;
+    ModifyWordPE(-1, "x", "y");
+    const PeSaveOutcome outcome = SaveWordXml(wxString::FromUTF8(path));
+    ::chmod((folder + "/program").c_str(), 0755);
+    SetList({});
+    LoadWordXml(wxString::FromUTF8(outcome.keptPath));
+    return untouched && outcome.kind == PeSaveOutcome::Kind::KeptElsewhere &&
+           outcome.reason == "you do not have permission to write there" &&
+           outcome.keptPath == folder + "/state/parlance/PE.edited.xml" &&
+           ReadTextFile(path) == kShipped && GetList() == Pairs{{"x", "y"}};
+}
+
+TEST(PronunciationStore, EditsOfAListThatCannotBeWrittenAreKeptElsewhere) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("program"));
+    std::filesystem::create_directories(dir.File("state"));
+    WriteTextFile(dir.File("program/PE.xml"), kShipped);
+    EXPECT_TRUE(AsUnprivilegedUser(dir.Path(), &EditsOfAnUnwritableListAreKeptInTheStateFolder));
+}
+
+TEST(PronunciationStore, LoadsEverySingleByteEncodingAFileMayDeclare) {
+    struct Case {
+        const char* encoding;
+        std::string word;      // in that encoding
+        std::string expected;  // UTF-8
+    } cases[] = {
+        {"windows-1252", "caf\xe9 \x80 \x93q\x94",
+         "caf\xc3\xa9 \xe2\x82\xac \xe2\x80\x9cq\xe2\x80\x9d"},
+        {"ISO-8859-2",
+         "\xb3\xf3"
+         "d\xbc",
+         "\xc5\x82\xc3\xb3"
+         "d\xc5\xba"},
+        {"ISO-8859-15", "\xa4\xbd", "\xe2\x82\xac\xc5\x93"},
+        {"windows-1251", "\xcf\xf0\xe8", "\xd0\x9f\xd1\x80\xd0\xb8"},
+        {"ISO-8859-7", "\xe1\xe2", "\xce\xb1\xce\xb2"},
+        {"KOI8-R", "\xf0\xd2\xc9", "\xd0\x9f\xd1\x80\xd0\xb8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        TempDir dir;
+        const std::string path = dir.File("PE.xml");
+        WriteTextFile(path, "<?xml version=\"1.0\" encoding=\"" + std::string(c.encoding) +
+                                "\"?>\n<P><W0><F>" + c.word + "</F><R>r</R></W0></P>");
+        SetList({});
+        LoadWordXml(wxString::FromUTF8(path));
+        EXPECT_EQ(GetList(), (Pairs{{c.expected, "r"}}));
+        // Saved back in its own encoding, with a word it cannot hold as a reference.
+        ModifyWordPE(-1, wxString::FromUTF8("\xe6\x97\xa5"), "x");
+        ASSERT_EQ(SaveWordXml(wxString::FromUTF8(path)).kind, PeSaveOutcome::Kind::Saved);
+        const std::string saved = ReadTextFile(path);
+        EXPECT_NE(saved.find("encoding=\"" + std::string(c.encoding) + "\""), std::string::npos);
+        EXPECT_NE(saved.find(c.word), std::string::npos);
+        EXPECT_NE(saved.find("&#x65E5;"), std::string::npos);
+        SetList({});
+        LoadWordXml(wxString::FromUTF8(path));
+        EXPECT_EQ(GetList(), (Pairs{{c.expected, "r"}, {"\xe6\x97\xa5", "x"}}));
     }
 }
 

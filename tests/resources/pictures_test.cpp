@@ -5,6 +5,8 @@
 
 #include <wx/image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -117,6 +120,33 @@ const char* const kBackgrounds[] = {
     "minibg.png", "minibg_down.png",
 };
 
+// The toolbar's icons, each also rendered with light lines for dark themes.
+const char* const kToolbar[] = {"new.png",  "open.png",  "save.png", "cut.png",
+                                "copy.png", "paste.png", "undo.png", "setting.png"};
+
+std::string WithSuffix(const std::string& name, const std::string& suffix) {
+    const size_t dot = name.rfind('.');
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+std::string DoubleSize(const std::string& name) {
+    return WithSuffix(name, "@2x");
+}
+std::string OnDark(const std::string& name) {
+    return WithSuffix(name, "_ondark");
+}
+
+double Linear(unsigned char c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+double Luminance(unsigned char r, unsigned char g, unsigned char b) {
+    return 0.2126 * Linear(r) + 0.7152 * Linear(g) + 0.0722 * Linear(b);
+}
+double Contrast(unsigned char r, unsigned char g, unsigned char b, const unsigned char back[3]) {
+    const double a = Luminance(r, g, b), c = Luminance(back[0], back[1], back[2]);
+    return (std::max(a, c) + 0.05) / (std::min(a, c) + 0.05);
+}
+
 fs::path ResourceDir() {
     return fs::path(PARLANCE_SOURCE_DIR) / "resources";
 }
@@ -162,9 +192,61 @@ TEST_F(Pictures, ResourceFolderHoldsExactlyThePicturesInTheTable) {
     for (const auto& entry : fs::directory_iterator(ResourceDir()))
         if (entry.path().extension() == ".png") found.insert(entry.path().filename().string());
     std::set<std::string> expected;
-    for (const auto& item : PictureSizes()) expected.insert(item.first);
+    for (const auto& item : PictureSizes()) {
+        expected.insert(item.first);
+        expected.insert(DoubleSize(item.first));
+    }
+    for (const char* tool : kToolbar) {
+        expected.insert(OnDark(tool));
+        expected.insert(DoubleSize(OnDark(tool)));
+    }
     EXPECT_EQ(found, expected);
-    EXPECT_EQ(expected.size(), 56u);
+    EXPECT_EQ(expected.size(), 56u * 2 + 8 * 2);
+}
+
+// Screens scaled by two draw every picture from a rendering of twice its size.
+TEST_F(Pictures, EveryPictureHasADoubleSizeRendering) {
+    for (const auto& [name, size] : PictureSizes()) {
+        SCOPED_TRACE(name);
+        const wxImage image = Load(DoubleSize(name));
+        ASSERT_TRUE(image.IsOk());
+        EXPECT_EQ(image.GetWidth(), 2 * size.w);
+        EXPECT_EQ(image.GetHeight(), 2 * size.h);
+    }
+}
+
+// The toolbar's outlines must stand out from the toolbar they sit on: the plain icons on a
+// light theme's toolbar, the light-lined ones on a dark theme's (GTK's Adwaita colours).
+TEST_F(Pictures, ToolbarOutlinesContrastWithTheirToolbar) {
+    const struct {
+        const char* theme;
+        unsigned char toolbar[3];
+        bool ondark;
+    } themes[] = {{"light", {0xF6, 0xF5, 0xF4}, false}, {"dark", {0x35, 0x35, 0x35}, true}};
+    for (const auto& t : themes) {
+        for (const char* tool : kToolbar) {
+            const std::string name = t.ondark ? OnDark(tool) : std::string(tool);
+            SCOPED_TRACE(name);
+            const wxImage image = Load(name);
+            ASSERT_TRUE(image.IsOk());
+            ASSERT_TRUE(image.HasAlpha());
+            // Outline pixels: opaque, with a see-through pixel beside them.
+            std::vector<double> contrasts;
+            for (int y = 1; y + 1 < image.GetHeight(); ++y)
+                for (int x = 1; x + 1 < image.GetWidth(); ++x) {
+                    if (image.GetAlpha(x, y) < 200) continue;
+                    if (image.GetAlpha(x - 1, y) > 50 && image.GetAlpha(x + 1, y) > 50 &&
+                        image.GetAlpha(x, y - 1) > 50 && image.GetAlpha(x, y + 1) > 50)
+                        continue;
+                    contrasts.push_back(Contrast(image.GetRed(x, y), image.GetGreen(x, y),
+                                                 image.GetBlue(x, y), t.toolbar));
+                }
+            ASSERT_FALSE(contrasts.empty());
+            std::sort(contrasts.begin(), contrasts.end());
+            // Graphics need 3:1; most of the outline reaches it (the accent details may not).
+            EXPECT_GE(contrasts[contrasts.size() / 3], 3.0) << t.theme;
+        }
+    }
 }
 
 // A name written in the code but missing from the table would be a picture that never loads.
@@ -224,7 +306,7 @@ TEST_F(Pictures, BackgroundsPaintEveryPixel) {
 }
 
 // The window stretches a filler along one direction, so it must not change along it, and its
-// edges must continue the pictures it touches.
+// edges must continue the pictures it touches, at both sizes.
 TEST_F(Pictures, FillersAreUniformAlongTheirStretchAndMatchTheirNeighbours) {
     struct Join {
         const char* filler;
@@ -237,30 +319,34 @@ TEST_F(Pictures, FillersAreUniformAlongTheirStretchAndMatchTheirNeighbours) {
         {"r_top2.png", false, "r_top1.png", "r_top3.png"},
         {"r_bot1.png", false, "r_bot0.png", "miniboard_normal.png"},
     };
-    for (const auto& j : joins) {
-        SCOPED_TRACE(j.filler);
-        const wxImage filler = Load(j.filler);
-        ASSERT_TRUE(filler.IsOk());
-        const int across = j.vertical ? filler.GetWidth() : filler.GetHeight();
-        const int along = j.vertical ? filler.GetHeight() : filler.GetWidth();
-        auto at = [&](const wxImage& image, int a, int b) {  // a across, b along
-            return j.vertical ? Pixel(image, a, b) : Pixel(image, b, a);
-        };
-        for (int a = 0; a < across; ++a)
-            for (int b = 1; b < along; ++b) ASSERT_EQ(at(filler, a, b), at(filler, a, 0));
-        for (const char* neighbour : {j.before, j.after}) {
-            if (!neighbour) continue;
-            SCOPED_TRACE(neighbour);
-            const wxImage n = Load(neighbour);
-            ASSERT_TRUE(n.IsOk());
-            ASSERT_EQ(j.vertical ? n.GetWidth() : n.GetHeight(), across);
-            const int edge =
-                neighbour == j.before ? (j.vertical ? n.GetHeight() : n.GetWidth()) - 1 : 0;
-            int differing = 0;
-            for (int a = 0; a < across; ++a) differing += at(n, a, edge) != at(filler, a, 0);
-            EXPECT_EQ(differing, 0);
+    for (const bool twice : {false, true})
+        for (const auto& j : joins) {
+            auto file = [twice](const char* name) {
+                return twice ? DoubleSize(name) : std::string(name);
+            };
+            SCOPED_TRACE(file(j.filler));
+            const wxImage filler = Load(file(j.filler));
+            ASSERT_TRUE(filler.IsOk());
+            const int across = j.vertical ? filler.GetWidth() : filler.GetHeight();
+            const int along = j.vertical ? filler.GetHeight() : filler.GetWidth();
+            auto at = [&](const wxImage& image, int a, int b) {  // a across, b along
+                return j.vertical ? Pixel(image, a, b) : Pixel(image, b, a);
+            };
+            for (int a = 0; a < across; ++a)
+                for (int b = 1; b < along; ++b) ASSERT_EQ(at(filler, a, b), at(filler, a, 0));
+            for (const char* neighbour : {j.before, j.after}) {
+                if (!neighbour) continue;
+                SCOPED_TRACE(neighbour);
+                const wxImage n = Load(file(neighbour));
+                ASSERT_TRUE(n.IsOk());
+                ASSERT_EQ(j.vertical ? n.GetWidth() : n.GetHeight(), across);
+                const int edge =
+                    neighbour == j.before ? (j.vertical ? n.GetHeight() : n.GetWidth()) - 1 : 0;
+                int differing = 0;
+                for (int a = 0; a < across; ++a) differing += at(n, a, edge) != at(filler, a, 0);
+                EXPECT_EQ(differing, 0);
+            }
         }
-    }
 }
 
 // The text box lies on the lower background in its own colour (14, 31, 66); the background

@@ -211,3 +211,75 @@ TEST(SettingsStore, HugeValueAndDeepNestingDoNotCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// ASCII text as UTF-16 with a byte-order mark.
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every setting of a file in another encoding survives a write: the file is written back in
+// UTF-8, which the reader always reads.
+TEST(SettingsStore, AFileInAnotherEncodingIsWrittenBackReadably) {
+    const std::string body =
+        "<Parlance><ReadSet><Speed>3</Speed><Reader>7</Reader></ReadSet>"
+        "<FrmSet><FontName>Caf\xE9</FontName></FrmSet></Parlance>";
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* fontName;  // as read, UTF-8
+    } cases[] = {
+        {"UTF-16 little-endian",
+         Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><P><ReadSet><Speed>3</Speed><Reader>7"
+               "</Reader></ReadSet><FrmSet><FontName>Cafe</FontName></FrmSet></P>",
+               false),
+         "Cafe"},
+        {"UTF-16 big-endian",
+         Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><P><ReadSet><Speed>3</Speed><Reader>7"
+               "</Reader></ReadSet><FrmSet><FontName>Cafe</FontName></FrmSet></P>",
+               true),
+         "Cafe"},
+        {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + body, "Caf\xC3\xA9"},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body, "Caf\xC3\xA9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const wxString path = wxString::FromUTF8(dir.File("Settings.xml"));
+        WriteTextFile(dir.File("Settings.xml"), c.file);
+        EXPECT_EQ(ReadIniFile(path, "ReadSet", "Reader", "0"), "7");
+        ASSERT_TRUE(WriteIniFile(path, "ReadSet", "Speed", "-4"));
+        EXPECT_EQ(ReadIniFile(path, "ReadSet", "Speed", "0"), "-4");
+        EXPECT_EQ(ReadIniFile(path, "ReadSet", "Reader", "0"), "7");
+        EXPECT_EQ(ReadIniFile(path, "FrmSet", "FontName", "").utf8_string(), c.fontName);
+        EXPECT_EQ(ReadTextFile(dir.File("Settings.xml")).rfind(kHeader, 0), 0u);
+    }
+}
+
+TEST(SettingsStore, ACdataValueTakesTextThatWouldEndIt) {
+    TempDir dir;
+    const wxString path = wxString::FromUTF8(dir.File("Settings.xml"));
+    WriteTextFile(dir.File("Settings.xml"),
+                  std::string(kHeader) +
+                      "<R><FrmSet><FontName><![CDATA[<Sans>]]></FontName><N>1</N></FrmSet></R>");
+    EXPECT_EQ(ReadIniFile(path, "FrmSet", "FontName", ""), "<Sans>");
+    ASSERT_TRUE(WriteIniFile(path, "FrmSet", "FontName", "a]]>b"));
+    EXPECT_EQ(ReadIniFile(path, "FrmSet", "FontName", ""), "a]]>b");
+    EXPECT_EQ(ReadIniFile(path, "FrmSet", "N", ""), "1") << "the rest of the file still reads";
+    ASSERT_TRUE(WriteIniFile(path, "FrmSet", "N", "2"));
+    EXPECT_EQ(ReadIniFile(path, "FrmSet", "FontName", ""), "a]]>b");
+
+    // A key whose first child is a comment gets its value in front of it.
+    WriteTextFile(dir.File("Settings.xml"),
+                  std::string(kHeader) + "<R><G><K><!-- note --></K></G></R>");
+    ASSERT_TRUE(WriteIniFile(path, "G", "K", "x--y"));
+    EXPECT_EQ(ReadIniFile(path, "G", "K", ""), "x--y");
+}

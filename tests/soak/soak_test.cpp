@@ -194,18 +194,25 @@ TEST(Soak, ReadingControlsInRandomOrder) {
             std::fflush(stdout);
         }
     }
+    // After all that, a fresh reading is read and still ends by itself.
     frame->OnStopClick();
     watch.reading = 0;
-    PumpFor(300);
+    const long endsBefore = watch.ends;
+    const long wordsBefore = watch.words;
+    frame->editor->ProgramSetText("A short one.", true);
+    frame->editor->SetCharInsertionPoint(0);
+    frame->OnPlayClick();
+    watch.reading = clsvoice.SpeakingGeneration();
+    EXPECT_TRUE(WaitFor([&] { return watch.ends > endsBefore; })) << "the last reading never ended";
+    EXPECT_GT(watch.words, wordsBefore) << "the last reading was not read";
     std::printf(
         "play %ld, pause %ld, resume %ld, stop %ld, save audio %ld, speed %ld, speaker %ld, "
         "speed keys %ld, speaker keys %ld\n",
         done[Play], done[Pause], done[Resume], done[Stop], done[SaveAudio], done[Speed],
         done[Speaker], done[SpeedKey], done[SpeakerKey]);
 
+    std::printf("%ld words and %ld ends reached the window\n", watch.words, watch.ends);
     EXPECT_EQ(watch.stale, 0);
-    EXPECT_GT(watch.words, 0) << "the texts were read";
-    EXPECT_GT(watch.ends, 0) << "some readings or exports ended by themselves";
     if (rounds >= 200) {
         std::printf("resident at round 100: %ld kB, at round %d: %ld kB\n", rss100, rounds,
                     rssLast);

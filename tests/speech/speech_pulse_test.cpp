@@ -25,17 +25,17 @@ int ReadPid(const std::string& path) {
     return pid;
 }
 
-// Samples of a raw 16-bit recording well above silence.
-size_t LoudSamples(const std::string& raw) {
+// Counts the samples of a raw 16-bit recording, and those well above silence.
+void LoudSamples(const std::string& raw, size_t* loud, size_t* samples) {
     std::ifstream in(raw, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t loud = 0;
+    *loud = 0;
+    *samples = bytes.size() / 2;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         int16_t s = static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) |
                                          (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        loud += s > 1000 || s < -1000;
+        *loud += s > 1000 || s < -1000;
     }
-    return loud;
 }
 
 // A private PulseAudio server with a null sink at the engine's rate, stopped by its pid.
@@ -72,6 +72,10 @@ TEST(SpeechPulse, PlaysThroughPortAudioIntoAPulseAudioSinkWithWordsAndDone) {
     std::system(("parec -d null.monitor --format=s16le --rate=22050 --channels=1 > '" + raw +
                  "' 2>/dev/null & echo $! > '" + pidfile + "'")
                     .c_str());
+    // The recorder is listening once the server lists its stream.
+    ASSERT_TRUE(WaitFor(
+        [] { return std::system("pactl list short source-outputs | grep -q .") == 0; }, 60000))
+        << "parec never started recording";
     unsetenv("PARLANCE_AUDIO");
 
     SpeechRecorder recorder;
@@ -80,10 +84,7 @@ TEST(SpeechPulse, PlaysThroughPortAudioIntoAPulseAudioSinkWithWordsAndDone) {
     wxString text = "Hello again from our loudspeaker test.";
     clsvoice.Speak(text, 0);
     // A null sink may stall for a second or two at the start of a stream.
-    ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 30000));
-    PumpFor(300);
-    kill(ReadPid(pidfile), SIGTERM);
-    PumpFor(200);
+    ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 60000));
 
     std::vector<wxString> words;
     for (const Heard& h : recorder.Words()) words.push_back(text.Mid(h.pos, h.len));
@@ -91,16 +92,25 @@ TEST(SpeechPulse, PlaysThroughPortAudioIntoAPulseAudioSinkWithWordsAndDone) {
               (std::vector<wxString>{"Hello", "again", "from", "our", "loudspeaker", "test"}));
     EXPECT_EQ(recorder.Count(2), 1);
 
-    // About two seconds of speech; a good part of it is well above silence.
-    EXPECT_GT(LoudSamples(raw), 22050u / 4);
+    // About two seconds of speech; a good part of it is well above silence. The recording
+    // reaches the file through the server's monitor and parec's buffers, a little behind.
+    size_t loud = 0, samples = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            LoudSamples(raw, &loud, &samples);
+            return loud > 22050u / 4;
+        },
+        60000))
+        << loud << " loud of " << samples << " samples recorded";
+    kill(ReadPid(pidfile), SIGTERM);
 
     // The sound server goes away in the middle of a reading: the reading still ends.
     recorder.events.clear();
     wxString longer = "one two three four five six seven eight nine ten eleven twelve";
     clsvoice.Speak(longer, 0);
-    ASSERT_TRUE(WaitFor([&] { return recorder.Words().size() >= 2; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return recorder.Words().size() >= 2; }, 60000));
     server.Kill();
-    ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 60000));
     EXPECT_EQ(recorder.Count(2), 1);
     EXPECT_EQ(longer.Mid(recorder.Words().back().pos, recorder.Words().back().len), "twelve");
 
@@ -111,13 +121,20 @@ TEST(SpeechPulse, PlaysThroughPortAudioIntoAPulseAudioSinkWithWordsAndDone) {
     std::system(("parec -d null.monitor --format=s16le --rate=22050 --channels=1 > '" + again +
                  "' 2>/dev/null & echo $! > '" + pidfile + "'")
                     .c_str());
+    ASSERT_TRUE(WaitFor(
+        [] { return std::system("pactl list short source-outputs | grep -q .") == 0; }, 60000))
+        << "parec never started recording again";
     recorder.events.clear();
     clsvoice.Speak(text, 0);
-    ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 30000));
-    PumpFor(300);
+    ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 60000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            LoudSamples(again, &loud, &samples);
+            return loud > 22050u / 4;
+        },
+        60000))
+        << "the reading after the restart was not heard: " << loud << " loud of " << samples;
     kill(ReadPid(pidfile), SIGTERM);
-    PumpFor(200);
-    EXPECT_GT(LoudSamples(again), 22050u / 4) << "the reading after the restart was not heard";
 }
 
 }  // namespace

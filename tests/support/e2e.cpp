@@ -103,10 +103,10 @@ class StartupWatch {
     // The server finds the client by the window's id, so this works even after the window has
     // been destroyed, as long as its program is still connected.
     pid_t PidOf(Window window) {
-        XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+        XResClientIdSpec wanted{window, XRES_CLIENT_ID_PID_MASK};
         long count = 0;
         XResClientIdValue* ids = nullptr;
-        if (XResQueryClientIds(m_display, 1, &spec, &count, &ids) != Success) return -1;
+        if (XResQueryClientIds(m_display, 1, &wanted, &count, &ids) != Success) return -1;
         pid_t pid = -1;
         for (long i = 0; i < count; ++i)
             if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID) pid = XResGetClientPid(&ids[i]);
@@ -257,6 +257,10 @@ unsigned long ProgramCopy::WaitForWindow(const std::string& titleRegex, int time
         },
         timeoutMs);
     return found;
+}
+
+void ProgramCopy::StopWatchingDisplay() {
+    m_watch.reset();
 }
 
 void ProgramCopy::SendKeys(unsigned long window, const std::string& keys) {

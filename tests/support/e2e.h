@@ -52,6 +52,8 @@ class ProgramCopy {
     void SendKeys(unsigned long window, const std::string& keys);
     /// Ends every process this copy launched and still runs.
     void KillAll();
+    /// Closes the start-up watch's X connection: a test that takes its display away calls it first.
+    void StopWatchingDisplay();
 
   private:
     void WaitStartedUp();

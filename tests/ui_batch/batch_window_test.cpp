@@ -185,7 +185,7 @@ class BatchWindow : public ::testing::Test {
         wxUIActionSimulator sim;
         const wxRect r = w->GetScreenRect();
         sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-        PumpFor(30);
+        Settle();
         sim.MouseClick();
     }
 
@@ -252,8 +252,9 @@ TEST_F(BatchWindow, OpensWithOneBlankRowOfThreeColumnsAndItsControls) {
     EXPECT_EQ(g->GetDefaultRowSize(), 25);
     EXPECT_EQ(g->GetColLabelSize(), 25);
     EXPECT_EQ(g->GetRowLabelSize(), 50);
-    EXPECT_EQ(g->GetColLabelValue(0), "A");
-    EXPECT_EQ(g->GetColLabelValue(2), "C");
+    EXPECT_EQ(g->GetColLabelValue(0), "File");
+    EXPECT_EQ(g->GetColLabelValue(1), "Status");
+    EXPECT_EQ(g->GetColLabelValue(2), "Folder");
     EXPECT_FALSE(g->IsEditable());
     EXPECT_TRUE(g->GetCellValue(0, 0).empty());
     EXPECT_EQ(conv->btnOpen->GetLabel(), "Open Text");
@@ -312,12 +313,12 @@ TEST_F(BatchWindow, RemovingSelectedRowsKeepsTheOthersAndAnEmptyListStartsAnew) 
     Grid()->SelectRow(0);
     Grid()->SelectRow(1, true);
     Click(conv->FindWindow(frmbatchconv::ID_PIC_DELFILE));
-    ASSERT_TRUE(WaitFor([&] { return Grid()->GetNumberRows() == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Grid()->GetNumberRows() == 1; }, 60000));
     EXPECT_EQ(Grid()->GetCellValue(0, 0), "c.txt");
 
     Grid()->SelectRow(0);
     Click(conv->FindWindow(frmbatchconv::ID_PIC_DELFILE));
-    ASSERT_TRUE(WaitFor([&] { return Grid()->GetNumberRows() == 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Grid()->GetNumberRows() == 0; }, 60000));
     conv->txtPath->SetValue(U8(dir.Path()));
     PressStart();
     EXPECT_EQ(conv->gaugeProgress->GetRange(), 100) << "Start with no rows does nothing";
@@ -379,7 +380,7 @@ TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAt
     ASSERT_EQ(g_messages.size(), 1u);
     // The unreadable file is counted, not passed over in silence.
     EXPECT_EQ(g_messages[0].message, "The convert has ended: 1 of 3 files failed.");
-    EXPECT_EQ(g_messages[0].caption, "Message");
+    EXPECT_EQ(g_messages[0].caption, "Parlance");
 
     const std::string first = out + "/first.aiff", notes = out + "/notes.v2.aiff";
     // Spoken whole: several seconds of speech each, and nothing for the missing file.
@@ -468,7 +469,7 @@ TEST_F(BatchWindow, FolderRemovedBeforeTheRunFailsEveryRowAndLeavesNoFile) {
     wxTEST_DIALOG(
         {
             PressStart();
-            EXPECT_TRUE(WaitFor([&] { return !g_messages.empty(); }, 30000));
+            EXPECT_TRUE(WaitFor([&] { return !g_messages.empty(); }, 60000));
         },
         ExpectMessageBox());
     EXPECT_EQ(Status(0), "Failed");
@@ -483,25 +484,29 @@ TEST_F(BatchWindow, FolderRemovedBeforeTheRunFailsEveryRowAndLeavesNoFile) {
 TEST_F(BatchWindow, ClosingMidRunStopsAtOnceAndShowsTheMainWindow) {
     const std::string out = dir.File("out");
     fs::create_directories(out);
-    AddRows(TextFolder("t", {"a.txt", "b.txt", "c.txt"}, Words(5000)));
+    // Long enough that the engine needs many seconds for the first file: it cannot be complete
+    // before the window closes, however the threads are scheduled.
+    AddRows(TextFolder("t", {"a.txt", "b.txt", "c.txt"}, Words(30000)));
     conv->txtPath->SetValue(U8(out));
     ASSERT_FALSE(main->IsShown());
+    const auto outEntries = [&] {
+        return std::distance(fs::directory_iterator(out), fs::directory_iterator());
+    };
     wxTEST_DIALOG(
         {
             PressStart();
-            PumpFor(200);
+            // The run is under way once the first file's temporary is there.
+            ASSERT_TRUE(WaitFor([&] { return outEntries() > 0; }, 60000)) << "no run began";
             conv->Close();
             EXPECT_EQ(g_parent, static_cast<wxWindow*>(main));
             EXPECT_TRUE(main->IsShown());
-            PumpFor(4000);
+            EXPECT_TRUE(WaitFor([&] { return !conv; }, 60000)) << "the window closed";
+            // The worker drops the temporary once the engine hands it the next piece of sound.
+            EXPECT_TRUE(WaitFor([&] { return outEntries() == 0; }, 60000))
+                << "a stopped run leaves no file";
         },
         ExpectMessageBox().Optional());
     EXPECT_TRUE(g_messages.empty()) << "a closed run announces nothing";
-    EXPECT_FALSE(conv) << "the window closed";
-    std::vector<std::string> left;
-    for (auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
-    EXPECT_TRUE(left.empty()) << "stopped before the first file was complete: "
-                              << (left.empty() ? "" : left[0]);
     EXPECT_FALSE(fs::exists(home + "/Music/Parlance Audio"));
 }
 

@@ -3,9 +3,12 @@
 #include <clocale>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include <wx/frame.h>
 
 #include "tests/support/gui_test.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui_docs/dialog_hook.h"
 #include "ui/main/document_commands.h"
@@ -36,6 +39,15 @@ ExpectFileDialog OpenDialog(const std::string& path, std::function<void()> after
 }
 ExpectFileDialog CancelledOpenDialog() {
     return ExpectFileDialog("Choose a file", kOpenStyle, "", wxID_CANCEL);
+}
+
+// The error message of a failed read or write, answered with OK.
+ExpectMessage Error(const std::string& text) {
+    return ExpectMessage(wxString::FromUTF8(text), "Parlance", wxOK, wxID_OK);
+}
+ExpectMessage SaveError(const std::string& path, const std::string& reason) {
+    return Error("Could not save \"" + path + "\": " + reason +
+                 ".\n\nThe text is still in the editor.");
 }
 
 class DocumentCommands : public ::testing::Test {
@@ -165,15 +177,18 @@ TEST_F(DocumentCommands, FilesThatCannotBeReadLeaveTheDocumentAsItWas) {
     WriteTextFile(Path("vanishing.txt"), "soon gone");
     const std::string vanishing = Path("vanishing.txt");
     wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled), Prompt(wxID_NO),
-                  OpenDialog(vanishing, [vanishing] { fs::remove(vanishing); }));
+                  OpenDialog(vanishing, [vanishing] { fs::remove(vanishing); }),
+                  Error("Could not open \"" + vanishing + "\": the file does not exist."));
     // Chosen in the dialog, then replaced by a folder.
     WriteTextFile(Path("becomes_folder.txt"), "x");
     const std::string folder = Path("becomes_folder.txt");
     wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled), Prompt(wxID_NO),
-                  OpenDialog(folder, [folder] {
-                      fs::remove(folder);
-                      fs::create_directory(folder);
-                  }));
+                  OpenDialog(folder,
+                             [folder] {
+                                 fs::remove(folder);
+                                 fs::create_directory(folder);
+                             }),
+                  Error("Could not open \"" + folder + "\": it is a folder."));
     EXPECT_EQ(Text(), "Welcome edited");
     EXPECT_TRUE(editor->IsDocModified());
     EXPECT_EQ(opentxtfilename, "/earlier.txt");
@@ -245,7 +260,8 @@ TEST_F(DocumentCommands, UntitledMarkAndFileNameFollowTheStateTable) {
 
     // A Save through the dialog whose write fails: the mark goes, the name and modified stay.
     fs::create_directory(Path("taken.txt"));  // a folder holds the name: the write fails
-    wxTEST_DIALOG(OnSaveCommand(frame, editor, untitled), SaveDialog(Path("taken.txt")));
+    wxTEST_DIALOG(OnSaveCommand(frame, editor, untitled), SaveDialog(Path("taken.txt")),
+                  SaveError(Path("taken.txt"), "it is a folder"));
     EXPECT_FALSE(untitled);
     EXPECT_EQ(opentxtfilename.utf8_string(), Path("f.txt"));
     EXPECT_TRUE(editor->IsDocModified());
@@ -313,6 +329,141 @@ TEST_F(DocumentCommands, ClosingWithChangesAsksAndOnlyCancelOrAnUnmadeSaveKeepsT
     EXPECT_TRUE(closes);
     EXPECT_EQ(ReadTextFile(Path("kept.txt")), "Welcome edited");
     EXPECT_FALSE(untitled);
+}
+
+TEST_F(DocumentCommands, AFailedSaveSaysWhichFileAndWhy) {
+    Edit();
+    // Save As into /proc, where no file can be made.
+    wxTEST_DIALOG(OnSaveAsCommand(frame, editor, untitled), SaveDialog("/proc/notes"),
+                  SaveError("/proc/notes.txt", "the folder does not exist or cannot hold files"));
+    EXPECT_TRUE(editor->IsDocModified());
+    EXPECT_EQ(opentxtfilename, "");
+    EXPECT_EQ(Text(), "Welcome edited");
+}
+
+TEST_F(DocumentCommands, AFullDiskSaysSoAndTheFileAndTheTextStay) {
+    SmallDisk disk(128);
+    SKIP_UNLESS_MOUNTED(disk);
+    WriteTextFile(disk.File("notes.txt"), "the old notes\n");
+    disk.Fill();
+    opentxtfilename = wxString::FromUTF8(disk.File("notes.txt"));
+    untitled = false;
+    Edit(std::string(20000, 'x').c_str());
+    wxTEST_DIALOG(OnSaveCommand(frame, editor, untitled),
+                  SaveError(disk.File("notes.txt"), "the disk is full"));
+    EXPECT_EQ(ReadTextFile(disk.File("notes.txt")), "the old notes\n");
+    EXPECT_TRUE(editor->IsDocModified());
+}
+
+// "Yes, save" whose save fails must not go on to empty the editor.
+TEST_F(DocumentCommands, NewAndOpenAfterAFailedSaveKeepTheDocument) {
+    const std::string gone = Path("gone/notes.txt");  // its folder was removed
+    opentxtfilename = wxString::FromUTF8(gone);
+    untitled = false;
+    Edit();
+    const std::string reason = "the folder does not exist or cannot hold files";
+    wxTEST_DIALOG(OnNewCommand(frame, editor, untitled), Prompt(wxID_YES), SaveError(gone, reason));
+    EXPECT_EQ(Text(), "Welcome edited");
+    EXPECT_TRUE(editor->IsDocModified());
+    EXPECT_FALSE(untitled);
+
+    // Open stops before its dialog.
+    wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled), Prompt(wxID_YES),
+                  SaveError(gone, reason));
+    EXPECT_EQ(Text(), "Welcome edited");
+    EXPECT_TRUE(editor->IsDocModified());
+
+    // A name chosen in the dialog that cannot be written: the same.
+    untitled = true;
+    wxTEST_DIALOG(OnNewCommand(frame, editor, untitled), Prompt(wxID_YES),
+                  SaveDialog("/proc/notes"), SaveError("/proc/notes.txt", reason));
+    EXPECT_EQ(Text(), "Welcome edited");
+    EXPECT_TRUE(editor->IsDocModified());
+}
+
+TEST_F(DocumentCommands, AReadOnlyFileIsReplacedOnlyWhenTheUserAgrees) {
+    const std::string path = Path("kept.txt");
+    WriteTextFile(path, "read-only text\n");
+    fs::permissions(path, fs::perms(0444));
+    opentxtfilename = wxString::FromUTF8(path);
+    untitled = false;
+    Edit();
+    const wxString question = "\"kept.txt\" is read-only. Replace it anyway?";
+    wxTEST_DIALOG(OnSaveCommand(frame, editor, untitled),
+                  ExpectMessage(question, "Parlance", wxYES_NO, wxID_NO));
+    EXPECT_EQ(ReadTextFile(path), "read-only text\n");
+    EXPECT_TRUE(editor->IsDocModified());
+
+    wxTEST_DIALOG(OnSaveCommand(frame, editor, untitled),
+                  ExpectMessage(question, "Parlance", wxYES_NO, wxID_YES));
+    EXPECT_EQ(ReadTextFile(path), "Welcome edited");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0444));
+    EXPECT_FALSE(editor->IsDocModified());
+}
+
+TEST_F(DocumentCommands, SavingAHardLinkedFileKeepsTheLink) {
+    WriteTextFile(Path("notes.txt"), "old");
+    fs::create_hard_link(Path("notes.txt"), Path("same notes.txt"));
+    opentxtfilename = wxString::FromUTF8(Path("notes.txt"));
+    untitled = false;
+    Edit();
+    EXPECT_NO_DIALOG(OnSaveCommand(frame, editor, untitled));
+    EXPECT_EQ(ReadTextFile(Path("same notes.txt")), "Welcome edited");
+    EXPECT_EQ(fs::hard_link_count(Path("notes.txt")), 2u);
+}
+
+// The dialog asked about "notes"; the file written is notes.txt.
+TEST_F(DocumentCommands, ANameWithoutItsExtensionAsksBeforeReplacingTheFileWithIt) {
+    WriteTextFile(Path("notes.txt"), "older notes");
+    Edit();
+    const wxString question =
+        "A file named \"notes.txt\" already exists. Do you want to replace it?";
+    // No: the dialog comes back, and cancelling it saves nothing.
+    wxTEST_DIALOG(OnSaveAsCommand(frame, editor, untitled), SaveDialog(Path("notes")),
+                  ExpectMessage(question, "Parlance", wxYES_NO, wxID_NO), CancelledSaveDialog());
+    EXPECT_EQ(ReadTextFile(Path("notes.txt")), "older notes");
+    EXPECT_TRUE(editor->IsDocModified());
+
+    wxTEST_DIALOG(OnSaveAsCommand(frame, editor, untitled), SaveDialog(Path("notes")),
+                  ExpectMessage(question, "Parlance", wxYES_NO, wxID_NO),
+                  SaveDialog(Path("other")));
+    EXPECT_EQ(ReadTextFile(Path("other.txt")), "Welcome edited");
+    EXPECT_EQ(ReadTextFile(Path("notes.txt")), "older notes");
+
+    Edit("!");
+    wxTEST_DIALOG(OnSaveAsCommand(frame, editor, untitled), SaveDialog(Path("notes")),
+                  ExpectMessage(question, "Parlance", wxYES_NO, wxID_YES));
+    EXPECT_EQ(ReadTextFile(Path("notes.txt")), "Welcome edited!");
+    EXPECT_EQ(opentxtfilename.utf8_string(), Path("notes.txt"));
+}
+
+TEST_F(DocumentCommands, ANamedPipeIsRefusedWithAMessageInsteadOfHangingTheWindow) {
+    ASSERT_EQ(::mkfifo(Path("pipe.txt").c_str(), 0600), 0);
+    wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled), OpenDialog(Path("pipe.txt")),
+                  Error("Could not open \"" + Path("pipe.txt") + "\": it is not a regular file."));
+    EXPECT_EQ(Text(), "Welcome");
+    EXPECT_EQ(opentxtfilename, "");
+}
+
+TEST_F(DocumentCommands, Utf16AndMixedFilesOpenAsTheirText) {
+    WriteTextFile(Path("notepad.txt"), std::string("\xff\xfeH\0i\0\r\0\n\0", 10));
+    wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled), OpenDialog(Path("notepad.txt")));
+    EXPECT_EQ(Text(), "Hi\n");
+    WriteTextFile(Path("mixed.txt"), "caf\xc3\xa9 \xe9t\xc3\xa9");
+    wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled), OpenDialog(Path("mixed.txt")));
+    EXPECT_EQ(Text(), "caf\xc3\xa9 \xc3\xa9t\xc3\xa9\n");
+}
+
+TEST_F(DocumentCommands, EveryReaderOfTheDocumentGetsTheTextAfterANul) {
+    const std::string bytes("before\0after cat\n", 17);
+    WriteTextFile(Path("nul.txt"), bytes);
+    wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled), OpenDialog(Path("nul.txt")));
+    EXPECT_EQ(editor->GetText().length(), 17u);
+    EXPECT_EQ(editor->GetValue().length(), 17u);
+    EXPECT_EQ(editor->CharRange(3, 12).utf8_string(), std::string("ore\0after", 9));
+    // The program's own whole-text replacement keeps it too.
+    editor->ProgramSetText(editor->GetText() + "more", false);
+    EXPECT_EQ(editor->GetTextLength(), 21);
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(DocumentOpen, DamagedOrEncryptedDocumentsExplainAndLeaveTheDocumentAlone)
                       ExpectMessage("The file has been modified,do you want to save it?",
                                     "Parlance", wxYES_NO | wxCANCEL, wxID_NO),
                       OpenDialog(dir.File(c.name)),
-                      ExpectMessage(message, "Message", wxOK, wxID_OK));
+                      ExpectMessage(message, "Parlance", wxOK, wxID_OK));
         EXPECT_EQ(Text(), "Welcome edited") << c.name;
         EXPECT_TRUE(editor->IsDocModified()) << c.name;
         EXPECT_FALSE(untitled) << c.name;

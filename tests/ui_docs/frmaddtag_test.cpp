@@ -129,7 +129,7 @@ TEST_F(TagWindow, SilenceOutsideTheRangeWarnsAndNonNumbersAreIgnored) {
         win->txtsilence->SetValue(bad);
         wxTEST_DIALOG(
             Press(frmaddtag::ID_BTN_SILENCE),
-            ExpectMessage("Please put in a number rom among 1 - 99999", "Message", wxOK, wxID_OK));
+            ExpectMessage("Please put in a number rom among 1 - 99999", "Parlance", wxOK, wxID_OK));
     }
     for (const char* ignored : {"1.5", "", "abc"}) {
         win->txtsilence->SetValue(ignored);

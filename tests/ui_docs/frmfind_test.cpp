@@ -161,6 +161,19 @@ TEST_F(FindWindow, ReplaceAllReplacesLeftToRightAndLeavesThePosition) {
     EXPECT_TRUE(editor->IsDocModified());
 }
 
+// A NUL character in the text once ended the text every command read.
+TEST_F(FindWindow, ReplaceAllAndFindSeeTheTextAfterANul) {
+    const std::string text("cat\0dog cat\0end", 15);
+    editor->ProgramSetText(wxString::FromUTF8(text.data(), text.size()), true);
+    ASSERT_EQ(editor->GetTextLength(), 15);
+    Press(frmfind::ID_BTN_REPLACEALL, "cat", "cow");
+    const wxCharBuffer after = editor->GetTextRaw();
+    EXPECT_EQ(std::string(after.data(), after.length()), std::string("cow\0dog cow\0end", 15));
+    findform = 0;
+    Press(frmfind::ID_BTN_FIND, "end");
+    EXPECT_EQ(SelectionStart(), 12);
+}
+
 TEST_F(FindWindow, EmptySearchTextAndCancelChangeNothing) {
     SetText("one two");
     findform = 4;
@@ -181,14 +194,34 @@ TEST_F(FindWindow, AClickOnTheRealButtonFindsAndCloses) {
     SetText("alpha beta");
     frmfind* win = Open();
     win->txtfind->SetValue("beta");
-    PumpFor(200);
+    ASSERT_TRUE(WaitFor([win] { return win->IsShownOnScreen(); }));
+    Settle();
     wxUIActionSimulator sim;
     sim.MouseMove(win->btnfind->GetScreenRect().GetPosition() + wxPoint(20, 8));
-    PumpFor(50);
+    Settle();
     sim.MouseClick();
     ASSERT_TRUE(WaitFor([] { return !IsFindFormShow; }));
     EXPECT_EQ(Selected(), "beta");
     EXPECT_EQ(findform, 10);
+}
+
+TEST_F(FindWindow, EnterInEitherBoxRunsFind) {
+    for (bool inReplaceBox : {false, true}) {
+        SetText("alpha beta gamma beta");
+        findform = 0;
+        frmfind* win = Open();
+        win->txtfind->SetValue("beta");
+        wxTextCtrl* box = inReplaceBox ? win->txtreplace : win->txtfind;
+        win->Raise();
+        box->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == box; })) << inReplaceBox;
+        wxUIActionSimulator sim;
+        sim.Char(WXK_RETURN);
+        ASSERT_TRUE(WaitFor([] { return !IsFindFormShow; })) << "Enter closes with a find";
+        EXPECT_EQ(Selected(), "beta") << inReplaceBox;
+        EXPECT_EQ(findform, 10) << inReplaceBox;
+        EXPECT_EQ(editor->GetText(), "alpha beta gamma beta") << "Enter never replaces";
+    }
 }
 
 }  // namespace

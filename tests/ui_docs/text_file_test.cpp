@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <filesystem>
 
@@ -69,6 +70,59 @@ TEST(TextFile, Utf8StaysAndAnythingElseIsReadAsWindows1252) {
     for (const auto& c : cases) EXPECT_EQ(DecodeTextBytes(c.bytes), c.expect) << c.bytes;
 }
 
+TEST(TextFile, OneStrayByteDamagesOnlyItselfNotTheUtf8AroundIt) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string expect;
+    } cases[] = {
+        {"UTF-8 letters around one Windows-1252 byte", "caf\xc3\xa9 na\xefve \xe9t\xc3\xa9",
+         "caf\xc3\xa9 na\xc3\xafve \xc3\xa9t\xc3\xa9"},
+        {"a cut sequence between whole ones", "\xe2\x82\xac \xe2\x82 \xe2\x82\xac",
+         "\xe2\x82\xac \xc3\xa2\xe2\x80\x9a \xe2\x82\xac"},
+        {"4-byte UTF-8 beside a stray byte", "\xf0\x9f\x98\x80\x93",
+         "\xf0\x9f\x98\x80\xe2\x80\x9c"},
+        {"a UTF-8 mark stays a character", "\xef\xbb\xbf\x80", "\xef\xbb\xbf\xe2\x82\xac"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DecodeTextBytes(c.bytes), c.expect) << c.what;
+}
+
+TEST(TextFile, Utf16AndUtf32ByteOrderMarksNameTheEncoding) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string expect;
+    } cases[] = {
+        {"UTF-16 LE", std::string("\xff\xfeH\0\xe9\0\r\0\n\0", 10), "H\xc3\xa9\r\n"},
+        {"UTF-16 BE", std::string("\xfe\xff\0H\0\xe9", 6), "H\xc3\xa9"},
+        {"UTF-16 surrogate pair", std::string("\xff\xfe\x3d\xd8\x00\xde", 6), "\xf0\x9f\x98\x80"},
+        {"UTF-16 lone surrogate and odd byte", std::string("\xff\xfe\x3d\xd8x", 5),
+         "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"UTF-32 LE", std::string("\xff\xfe\0\0H\0\0\0\x00\xf6\x01\0", 12), "H\xf0\x9f\x98\x80"},
+        {"UTF-32 BE", std::string("\0\0\xfe\xff\0\0\0H", 8), "H"},
+        {"only the mark", std::string("\xff\xfe", 2), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DecodeTextBytes(c.bytes), c.expect) << c.what;
+
+    std::string text;
+    ASSERT_TRUE(ReadTextDocument(DataFile("batch_notepad_utf16le.txt"), text));
+    EXPECT_EQ(text.find('\0'), std::string::npos) << "read as UTF-16, not byte by byte";
+    EXPECT_TRUE(IsValidUtf8(text));
+}
+
+TEST(TextFile, AnUneditedUtf8FileSavesBackByteForByte) {
+    TempDir dir;
+    const std::string files[] = {"plain\n", "caf\xc3\xa9\n\nsecond\n", "\xef\xbb\xbfmarked\n", "",
+                                 std::string("nul\0inside\n", 11)};
+    for (const std::string& bytes : files) {
+        WriteTextFile(dir.File("doc.txt"), bytes);
+        std::string text;
+        ASSERT_TRUE(ReadTextDocument(dir.File("doc.txt"), text));
+        ASSERT_TRUE(WriteTextDocument(dir.File("doc.txt"), text));
+        EXPECT_EQ(ReadTextFile(dir.File("doc.txt")), bytes);
+    }
+}
+
 TEST(TextFile, ReadsFixturesIntoDocumentText) {
     std::string text;
     ASSERT_TRUE(ReadTextDocument(DataFile("docs/legacy_cp1252.txt"), text));
@@ -109,9 +163,16 @@ TEST(TextFile, UnreadablePathsLeaveTheTextAlone) {
     fs::create_directory(dir.File("folder"));
     WriteTextFile(dir.File("locked.txt"), "secret");
     ::chmod(dir.File("locked.txt").c_str(), 0);
+    ASSERT_EQ(::mkfifo(dir.File("pipe.txt").c_str(), 0600), 0);
     std::string text = "unchanged";
-    EXPECT_FALSE(ReadTextDocument(dir.File("missing.txt"), text));
-    EXPECT_FALSE(ReadTextDocument(dir.File("folder"), text));
+    int error = 0;
+    EXPECT_FALSE(ReadTextDocument(dir.File("missing.txt"), text, &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(ReadTextDocument(dir.File("folder"), text, &error));
+    EXPECT_EQ(error, EISDIR);
+    // No writer ever comes: refused at once instead of waiting for one.
+    EXPECT_FALSE(ReadTextDocument(dir.File("pipe.txt"), text, &error));
+    EXPECT_EQ(error, kNotRegularFile);
     EXPECT_FALSE(ReadTextDocument("", text));
     if (::geteuid() != 0) {
         EXPECT_FALSE(ReadTextDocument(dir.File("locked.txt"), text));
@@ -135,6 +196,11 @@ TEST(TextFile, WritingReplacesThroughLinksAndInReadOnlyFolders) {
     struct stat st;
     ASSERT_EQ(::stat(dir.File("a.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0604u);
+
+    // A second name of the file sees the saved text too.
+    ASSERT_EQ(::link(dir.File("a.txt").c_str(), dir.File("second.txt").c_str()), 0);
+    ASSERT_TRUE(WriteTextDocument(dir.File("a.txt"), "both names\n"));
+    EXPECT_EQ(ReadTextFile(dir.File("second.txt")), "both names\n");
 
     if (::geteuid() == 0) return;  // root ignores folder permissions
     fs::create_directory(dir.File("ro"));

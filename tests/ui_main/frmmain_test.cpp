@@ -68,6 +68,21 @@ class DialogAnswerer : public wxModalDialogHook {
     std::function<int(wxDialog*)> m_answer;
 };
 
+// Remembers the dialog shown modally and lets it show.
+class DialogSpy : public wxModalDialogHook {
+  public:
+    DialogSpy() { Register(); }
+    ~DialogSpy() override { Unregister(); }
+    wxDialog* dialog = nullptr;
+
+  protected:
+    int Enter(wxDialog* d) override {
+        dialog = d;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
 TempDir& ProgramFolder() {
     static TempDir folder;
     static bool copied = false;
@@ -455,7 +470,7 @@ TEST_F(MainWindow, FailedSaveAudioHandsNothingOffAndSaysWhy) {
     EXPECT_FALSE(frame->isexporting);
     ExpectStopped();
     ASSERT_EQ(answer.messages.size(), 1u);
-    EXPECT_TRUE(answer.messages[0].StartsWith("Message: The audio file " +
+    EXPECT_TRUE(answer.messages[0].StartsWith("Parlance: The audio file " +
                                               wxString::FromUTF8(path) + " could not be saved: "))
         << answer.messages[0];
     // The earlier recording was neither tagged nor linked into the music library.
@@ -470,6 +485,29 @@ TEST_F(MainWindow, CancelledSaveDialogChangesNothing) {
     EXPECT_EQ(answer.shown, 1);
     EXPECT_FALSE(frame->isexporting);
     ExpectStopped();
+}
+
+// The dialog asked about "talk"; the file written would be talk.aiff.
+TEST_F(MainWindow, SaveAudioAsksBeforeReplacingTheFileTheExtensionNames) {
+    TempDir out;
+    WriteTextFile(out.File("talk.aiff"), "an older recording");
+    int fileDialogs = 0;
+    DialogAnswerer answer([&](wxDialog* d) {
+        if (auto* files = dynamic_cast<wxFileDialog*>(d)) {
+            if (++fileDialogs > 1) return int(wxID_CANCEL);
+            files->SetPath(wxString::FromUTF8(out.File("talk")));
+            return int(wxID_OK);
+        }
+        return int(wxID_NO);  // do not replace
+    });
+    frame->OnMp3Click();
+    ASSERT_EQ(answer.messages.size(), 1u);
+    EXPECT_EQ(answer.messages[0],
+              "Parlance: A file named \"talk.aiff\" already exists. Do you want to replace it?");
+    EXPECT_EQ(fileDialogs, 2) << "No shows the dialog again";
+    EXPECT_FALSE(frame->isexporting);
+    ExpectStopped();
+    EXPECT_EQ(ReadTextFile(out.File("talk.aiff")), "an older recording");
 }
 
 TEST_F(MainWindow, StopDuringAnExportEndsTheExport) {
@@ -819,7 +857,7 @@ TEST_F(MainWindow, ControlWheelDoesNotZoom) {
     EXPECT_EQ(editor->GetZoom(), 0);
 }
 
-TEST_F(MainWindow, SpeedBarAndSpeakerChoiceSetTheGlobalsOnly) {
+TEST_F(MainWindow, SpeedBarAndSpeakerChoiceSetTheGlobals) {
     frame->sbar_speed->SetThumbPosition(13);
     wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, ID_SBAR_SPEED, 13, wxHORIZONTAL);
     scroll.SetEventObject(frame->sbar_speed);
@@ -870,6 +908,145 @@ TEST_F(MainWindow, StopThenPlayAtOnceMarksOnlyTheNewReading) {
     EXPECT_EQ(MarkedWord(), "world");
 }
 
+TEST_F(MainWindow, PlayFromASelectionCollapsesItSoTheProgressShows) {
+    SetText("Hello there world, read only the middle.");
+    editor->SelectChars(6, 17);
+    frame->OnPlayClick();
+    long from = 0, to = 0;
+    editor->CharSelection(&from, &to);
+    EXPECT_EQ(from, to) << "the selection would hide the marker and the read colour";
+    EXPECT_EQ(from, 6) << "the caret stays where the reading starts";
+    EXPECT_EQ(frame->readbase, 6);
+    Word(6, 5);  // "world" at offset 6 of the text read, "there world"
+    EXPECT_EQ(MarkedWord(), "world");
+    EXPECT_EQ(editor->TextColourAt(8), kBlue);
+}
+
+TEST_F(MainWindow, PauseOnTheLastWordStaysPausedAtTheEnd) {
+    SetText("Now extraordinarily");
+    editor->SetCharInsertionPoint(0);
+    frame->sbar_speed->SetThumbPosition(0);  // slowest: the last word lasts long enough
+    frame->OnPlayClick();
+    ASSERT_TRUE(WaitFor([] { return g_wordhl_pos == 4; }, 30000)) << "last word not reached";
+    frame->OnPauseClick();
+    // The end of the text arrives behind the paused word; the window stays paused.
+    ASSERT_TRUE(WaitFor([&] { return frame->endedwhilepaused; }, 30000));
+    EXPECT_EQ(frame->isidle, 1);
+    EXPECT_EQ(frame->ispause, 1);
+    EXPECT_TRUE(frame->btn_play->IsShown());
+    EXPECT_TRUE(editor->GetReadOnly()) << "paused text stays locked";
+    // Play finds nothing left to say: the reading is over.
+    frame->OnPlayClick();
+    ExpectStopped();
+    EXPECT_FALSE(frame->endedwhilepaused);
+}
+
+TEST_F(MainWindow, SpeedBarAndSpeakerActOnTheReadingUnderWay) {
+    SetText("Some words to read while the speed and the speaker change.");
+    frame->OnPlayClick();
+    ASSERT_EQ(clsvoice.LastSpeed(), 0);
+    frame->sbar_speed->SetThumbPosition(15);
+    wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, ID_SBAR_SPEED, 15, wxHORIZONTAL);
+    scroll.SetEventObject(frame->sbar_speed);
+    frame->sbar_speed->ProcessWindowEvent(scroll);
+    EXPECT_EQ(clsvoice.LastSpeed(), 5) << "the reading goes on at the new speed";
+    ExpectSpeaking();
+    if (frame->choice_speaker->GetCount() > 1) {
+        frame->choice_speaker->SetSelection(1);
+        wxCommandEvent chosen(wxEVT_CHOICE, ID_CHOICE_SPEAKER);
+        chosen.SetEventObject(frame->choice_speaker);
+        chosen.SetInt(1);
+        frame->choice_speaker->ProcessWindowEvent(chosen);
+        EXPECT_EQ(clsvoice.LastVoice(), 1) << "the reading goes on with the new speaker";
+        EXPECT_EQ(frame->choice_speaker->GetToolTipText(), frame->choice_speaker->GetString(1))
+            << "the closed box shows only the start of the name";
+    }
+    ExpectSpeaking();
+}
+
+TEST_F(MainWindow, DuringAnExportPauseAndTheStartingHotkeysChangeNothing) {
+    TempDir out;
+    wxString text;
+    for (int i = 0; i < 400; ++i)
+        text += "A sentence written into the file while keys are pressed. ";
+    SetText(text);
+    DialogAnswerer answer([&](wxDialog* d) {
+        static_cast<wxFileDialog*>(d)->SetPath(wxString::FromUTF8(out.File("long.aiff")));
+        return int(wxID_OK);
+    });
+    frame->OnMp3Click();
+    ASSERT_TRUE(frame->isexporting);
+    const int speedBefore = clsvoice.LastSpeed();
+    frame->OnPauseClick();
+    ExpectSpeaking();
+    DeliverVoxKind(11);
+    ExpectSpeaking();
+    DeliverVoxKind(12);
+    EXPECT_EQ(answer.shown, 1) << "no second Save dialog";
+    DeliverVoxKind(13);
+    EXPECT_TRUE(frame->IsShown()) << "the MiniBoard hotkey waits for the export";
+    for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<frmmini*>(w), nullptr);
+    EXPECT_EQ(g_parent, frame) << "the export's end must come here";
+    frame->sbar_speed->SetThumbPosition(20);
+    wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, ID_SBAR_SPEED, 20, wxHORIZONTAL);
+    scroll.SetEventObject(frame->sbar_speed);
+    frame->sbar_speed->ProcessWindowEvent(scroll);
+    EXPECT_EQ(clsvoice.LastSpeed(), speedBefore) << "the file keeps its speed";
+    EXPECT_EQ(g_speed, 10) << "the next start takes the new speed";
+
+    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 1; }, 120000)) << "export did not end";
+    EXPECT_FALSE(frame->isexporting);
+    ExpectStopped();
+    EXPECT_TRUE(FileExists(out.File("long.aiff")));
+}
+
+TEST_F(MainWindow, MiniBoardHotkeyWhileReadingStopsTheReadingFirst) {
+    SetText("A reading that the MiniBoard hotkey interrupts.");
+    frame->OnPlayClick();
+    const uint64_t reading = clsvoice.SpeakingGeneration();
+    DeliverVoxKind(13);
+    ExpectStopped();
+    EXPECT_NE(clsvoice.SpeakingGeneration(), reading) << "the speech was not stopped";
+    EXPECT_FALSE(frame->IsShown());
+}
+
+TEST_F(MainWindow, HotkeysThatOpenWindowsWaitForNoModalDialog) {
+    int wrongDialogs = -1;
+    bool delivered = false;
+    // Lets the real Save dialog show, and acts from inside its modal loop, where timers run.
+    DialogSpy spy;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!spy.dialog || !spy.dialog->IsModal()) return;
+        poll.Stop();
+        DialogAnswerer second([](wxDialog*) { return int(wxID_CANCEL); });
+        DeliverVoxKind(12);
+        DeliverVoxKind(13);
+        DeliverVoxKind(11);
+        wrongDialogs = second.shown;
+        delivered = true;
+        spy.dialog->EndModal(wxID_CANCEL);
+    });
+    poll.Start(20);
+    frame->OnMp3Click();
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(wrongDialogs, 0) << "a second Save dialog opened";
+    EXPECT_TRUE(frame->IsShown()) << "the MiniBoard opened over the dialog";
+    for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<frmmini*>(w), nullptr);
+    ExpectStopped();
+}
+
+TEST_F(MainWindow, PronunciationEditorOpenedWhileReadingLeavesTheWindowStopped) {
+    SetText("A reading under way when the pronunciation editor opens.");
+    frame->OnPlayClick();
+    ExpectSpeaking();
+    DialogAnswerer answer([](wxDialog*) { return int(wxID_CANCEL); });
+    wxCommandEvent menu(wxEVT_MENU, ID_MENU_PRONUNCIATIONEDITOR);
+    frame->ProcessWindowEvent(menu);
+    EXPECT_EQ(answer.shown, 1);
+    ExpectStopped();
+}
+
 // A message box that must carry exactly this caption and text; answered with OK.
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog> {
   public:
@@ -898,7 +1075,7 @@ TEST(InitReading, WarnsOnceAndCutsOnlyTextsOverTheLimit) {
     wxString over = wxString(L'b', kReadingLimit) + "c";
     wxString read;
     wxTEST_DIALOG(read = InitReading(over),
-                  ExpectMessage("Message", "The text is too large,will read a part of it!"));
+                  ExpectMessage("Parlance", "The text is too large,will read a part of it!"));
     EXPECT_EQ(read, wxString(L'b', kReadingLimit));
 }
 

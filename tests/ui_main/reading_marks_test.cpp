@@ -68,7 +68,8 @@ class ReadingMarks : public ::testing::Test {
         ModifyWordPE(-1, "gpl", "General Public License");
         frame = new frmmain(nullptr);
         frame->Show();
-        PumpFor(50);
+        EXPECT_TRUE(WaitFor([this] { return frame->IsShownOnScreen(); }));
+        Settle();
     }
     void TearDown() override {
         frame->OnStopClick();

@@ -3,6 +3,8 @@
 
 #include <wx/arrstr.h>
 
+#include "app/globals.h"
+#include "tests/support/temp_dir.h"
 #include "ui/main/reading_text.h"
 
 namespace {
@@ -75,7 +77,7 @@ TEST(WithAiffExtension, AppendsUnlessAlreadyAiff) {
 }
 
 TEST(WelcomeText, SixParagraphsWordForWord) {
-    const wxString text = WelcomeText();
+    const wxString text = WelcomeTextFor("Ctrl+F8");
     wxArrayString paragraphs;
     for (wxString rest = text;;) {
         const int cut = rest.Find("\n\n");
@@ -95,7 +97,9 @@ TEST(WelcomeText, SixParagraphsWordForWord) {
     EXPECT_EQ(paragraphs[2],
               "It's never been so easy to use a text-to-speech program. Just one click, and your "
               "computer speaks any text aloud in a clear, natural sounding voice. All you do is, "
-              "press Command+Option+F5, and your computer reads any text in the clipboard.");
+              "press Ctrl+F8, the Play/Pause hotkey, and your computer reads the text in this "
+              "window aloud, even while you work in another program; with the MiniBoard open it "
+              "reads the text you select anywhere on the screen.");
     EXPECT_EQ(paragraphs[3],
               "With the Miniboard, you can move Parlance anywhere without blocking the screen. "
               "By moving the Speed bar, you can adjust the reading speed to your preference. As "
@@ -104,6 +108,33 @@ TEST(WelcomeText, SixParagraphsWordForWord) {
               "The software also allows you to convert text into an audio file, so you can "
               "listen later or burn it into a CD.");
     EXPECT_EQ(paragraphs[5], "Enjoy exploring Parlance!");
+}
+
+TEST(WelcomeText, NamesThePlayPauseHotkeyOfTheSettings) {
+    TempDir folder;
+    const wxString oldPath = g_iniPath;
+    g_iniPath = wxString::FromUTF8(folder.File("Settings.xml"));
+    struct Case {
+        const char* stored;  // nullptr: no settings file
+        const char* shown;
+    } cases[] = {
+        {nullptr, "press Ctrl+F8, the Play/Pause hotkey,"},  // the start-up default
+        {"Shift+Command+96", "press Shift+Super+F5, the Play/Pause hotkey,"},
+        {"Option+255", "press Alt+A, the Play/Pause hotkey,"},
+        {"Ctrl+0", "press the Play/Pause hotkey (choose one under Tools > Settings > HotKey)"},
+    };
+    for (const Case& c : cases) {
+        if (c.stored)
+            WriteTextFile(folder.File("Settings.xml"),
+                          std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parlance>"
+                                      "<ReadSet><HotKey1>") +
+                              c.stored + "</HotKey1></ReadSet></Parlance>\n");
+        const wxString text = WelcomeText();
+        EXPECT_NE(text.Find(c.shown), wxNOT_FOUND) << (c.stored ? c.stored : "(none)");
+        EXPECT_EQ(text.Find("Command"), wxNOT_FOUND);
+        EXPECT_EQ(text.Find("Option"), wxNOT_FOUND);
+    }
+    g_iniPath = oldPath;
 }
 
 }  // namespace

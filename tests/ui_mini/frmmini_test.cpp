@@ -13,6 +13,7 @@
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "app/globals.h"
 #include "speech/vox_event.h"
@@ -26,6 +27,7 @@
 #include "ui/mini/mini_picture.h"
 #include "ui/mini/mini_rules.h"
 #include "ui/mini/mini_text_box.h"
+#include "platform/mouse_monitor.h"
 #include "ui/mini/selection_watcher.h"
 
 namespace {
@@ -101,7 +103,7 @@ TEST_F(MiniBoard, WithoutADesktopMonitorItSaysSoAndStaysOpen) {
                   }));
     ::setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(message, "register mouse event error");
-    EXPECT_EQ(caption, "Message");
+    EXPECT_EQ(caption, "Parlance");
     EXPECT_FALSE(IsMouseWatched());
     ASSERT_TRUE(MiniAlive());
     EXPECT_EQ(thismini, mini.get());
@@ -254,7 +256,7 @@ TEST_F(MiniBoard, SlideButtonsSwitchThePanelAndTheStateIsStoredOnClose) {
     LeftUp(ID_SLIDE_DOWN);
     EXPECT_EQ(Picture(ID_SLIDE_UP)->PictureName(), "slideup_normal.png");
     EXPECT_EQ(Picture(ID_SLIDE_DOWN)->PictureName(), "slidedown_normal.png");
-    PumpFor(50);
+    Settle();
     EXPECT_EQ(m->GetPosition(), corner) << "the window grows downwards";
 
     m->Close();  // close box
@@ -284,15 +286,15 @@ TEST_F(MiniBoard, RealClicksReachThePictureButtons) {
     sim.MouseMove(down.GetLeft() + down.width / 2, down.GetTop() + down.height / 2);
     PumpFor(50);
     sim.MouseClick();
-    ASSERT_TRUE(WaitFor([m] { return m->IsTextShown(); }, 5000));
-    PumpFor(100);
+    ASSERT_TRUE(WaitFor([m] { return m->IsTextShown(); }, 60000));
+    Settle();
     EXPECT_EQ(Picture(ID_SLIDE_UP)->PictureName(), "slideup_normal.png") << "release seen";
     const wxRect play = Picture(ID_PLAY)->GetScreenRect();
     g_lastreadstr = "Clicked";
     sim.MouseMove(play.GetLeft() + play.width / 2, play.GetTop() + play.height / 2);
     PumpFor(50);
     sim.MouseClick();
-    EXPECT_TRUE(WaitFor([m] { return m->TextBox()->GetText() == "Clicked"; }, 5000));
+    EXPECT_TRUE(WaitFor([m] { return m->TextBox()->GetText() == "Clicked"; }, 60000));
 }
 
 TEST_F(MiniBoard, SpeedHotkeysStayInRangeAndKeepTheMainWindowInStep) {
@@ -469,6 +471,51 @@ TEST_F(MiniBoard, SettingsDialogMirrorsLiveAndStoresTheWatchSwitchOnClose) {
     EXPECT_EQ(Picture(ID_WATCH)->PictureName(), "select_on.png");
 }
 
+TEST_F(MiniBoard, SettingsDialogActsOnTheReadingUnderWay) {
+    g_readerindex = 0;
+    g_speed = 0;
+    frmmini* m = OpenMini();
+    m->OnPlayClick("A reading whose speaker and speed change from the settings dialog.");
+    bool ran = false;
+    wxTEST_DIALOG(LeftDown(ID_SETTINGS), Answer<frmminiset>([&](frmminiset* dlg) {
+                      ran = true;
+                      auto* reader = dynamic_cast<wxChoice*>(dlg->FindWindow(10047));
+                      Choose(reader, 2);
+                      EXPECT_EQ(clsvoice.LastVoice(), 2) << "from the next word on";
+                      EXPECT_EQ(reader->GetToolTipText(), "Gamma");
+                      Scroll(dynamic_cast<wxScrollBar*>(dlg->FindWindow(10048)), 14,
+                             wxEVT_SCROLL_THUMBTRACK);
+                      EXPECT_EQ(clsvoice.LastSpeed(), 4) << "from the next word on";
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(m->isidle, 0) << "the reading goes on";
+}
+
+TEST_F(MiniBoard, DragsStartingInTheProgramsOwnWindowsAreNoSelection) {
+    g_wc = true;
+    frmmini* m = OpenMini();
+    auto drag = [](wxPoint from) {
+        OnDesktopMouse({MouseNotice::Press, 1, from.x, from.y});
+        OnDesktopMouse({MouseNotice::Motion, 0, from.x + 30, from.y + 2});
+        OnDesktopMouse({MouseNotice::Release, 1, from.x + 30, from.y + 2});
+    };
+    const wxPoint inside = m->GetScreenPosition() + wxPoint(20, 20);
+    ASSERT_EQ(wxGetTopLevelParent(wxFindWindowAtPoint(inside)), m);
+    drag(inside);
+    EXPECT_FALSE(m->IsSelectionPending()) << "a drag across the MiniBoard read the selection";
+
+    // The same drag over another program's part of the screen is a selection.
+    wxPoint outside(-1, -1);
+    const wxSize screen = wxGetDisplaySize();
+    for (wxPoint p : {wxPoint(5, 5), wxPoint(screen.x - 40, 5), wxPoint(5, screen.y - 10),
+                      wxPoint(screen.x - 40, screen.y - 10)})
+        if (!wxFindWindowAtPoint(p) && !wxFindWindowAtPoint(p + wxPoint(30, 2))) outside = p;
+    ASSERT_NE(outside.x, -1) << "no free corner on the screen";
+    drag(outside);
+    EXPECT_TRUE(m->IsSelectionPending());
+}
+
 // The progress window of an export: checks what holds while it is shown, then waits for the
 // end of the file (the voice-end timer finishes the export) and returns 0 as that timer would.
 Answer<MiniExportProgress> ProgressUntilDone(frmmini* m, const std::string& expectPath,
@@ -512,11 +559,11 @@ TEST_F(MiniBoard, SaveAudioAsksAndReportsTheHandOff) {
                   }));
     EXPECT_TRUE(sawProgress);
     EXPECT_EQ(question, "The conversion is completed, Do you want to export to the music library?");
-    EXPECT_EQ(questionCaption, "");
+    EXPECT_EQ(questionCaption, "Parlance");
     EXPECT_TRUE(report == "Export to the music library completed!" ||
                 report == "Export to the music library failed!")
         << report;
-    EXPECT_EQ(reportCaption, "Message");
+    EXPECT_EQ(reportCaption, "Parlance");
     EXPECT_EQ(minimp3splash, nullptr);
     EXPECT_FALSE(m->IsExporting());
     EXPECT_TRUE(m->FindWindow(ID_AUDIO)->IsEnabled());
@@ -541,7 +588,7 @@ TEST_F(MiniBoard, FailedSaveAudioSaysWhyAndOffersNoHandOff) {
     EXPECT_TRUE(sawProgress);
     EXPECT_EQ(report,
               "The audio file " + wxString::FromUTF8(path) + " could not be saved: it is a pipe.");
-    EXPECT_EQ(caption, "Message");
+    EXPECT_EQ(caption, "Parlance");
     EXPECT_TRUE(std::filesystem::is_fifo(path));
     EXPECT_TRUE(m->FindWindow(ID_AUDIO)->IsEnabled());
 }
@@ -589,8 +636,7 @@ TEST_F(MiniBoard, CancelInTheProgressWindowStopsTheExportAndKeepsTheOldFile) {
     EXPECT_TRUE(WaitFor(onlyTheOldFile, 10000)) << "no temporary file is left behind";
     // A late end notice of the stopped export only returns the MiniBoard to its stopped look.
     DeliverVoxEvent(2, 0, 0);
-    PumpFor(300);
-    EXPECT_EQ(m->isidle, 1);
+    EXPECT_TRUE(WaitFor([m] { return m->isidle == 1; }, 60000));
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ void MiniBoardTest::TearDown() {
         mini->CloseMe();
         mini->Destroy();
     }
-    WaitFor([this] { return !mini; }, 5000);
+    WaitFor([this] { return !mini; }, 60000);
     frm_ptr_frmmain = nullptr;
     g_parent = nullptr;
     mainFrame->Destroy();
@@ -97,7 +97,7 @@ frmmini* MiniBoardTest::OpenMini() {
     mainFrame->Hide();
     mini = window;
     EXPECT_TRUE(WaitFor([window] { return window->IsShownOnScreen(); }));
-    PumpFor(50);
+    Settle();
     return window;
 }
 

@@ -20,7 +20,7 @@ class SelectionWatcher : public MiniBoardTest {
         MiniBoardTest::SetUp();
         RunCommand("printf 'user clipboard' | xclip -selection clipboard >/dev/null 2>&1");
         const std::string pid = RunCommand(
-            "xterm -geometry 60x6+40+40 -e sh -c 'echo The quick brown fox; sleep 60' "
+            "xterm -geometry 60x6+40+40 -e sh -c 'echo The quick brown fox; exec cat' "
             ">/dev/null 2>&1 & echo $!");
         m_xterm = std::stoi(pid);
         // The first line of text starts a few pixels inside the window.
@@ -32,15 +32,31 @@ class SelectionWatcher : public MiniBoardTest {
                 while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
                 return !id.empty();
             },
-            15000));
+            60000));
         std::istringstream geometry(RunCommand("xdotool getwindowgeometry --shell " + id +
                                                " | grep -E '^(X|Y)=' | cut -d= -f2"));
         geometry >> m_x >> m_y;
-        PumpFor(500);  // let xterm print its line
+        // xterm shows its line a moment after its window; no MiniBoard watches yet, so a drag
+        // over it only selects it, once it is there. PRIMARY first holds something else, so
+        // that an earlier test's xterm cannot answer for this one.
+        RunCommand("printf 'not yet' | xclip -selection primary >/dev/null 2>&1");
+        ASSERT_TRUE(WaitFor([&] { return Primary() == "not yet"; }));
+        ASSERT_TRUE(WaitFor([&] {
+            Drag(12, 10);
+            return Primary().rfind("The quick brown fo", 0) == 0;
+        })) << "xterm never showed its line";
     }
 
     void TearDown() override {
-        if (m_xterm > 0) ::kill(m_xterm, SIGTERM);
+        if (m_xterm > 0) {
+            ::kill(m_xterm, SIGTERM);
+            // The next test's xterm opens at the same place: this one's window must be gone.
+            EXPECT_TRUE(WaitFor([this] {
+                return RunCommand("xdotool search --pid " + std::to_string(m_xterm) +
+                                  " 2>/dev/null")
+                    .empty();
+            }));
+        }
         MiniBoardTest::TearDown();
     }
 

@@ -144,7 +144,7 @@ TEST_F(SettingsDialog, RowsShowTheStoredHotkeysAndStoreThemBackOnDestroy) {
         {"Control", "F8", "Ctrl+100"},    // missing: this dialog falls back to "Ctrl+100"
         {"Control", "Left", "Ctrl+123"},  // 55 is no key of the list
         {"None", "F8", "100"},            // three modifiers are not in the list
-        {"Command+Option", "Q", "Command+Option+12"},
+        {"Super+Alt", "Q", "Command+Option+12"},  // shown as this system's keys, stored as before
     };
     for (int r = 0; r < 6; ++r) {
         EXPECT_EQ(dialog->m_choiceModifier[r]->GetStringSelection(), rows[r].modifier) << r;
@@ -187,7 +187,7 @@ TEST_F(SettingsDialog, ChangingSlotOneMovesTheHotkeyWhenTheDialogCloses) {
     g_parent = &receiver;
 
     Open();
-    dialog->m_choiceModifier[0]->SetStringSelection("Shift+Option");
+    dialog->m_choiceModifier[0]->SetStringSelection("Shift+Alt");
     dialog->m_choiceKey[0]->SetStringSelection("F9");
     dialog->m_choiceModifier[1]->SetStringSelection("Control");
     dialog->m_choiceKey[1]->SetStringSelection("F10");

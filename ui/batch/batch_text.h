@@ -7,7 +7,7 @@
 
 /// Decodes the bytes of a text file: a Unicode byte-order mark (UTF-8, UTF-16 or UTF-32, either
 /// byte order) names the encoding; without one the bytes are read as the editor reads them
-/// (UTF-8, or Windows-1252 when not valid UTF-8). The mark itself is not part of the text.
+/// (UTF-8, any byte outside a UTF-8 sequence as Windows-1252). The mark is not part of the text.
 wxString DecodeBatchText(const std::string& bytes);
 
 /// The text a batch row speaks: a document of another kind (PDF, EPUB ...) through its

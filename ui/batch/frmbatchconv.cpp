@@ -24,8 +24,11 @@
 #include "speech/vox_event.h"
 #include "ui/batch/batch_rows.h"
 #include "ui/main/audio_export_options.h"
+#include "ui/common/message_caption.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
+#include "ui/common/picture_button.h"
+#include "ui/common/pictures.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmbatchconv, wxFrame);
 
@@ -96,18 +99,19 @@ void frmbatchconv::CreateControls() {
     gridFiles->SetColLabelSize(25);
     gridFiles->SetRowLabelSize(50);
     gridFiles->CreateGrid(1, 3, wxGrid::wxGridSelectRows);
+    gridFiles->SetColLabelValue(kColName, _("File"));
+    gridFiles->SetColLabelValue(kColStatus, _("Status"));
+    gridFiles->SetColLabelValue(kColPath, _("Folder"));
     listRow->Add(gridFiles, 1, wxGROW | wxALL, 5);
 
     auto* pictureRow = new wxBoxSizer(wxHORIZONTAL);
     top->Add(pictureRow, 0, wxALIGN_RIGHT, 0);
     // Generic pictures are windows of their own, so they receive the mouse.
-    auto* picAdd =
-        new wxGenericStaticBitmap(this, ID_PIC_ADDFILE, GetBitmapResource("addfile_normal.png"),
-                                  wxDefaultPosition, wxSize(19, 18), 0);
+    auto* picAdd = new PictureButton(this, ID_PIC_ADDFILE, GetBitmapResource("addfile_normal.png"),
+                                     _("Add files"), wxDefaultPosition, wxSize(19, 18), 0);
     pictureRow->Add(picAdd, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    auto* picDel =
-        new wxGenericStaticBitmap(this, ID_PIC_DELFILE, GetBitmapResource("delfile_normal.png"),
-                                  wxDefaultPosition, wxSize(19, 18), 0);
+    auto* picDel = new PictureButton(this, ID_PIC_DELFILE, GetBitmapResource("delfile_normal.png"),
+                                     _("Remove files"), wxDefaultPosition, wxSize(19, 18), 0);
     pictureRow->Add(picDel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* pathRow = new wxBoxSizer(wxHORIZONTAL);
@@ -149,11 +153,8 @@ void frmbatchconv::formload() {
     clsvoice.SetVoice(g_readerindex);
 }
 
-wxBitmap frmbatchconv::GetBitmapResource(const wxString& name) {
-    const wxString path = g_picPath + name;
-    if (!wxFileName::FileExists(path)) return wxNullBitmap;
-    wxLogNull quiet;
-    return wxBitmap(path, wxBITMAP_TYPE_PNG);
+wxBitmapBundle frmbatchconv::GetBitmapResource(const wxString& name) {
+    return LoadPicture(name);
 }
 
 bool frmbatchconv::ChooseFiles(wxArrayString& paths, wxArrayString& names) {
@@ -284,7 +285,7 @@ void frmbatchconv::ConvertFromCurrentRow() {
         currow = m_run.NextRow();
     }
     ShowProgress();
-    wxMessageBox(BatchCompletionMessage(m_run.Failed(), m_run.Converted()), _("Message"),
+    wxMessageBox(BatchCompletionMessage(m_run.Failed(), m_run.Converted()), MessageCaption(),
                  wxOK | wxCENTRE, nullptr);
 }
 

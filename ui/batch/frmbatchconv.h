@@ -1,6 +1,6 @@
 #pragma once
 
-#include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 #include <wx/frame.h>
 
 #include "platform/audio_format.h"
@@ -43,7 +43,7 @@ class frmbatchconv : public wxFrame {
     void Init();
     void CreateControls();
     void formload();
-    wxBitmap GetBitmapResource(const wxString& name);
+    wxBitmapBundle GetBitmapResource(const wxString& name);
 
     void OnBtnOpenClick(wxCommandEvent& event);
     void OnLeftDown_ID_PIC_ADDFILE(wxMouseEvent& event);

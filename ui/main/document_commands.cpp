@@ -1,5 +1,6 @@
 #include "ui/main/document_commands.h"
 
+#include <cerrno>
 #include <climits>
 #include <string>
 
@@ -10,6 +11,9 @@
 
 #include "documents/document_import.h"
 #include "ui/main/document_open.h"
+#include "settings/atomic_file.h"
+#include "ui/common/message_caption.h"
+#include "ui/common/save_name.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/text_file.h"
@@ -37,45 +41,81 @@ bool AskSavePath(wxWindow* parent, wxString& path) {
     // An imported document suggests its own folder and name with ".txt".
     wxFileDialog dialog(parent, _("Choose a file name"), SuggestedSaveFolder(), SuggestedSaveName(),
                         kTextWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return false;
-    path = WithTextExtension(dialog.GetPath());
+    if (!ChooseSaveName(dialog, &WithTextExtension, path)) return false;
     SetSuggestedSaveName(wxEmptyString, wxEmptyString);
     return true;
 }
 
-bool WriteDocument(EditorBox* editor, const wxString& path) {
+enum class SaveResult { Saved, NotAsked, Failed };
+
+void ShowSaveError(wxWindow* parent, const wxString& path, const WriteFailure& failure) {
+    wxString message = wxString::Format(_("Could not save \"%s\": %s."), path,
+                                        wxString::FromUTF8(DescribeFileError(failure.error, true)));
+    if (!failure.keptCopy.empty())
+        message +=
+            wxString::Format(_("\n\nThe file may be damaged; your complete text is in \"%s\"."),
+                             wxString::FromUTF8(failure.keptCopy));
+    message += _("\n\nThe text is still in the editor.");
+    wxMessageBox(message, MessageCaption(), wxOK | wxICON_ERROR, parent);
+}
+
+// Writes the editor's text to `path`; a read-only file is replaced only when the user agrees,
+// and a failure is shown with its reason. Failed also covers a refused replacement.
+bool WriteDocument(wxWindow* parent, EditorBox* editor, const wxString& path) {
+    if (IsReadOnlyFile(path)) {
+        const wxString question = wxString::Format(_("\"%s\" is read-only. Replace it anyway?"),
+                                                   wxFileName(path).GetFullName());
+        if (wxMessageBox(question, _("Parlance"), wxYES_NO | wxICON_QUESTION, parent) != wxYES)
+            return false;
+    }
     // The editor keeps UTF-8 itself: its bytes go out as they are, NUL characters included.
     const wxCharBuffer bytes = editor->GetTextRaw();
-    if (!WriteTextDocument(path, std::string(bytes.data(), bytes.length()))) return false;
+    WriteFailure failure;
+    bool ok;
+    {
+        wxBusyCursor busy;
+        ok = WriteTextDocument(path, std::string(bytes.data(), bytes.length()), &failure);
+    }
+    if (!ok) {
+        ShowSaveError(parent, path, failure);
+        return false;
+    }
     editor->SetDocModified(false);
     return true;
 }
 
 // Save through the dialog: the untitled mark goes even when the write then fails.
-void SaveThroughDialog(wxWindow* parent, EditorBox* editor, bool& untitled) {
+SaveResult SaveThroughDialog(wxWindow* parent, EditorBox* editor, bool& untitled) {
     wxString path;
-    if (!AskSavePath(parent, path)) return;
+    if (!AskSavePath(parent, path)) return SaveResult::NotAsked;
     untitled = false;
-    if (WriteDocument(editor, path)) opentxtfilename = path;
+    if (!WriteDocument(parent, editor, path)) return SaveResult::Failed;
+    opentxtfilename = path;
+    return SaveResult::Saved;
+}
+
+// Save of a document that has a name; one whose name was never set (its dialog save failed
+// before any file was opened) asks for one rather than dropping the save without a word.
+SaveResult SaveNamed(wxWindow* parent, EditorBox* editor, bool& untitled) {
+    if (opentxtfilename.empty()) return SaveThroughDialog(parent, editor, untitled);
+    return WriteDocument(parent, editor, opentxtfilename) ? SaveResult::Saved : SaveResult::Failed;
 }
 
 // The save step behind a Yes to the unsaved-changes prompt.
-void SaveStep(wxWindow* parent, EditorBox* editor, bool& untitled) {
-    if (untitled)
-        SaveThroughDialog(parent, editor, untitled);
-    else
-        WriteDocument(editor, opentxtfilename);
+SaveResult SaveStep(wxWindow* parent, EditorBox* editor, bool& untitled) {
+    return untitled ? SaveThroughDialog(parent, editor, untitled)
+                    : SaveNamed(parent, editor, untitled);
 }
 
-// False when the user cancels; Yes has run the save step by then.
+// False when the user cancels, or answered Yes and the save failed: the document must stay.
+// A name dialog the user cancels lets the command go on.
 bool ResolveUnsavedChanges(wxWindow* parent, EditorBox* editor, bool& untitled) {
     if (!editor->IsDocModified()) return true;
     switch (AskToSaveChanges(parent)) {
         case SaveAnswer::Cancel:
             return false;
         case SaveAnswer::Yes:
-            SaveStep(parent, editor, untitled);
-            return true;
+            return SaveStep(parent, editor, untitled) != SaveResult::Failed;
         case SaveAnswer::No:
             return true;
     }
@@ -141,7 +181,7 @@ void OpenFileIntoEditor(wxWindow* parent, EditorBox* editor, bool& untitled, con
 void OnSaveCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
     if (!editor || !editor->IsDocModified()) return;
     if (!untitled)
-        WriteDocument(editor, opentxtfilename);
+        SaveNamed(parent, editor, untitled);
     else
         SaveThroughDialog(parent, editor, untitled);
 }
@@ -149,7 +189,7 @@ void OnSaveCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
 void OnSaveAsCommand(wxWindow* parent, EditorBox* editor, bool&) {
     if (!editor) return;
     wxString path;
-    if (AskSavePath(parent, path) && WriteDocument(editor, path)) opentxtfilename = path;
+    if (AskSavePath(parent, path) && WriteDocument(parent, editor, path)) opentxtfilename = path;
 }
 
 bool ConfirmCloseWithChanges(wxWindow* parent, EditorBox* editor, bool& untitled) {

@@ -1,15 +1,21 @@
 #include "ui/main/document_open.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <atomic>
 #include <chrono>
 #include <future>
+
+#include <sys/stat.h>
 
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/utils.h>
 
+#include "settings/atomic_file.h"
+#include "ui/common/message_caption.h"
 #include "ui/main/text_file.h"
 
 namespace {
@@ -17,6 +23,11 @@ namespace {
 // Where Save starts for an imported document; one editor, so one suggestion.
 wxString g_suggestedFolder;
 wxString g_suggestedName;
+
+bool IsRegularPath(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 }  // namespace
 
@@ -51,10 +62,26 @@ ImportResult ImportWithProgress(wxWindow* parent, const wxString& name,
 OpenedText ReadFileForEditor(wxWindow* parent, const wxString& path) {
     OpenedText opened;
     const std::string native = NativePath(path);
-    const DocumentKind kind = DetectDocumentKind(native);
+    // Only a regular file is looked into: opening a named pipe to read its first bytes would
+    // hang; the text reader refuses such files with a message.
+    const DocumentKind kind = IsRegularPath(native)
+                                  ? DetectDocumentKind(native)
+                                  : DocumentKind::Text;
     if (kind == DocumentKind::Text) {
-        wxBusyCursor busy;
-        opened.ok = ReadTextDocument(path, opened.text);
+        int error = 0;
+        {
+            wxBusyCursor busy;
+            opened.ok = ReadTextDocument(path, opened.text, &error);
+            // The editor addresses its text with int byte positions.
+            if (opened.ok && opened.text.size() > static_cast<size_t>(INT_MAX)) {
+                opened.ok = false;
+                error = EFBIG;
+            }
+        }
+        if (!opened.ok)
+            wxMessageBox(wxString::Format(_("Could not open \"%s\": %s."), path,
+                                          wxString::FromUTF8(DescribeFileError(error, false))),
+                         MessageCaption(), wxOK | wxICON_ERROR, parent);
         return opened;
     }
     const wxString name = wxFileName(path).GetFullName();
@@ -69,7 +96,7 @@ OpenedText ReadFileForEditor(wxWindow* parent, const wxString& path) {
     if (result.status != ImportStatus::Ok) {
         const std::string message = ImportFailureMessage(result.status, name.utf8_string());
         if (!message.empty())
-            wxMessageBox(wxString::FromUTF8(message), _("Message"), wxOK | wxCENTRE, parent);
+            wxMessageBox(wxString::FromUTF8(message), MessageCaption(), wxOK | wxICON_ERROR, parent);
         return opened;
     }
     opened.ok = true;

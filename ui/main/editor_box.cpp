@@ -1,23 +1,27 @@
 #include "ui/main/editor_box.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <wx/menu.h>
 #include <wx/settings.h>
 
+#include "ui/main/rtl_words.h"
+#include "ui/common/theme_colours.h"
+
 namespace {
 // Indicators 0-7 belong to lexers; containers start at 8. Of two text-colour indicators on the
-// same character the higher number wins, so the word's colour is drawn over the read colour.
-constexpr int kReadIndicator = 8;
-constexpr int kWordBoxIndicator = 9;
-constexpr int kWordTextIndicator = 10;
+// same character the higher number wins, so the word's colour is drawn over the read colour,
+// and both over the right-to-left words' own (plain) colour.
+constexpr int kRightToLeftIndicator = 8;
+constexpr int kReadIndicator = 9;
+constexpr int kWordBoxIndicator = 10;
+constexpr int kWordTextIndicator = 11;
 
-wxColour SelectionBack() {
-    return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+bool IsBlankByte(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
-wxColour SelectionText() {
-    return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
-}
+
 }  // namespace
 
 EditorBox::EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -32,21 +36,32 @@ EditorBox::EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     // Plain text styled once by the null lexer: left to the container, the text would count as
     // unstyled at every paint, and each paint would check a long paragraph's layout again.
     SetLexer(wxSTC_LEX_NULL);
-    StyleSetForeground(wxSTC_STYLE_DEFAULT, *wxBLACK);
+    // The theme's text and page colours; read text and the word mark stay legible on both.
+    m_colours = CurrentReadingColours();
+    StyleSetForeground(wxSTC_STYLE_DEFAULT, m_colours.text);
+    StyleSetBackground(wxSTC_STYLE_DEFAULT, m_colours.back);
     StyleClearAll();
+    SetCaretForeground(m_colours.text);
 
     // The real selection and the word marker look the same.
-    SetSelBackground(true, SelectionBack());
-    SetSelForeground(true, SelectionText());
+    SetSelBackground(true, m_colours.markBack);
+    SetSelForeground(true, m_colours.markText);
     IndicatorSetStyle(kReadIndicator, wxSTC_INDIC_TEXTFORE);
-    IndicatorSetForeground(kReadIndicator, wxColour(0, 0, 255));
+    IndicatorSetForeground(kReadIndicator, m_colours.read);
     IndicatorSetStyle(kWordBoxIndicator, wxSTC_INDIC_STRAIGHTBOX);
-    IndicatorSetForeground(kWordBoxIndicator, SelectionBack());
+    IndicatorSetForeground(kWordBoxIndicator, m_colours.markBack);
     IndicatorSetAlpha(kWordBoxIndicator, 255);
     IndicatorSetOutlineAlpha(kWordBoxIndicator, 255);
     IndicatorSetUnder(kWordBoxIndicator, true);
     IndicatorSetStyle(kWordTextIndicator, wxSTC_INDIC_TEXTFORE);
-    IndicatorSetForeground(kWordTextIndicator, SelectionText());
+    IndicatorSetForeground(kWordTextIndicator, m_colours.markText);
+    // Scintilla draws a run of text in one piece, and Pango lays a piece holding right-to-left
+    // words out right to left, while Scintilla places every character from the left. A
+    // text-colour indicator in the text's own colour makes each such word a piece of its own:
+    // each word is then drawn where it is measured, marked and coloured, and stays there while
+    // the read colour moves through the line.
+    IndicatorSetStyle(kRightToLeftIndicator, wxSTC_INDIC_TEXTFORE);
+    IndicatorSetForeground(kRightToLeftIndicator, m_colours.text);
 
     RemoveExtraKeys();
     UsePopUp(wxSTC_POPUP_NEVER);
@@ -161,7 +176,15 @@ long EditorBox::CharCount() const {
 
 wxString EditorBox::CharRange(long from, long to) const {
     const int a = BytePos(from);
-    return const_cast<EditorBox*>(this)->GetTextRange(a, BytePos(to));
+    const int b = BytePos(to);
+    if (b <= a) return wxString();
+    const wxCharBuffer bytes = const_cast<EditorBox*>(this)->GetTextRangeRaw(a, b);
+    return wxString::FromUTF8(bytes.data(), bytes.length());
+}
+
+wxString EditorBox::GetText() const {
+    const wxCharBuffer bytes = const_cast<EditorBox*>(this)->GetTextRaw();
+    return wxString::FromUTF8(bytes.data(), bytes.length());
 }
 
 void EditorBox::CharSelection(long* from, long* to) const {
@@ -214,7 +237,13 @@ void EditorBox::RemoveChars(long from, long to) {
 }
 
 void EditorBox::ProgramSetText(const wxString& text, bool forgetUndo) {
-    ProgramEdit([&] { SetText(text); });
+    // The toolkit's SetText ends the text at its first NUL character.
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    ProgramEdit([&] {
+        SetTargetRange(0, GetLength());
+        ReplaceTargetRaw(utf8.data(), static_cast<int>(utf8.length()));
+        SetEmptySelection(0);
+    });
     if (forgetUndo) EmptyUndoBuffer();
 }
 
@@ -321,6 +350,22 @@ void EditorBox::SetUserEditable(bool editable) {
 
 void EditorBox::ApplyEditorFont(const wxFont& font) {
     for (int style : {0, wxSTC_STYLE_DEFAULT}) StyleSetFont(style, const_cast<wxFont&>(font));
+    IndicatorSetForeground(kRightToLeftIndicator, StyleGetForeground(0));
+}
+
+void EditorBox::SeparateRightToLeftWords(int fromByte, int toByte) {
+    const int length = GetLength();
+    fromByte = std::clamp(fromByte, 0, length);
+    toByte = std::clamp(toByte, fromByte, length);
+    // Whole words only: widen to the blanks around the change.
+    const char* text = GetCharacterPointer();
+    while (fromByte > 0 && !IsBlankByte(text[fromByte - 1])) --fromByte;
+    while (toByte < length && !IsBlankByte(text[toByte])) ++toByte;
+    if (toByte <= fromByte) return;
+    SetIndicatorCurrent(kRightToLeftIndicator);
+    IndicatorClearRange(fromByte, toByte - fromByte);
+    const std::vector<ByteRun> words = RightToLeftWords(text + fromByte, toByte - fromByte);
+    for (const ByteRun& word : words) IndicatorFillRange(fromByte + word.from, word.to - word.from);
 }
 
 void EditorBox::OnModified(wxStyledTextEvent& event) {
@@ -330,6 +375,8 @@ void EditorBox::OnModified(wxStyledTextEvent& event) {
         if (event.GetPosition() < m_cacheByte) m_cacheByte = m_cacheChar = 0;
         if (m_markTo > m_markFrom) m_markMoved = true;
         if ((type & wxSTC_PERFORMED_USER) && !m_programEdit) m_modified = true;
+        const int at = event.GetPosition();
+        SeparateRightToLeftWords(at, (type & wxSTC_MOD_INSERTTEXT) ? at + event.GetLength() : at);
     }
     event.Skip();
 }

@@ -2,6 +2,8 @@
 
 #include <wx/stc/stc.h>
 
+#include "ui/common/theme_colours.h"
+
 /// The main editor: Scintilla set up as a plain-text editor, spoken to in character offsets
 /// (Scintilla itself counts UTF-8 bytes). The program's own edits pass even while the user is
 /// locked out, and the modified mark is the program's own: typing, Cut and Paste set it.
@@ -14,6 +16,9 @@ class EditorBox : public wxStyledTextCtrl {
     /// selection from `from` to the caret, and every non-empty selection claims PRIMARY.
     void SetSelection(long from, long to) override;
 
+    /// The whole text, NUL characters and what follows them included (the toolkit's own
+    /// GetText and GetValue end at the first NUL).
+    wxString GetText() const;
     /// Number of characters in the text.
     long CharCount() const;
     wxString CharRange(long from, long to) const;
@@ -32,7 +37,11 @@ class EditorBox : public wxStyledTextCtrl {
 
     /// Text colour only; background and font stay. One colour at a time: the read text's.
     void ColourChars(long from, long to, const wxColour& colour);
-    /// Whole text back to black.
+    /// The colour read text is drawn in, legible on this theme's page.
+    const wxColour& ReadColour() const { return m_colours.read; }
+    /// Text, page, read text and word mark colours of the theme the editor was made in.
+    const ReadingColours& Colours() const { return m_colours; }
+    /// Whole text back to the unread colour.
     void ResetColour();
     /// The spoken word's marker: looks like the selection but never claims PRIMARY.
     void MarkWordChars(long from, long to);
@@ -62,6 +71,7 @@ class EditorBox : public wxStyledTextCtrl {
     void ApplyEditorFont(const wxFont& font);
 
   protected:
+    wxString DoGetValue() const override { return GetText(); }
     int BytePos(long chars) const;
     long CharPos(int bytes) const;
 
@@ -72,9 +82,13 @@ class EditorBox : public wxStyledTextCtrl {
     void OnKeyDown(wxKeyEvent& event);
     void RemoveExtraKeys();
     wxRect RowsOf(int fromByte, int toByte);
+    /// Gives each word holding right-to-left letters between the two byte positions (widened to
+    /// whole words) a piece of its own; see the constructor.
+    void SeparateRightToLeftWords(int fromByte, int toByte);
     template <typename F>
     void ProgramEdit(F&& edit);
 
+    ReadingColours m_colours;
     bool m_modified = false;
     bool m_userEditable = true;
     bool m_programEdit = false;

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "app/globals.h"
+#include "ui/common/pictures.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmabout, wxDialog);
 
@@ -43,7 +44,7 @@ void frmabout::CreateControls() {
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Show(false); });
 }
 
-wxBitmap frmabout::GetBitmapResource(const wxString& name) {
-    if (name == "about.png") return wxBitmap(g_picPath + name, wxBITMAP_TYPE_PNG);
-    return wxNullBitmap;
+wxBitmapBundle frmabout::GetBitmapResource(const wxString& name) {
+    if (name == "about.png") return LoadPicture(name);
+    return wxBitmapBundle();
 }

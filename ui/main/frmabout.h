@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/bmpbndl.h>
 #include <wx/dialog.h>
 
 /// The about box: picture, product name and version, OK.
@@ -15,7 +16,7 @@ class frmabout : public wxDialog {
 
     void CreateControls();
     /// "about.png" from the program folder; null for any other name.
-    wxBitmap GetBitmapResource(const wxString& name);
+    wxBitmapBundle GetBitmapResource(const wxString& name);
 
   private:
     wxDECLARE_DYNAMIC_CLASS(frmabout);

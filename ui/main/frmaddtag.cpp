@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "speech/clsmactts.h"
+#include "ui/common/message_caption.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/tag_text.h"
@@ -133,7 +134,7 @@ void frmaddtag::OnButtonSilenceClick(wxCommandEvent&) {
         case SilenceInput::NotANumber:
             return;
         case SilenceInput::OutOfRange:
-            wxMessageBox(_("Please put in a number rom among 1 - 99999"), _("Message"),
+            wxMessageBox(_("Please put in a number rom among 1 - 99999"), MessageCaption(),
                          wxOK | wxCENTRE, nullptr);
             return;
         case SilenceInput::Valid:

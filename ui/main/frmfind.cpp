@@ -15,6 +15,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(frmfind, wxFrame);
 wxBEGIN_EVENT_TABLE(frmfind, wxFrame)
     EVT_WINDOW_DESTROY(frmfind::OnDestroy)
     EVT_BUTTON(ID_BTN_FIND, frmfind::OnButtonFindClick)
+    EVT_TEXT_ENTER(ID_TXT_FIND, frmfind::OnButtonFindClick)
+    EVT_TEXT_ENTER(ID_TXT_REPLACE, frmfind::OnButtonFindClick)
     EVT_BUTTON(ID_BTN_REPLACE, frmfind::OnButtonReplaceClick)
     EVT_BUTTON(ID_BTN_CANCEL, frmfind::OnButtonCancelClick)
     EVT_BUTTON(ID_BTN_REPLACEALL, frmfind::OnButtonReplaceallClick)
@@ -70,7 +72,9 @@ void frmfind::CreateControls() {
     lblfind = new wxStaticText(this, wxID_STATIC, _("Find"));
     findRow->Add(lblfind, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     findRow->Add(20, 5, 0, wxALIGN_CENTER_VERTICAL);
-    txtfind = new wxTextCtrl(this, ID_TXT_FIND, wxEmptyString);
+    // Enter in either box runs Find, the window's main button.
+    txtfind = new wxTextCtrl(this, ID_TXT_FIND, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                             wxTE_PROCESS_ENTER);
     findRow->Add(txtfind, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* replaceRow = new wxBoxSizer(wxHORIZONTAL);
@@ -78,7 +82,8 @@ void frmfind::CreateControls() {
     lblreplace = new wxStaticText(this, wxID_STATIC, _("Replace"));
     replaceRow->Add(lblreplace, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     replaceRow->Add(3, 5, 0, wxALIGN_CENTER_VERTICAL);
-    txtreplace = new wxTextCtrl(this, ID_TXT_REPLACE, wxEmptyString);
+    txtreplace = new wxTextCtrl(this, ID_TXT_REPLACE, wxEmptyString, wxDefaultPosition,
+                                wxDefaultSize, wxTE_PROCESS_ENTER);
     replaceRow->Add(txtreplace, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxVERTICAL);

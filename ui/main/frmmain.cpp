@@ -1,5 +1,8 @@
 #include "ui/main/frmmain.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
 #include <wx/generic/statbmpg.h>
@@ -18,6 +21,10 @@
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/batch/frmbatchconv.h"
+#include "ui/common/modal_watch.h"
+#include "ui/common/picture_button.h"
+#include "ui/common/pictures.h"
+#include "ui/common/theme_colours.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmabout.h"
@@ -62,6 +69,9 @@ wxBEGIN_EVENT_TABLE(frmmain, wxFrame)
     EVT_MENU(ID_MENU_SAVEAUDIO, frmmain::OnMenuSaveaudioClick)
     EVT_MENU(ID_MENU_HOTKEY, frmmain::OnMenuHotkeyClick)
     EVT_MENU(wxID_EXIT, frmmain::OnExitClick)
+    EVT_MENU(ID_MENU_PLAYPAUSE, frmmain::OnMenuPlayPauseClick)
+    EVT_MENU(ID_MENU_STOP, frmmain::OnMenuStopClick)
+    EVT_MENU(ID_MENU_SAVEAUDIOFILE, frmmain::OnMenuSaveAudioFileClick)
     EVT_VOX(frmmain::VoxEventProgress)
     EVT_TIMER(ID_HLTIMER, frmmain::OnTimerTick)
 wxEND_EVENT_TABLE()
@@ -101,20 +111,15 @@ const char* const kPictures[] = {
     "setting.png",
 };
 
-// A picture file as an image of any type; an empty bitmap when it cannot be read.
-wxBitmap LoadPicture(const wxString& name) {
-    wxImage image;
-    if (!image.LoadFile(g_picPath + name, wxBITMAP_TYPE_ANY)) return wxNullBitmap;
-    return wxBitmap(image);
+// A picture the user clicks: drawn by the program itself so that it receives the mouse, and
+// reached by the keyboard and screen readers under `name`.
+wxStaticBitmapBase* NewButtonPicture(wxWindow* parent, wxWindowID id, const wxString& name,
+                                     const wxBitmapBundle& bitmap, const wxPoint& pos,
+                                     const wxSize& size, long style) {
+    return new PictureButton(parent, id, bitmap, name, pos, size, style);
 }
 
-// A picture the user clicks: drawn by the program itself so that it receives the mouse.
-wxStaticBitmapBase* NewButtonPicture(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
-                                     const wxPoint& pos, const wxSize& size, long style) {
-    return new wxGenericStaticBitmap(parent, id, bitmap, pos, size, style);
-}
-
-wxStaticBitmapBase* NewPicture(wxWindow* parent, const wxBitmap& bitmap, const wxPoint& pos,
+wxStaticBitmapBase* NewPicture(wxWindow* parent, const wxBitmapBundle& bitmap, const wxPoint& pos,
                                const wxSize& size, long style) {
     return new wxStaticBitmap(parent, wxID_STATIC, bitmap, pos, size, style);
 }
@@ -142,8 +147,11 @@ frmmain::~frmmain() {
 bool frmmain::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                      const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, caption, pos, size, style, "frame")) return false;
-    SetBackgroundColour(wxColour(255, 255, 255));
+    // The margin around the editor continues its page: white, or the dark theme's page colour.
+    SetBackgroundColour(CurrentReadingColours().back);
     CreateControls();
+    // Smaller than its layout's minimum, the window would clip the reading controls.
+    SetMinClientSize(GetSizer()->GetMinSize());
     Centre(wxBOTH);
     formload();
     return true;
@@ -182,11 +190,13 @@ void frmmain::Init() {
     readbase = 0;
     hlend = 0;
     hlbusy = false;
+    endedwhilepaused = false;
 
     untitled = true;
     isexporting = false;
     exportpath.clear();
     frm_ptr_frmmain = this;
+    WatchModalDialogs();
 }
 
 void frmmain::CreateControls() {
@@ -215,6 +225,13 @@ void frmmain::CreateControls() {
     view->Append(wxID_ZOOM_IN, _("Zoom In\tCtrl+="));
     view->Append(wxID_ZOOM_OUT, _("Zoom Out\tCtrl+-"));
     menuBar->Append(view, _("View"));
+    // The reading pictures' commands, so that the keyboard reaches them from anywhere in the
+    // window; the system-wide hotkeys keep their own keys.
+    auto* speech = new wxMenu;
+    speech->Append(ID_MENU_PLAYPAUSE, _("Play/Pause\tF5"));
+    speech->Append(ID_MENU_STOP, _("Stop\tF6"));
+    speech->Append(ID_MENU_SAVEAUDIOFILE, _("Save Audio...\tCtrl+Shift+S"));
+    menuBar->Append(speech, _("Speech"));
     auto* tools = new wxMenu;
     tools->Append(ID_MENU_ADDTAGS, _("Conversation Controls"));
     tools->Append(ID_MENU_PRONUNCIATIONEDITOR, _("Pronunciation Editor"));
@@ -240,9 +257,13 @@ void frmmain::CreateControls() {
 
     auto* toolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT, ID_TOOLBAR, "toolbar");
     toolBar->SetToolBitmapSize(wxSize(24, 24));
+    const bool dark = IsDarkTheme();
     auto addTool = [&](int id, const wxString& label, const char* picture) {
-        toolBar->AddTool(id, label, GetBitmapResource(picture), wxNullBitmap, wxITEM_NORMAL,
-                         wxEmptyString, wxEmptyString);
+        // Dark-lined icons vanish on a dark toolbar: the light-lined renderings stand in there.
+        const wxBitmapBundle bitmap =
+            dark ? LoadPicture(ToolbarPictureName(picture, true)) : GetBitmapResource(picture);
+        toolBar->AddTool(id, label, bitmap, wxNullBitmap, wxITEM_NORMAL, wxEmptyString,
+                         wxEmptyString);
     };
     addTool(wxID_NEW, _("New"), "new.png");
     addTool(wxID_OPEN, _("Open"), "open.png");
@@ -268,18 +289,22 @@ void frmmain::CreateControls() {
     left->Add(m_toppanel, 0, wxALIGN_CENTER_HORIZONTAL);
     m_topbg = NewPicture(m_toppanel, GetBitmapResource("l1.png"), wxPoint(0, 0), wxSize(152, 206),
                          wxNO_BORDER);
-    btn_play = NewButtonPicture(m_toppanel, ID_BTN_PLAY, GetBitmapResource("mainplay_normal.png"),
-                                wxPoint(26, 61), wxSize(120, 28), wxNO_BORDER);
+    btn_play = NewButtonPicture(m_toppanel, ID_BTN_PLAY, _("Play"),
+                                GetBitmapResource("mainplay_normal.png"), wxPoint(26, 61),
+                                wxSize(120, 28), wxNO_BORDER);
     btn_play->SetToolTip(_("Play"));
-    btn_pause = NewButtonPicture(m_toppanel, ID_BTN_PAUSE, GetBitmapResource("pause_normal.png"),
-                                 wxPoint(26, 61), wxSize(120, 28), wxNO_BORDER);
+    btn_pause = NewButtonPicture(m_toppanel, ID_BTN_PAUSE, _("Pause"),
+                                 GetBitmapResource("pause_normal.png"), wxPoint(26, 61),
+                                 wxSize(120, 28), wxNO_BORDER);
     btn_pause->SetToolTip(_("Pause"));
     btn_pause->Show(false);
-    btn_stop = NewButtonPicture(m_toppanel, ID_BTN_STOP, GetBitmapResource("mainstop1_normal.png"),
-                                wxPoint(26, 95), wxSize(120, 28), wxNO_BORDER);
+    btn_stop = NewButtonPicture(m_toppanel, ID_BTN_STOP, _("Stop"),
+                                GetBitmapResource("mainstop1_normal.png"), wxPoint(26, 95),
+                                wxSize(120, 28), wxNO_BORDER);
     btn_stop->SetToolTip(_("Stop"));
-    btn_mp3 = NewButtonPicture(m_toppanel, ID_BTN_MP3, GetBitmapResource("saveaudio_normal.png"),
-                               wxPoint(26, 138), wxSize(120, 28), wxNO_BORDER);
+    btn_mp3 = NewButtonPicture(m_toppanel, ID_BTN_MP3, _("Save Audio"),
+                               GetBitmapResource("saveaudio_normal.png"), wxPoint(26, 138),
+                               wxSize(120, 28), wxNO_BORDER);
     btn_mp3->SetToolTip(_("Save Audio"));
 
     m_leftfiller = NewPicture(this, GetBitmapResource("l2.png"), wxDefaultPosition, wxSize(152, 1),
@@ -338,19 +363,21 @@ void frmmain::CreateControls() {
     bottom->Add(bottomPanel, 0, wxALIGN_CENTER_VERTICAL);
     m_bottombg =
         NewPicture(bottomPanel, GetBitmapResource("r_bot0.png"), wxPoint(0, 0), wxSize(296, 66), 0);
-    btn_paul = NewButtonPicture(bottomPanel, ID_BTN_PAUL, GetBitmapResource("paul_normal.png"),
-                                wxPoint(5, 7), wxSize(60, 34), 0);
-    btn_kate = NewButtonPicture(bottomPanel, ID_BTN_KATE, GetBitmapResource("kate_normal.png"),
-                                wxPoint(80, 7), wxSize(60, 34), 0);
-    btn_more =
-        NewButtonPicture(bottomPanel, ID_BTN_MORE, GetBitmapResource("morevoices_normal.png"),
-                         wxPoint(170, 7), wxSize(119, 34), 0);
+    btn_paul =
+        NewButtonPicture(bottomPanel, ID_BTN_PAUL, _("US English voice"),
+                         GetBitmapResource("paul_normal.png"), wxPoint(5, 7), wxSize(60, 34), 0);
+    btn_kate =
+        NewButtonPicture(bottomPanel, ID_BTN_KATE, _("UK English voice"),
+                         GetBitmapResource("kate_normal.png"), wxPoint(80, 7), wxSize(60, 34), 0);
+    btn_more = NewButtonPicture(bottomPanel, ID_BTN_MORE, _("More voices"),
+                                GetBitmapResource("morevoices_normal.png"), wxPoint(170, 7),
+                                wxSize(119, 34), 0);
     m_bottomfiller = NewPicture(this, GetBitmapResource("r_bot1.png"), wxDefaultPosition,
                                 wxSize(19, 66), wxNO_BORDER);
     bottom->Add(m_bottomfiller, 1, wxALIGN_CENTER_VERTICAL);
-    btn_miniboard =
-        NewButtonPicture(this, ID_BTN_MINIBOARD, GetBitmapResource("miniboard_normal.png"),
-                         wxDefaultPosition, wxSize(134, 66), wxNO_BORDER);
+    btn_miniboard = NewButtonPicture(this, ID_BTN_MINIBOARD, _("Show MiniBoard"),
+                                     GetBitmapResource("miniboard_normal.png"), wxDefaultPosition,
+                                     wxSize(134, 66), wxNO_BORDER);
     btn_miniboard->SetToolTip(_("Show MiniBoard"));
     bottom->Add(btn_miniboard, 0, wxGROW);
     bottom->Add(NewPicture(this, GetBitmapResource("r_bot2.png"), wxDefaultPosition, wxSize(34, 66),
@@ -358,6 +385,46 @@ void frmmain::CreateControls() {
                 0, wxALIGN_CENTER_VERTICAL);
 
     ConnectPictureButtons();
+    // Tab is typed into the editor; Ctrl+Tab leaves it, as in GTK's own text views. The order
+    // is kept here, on each control's own keys: GTK's search from a picture wanders into the
+    // toolbar.
+    // GTK's own lists and bars keep Tab to themselves: the window takes it first for them.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
+        wxWindow* focus = wxWindow::FindFocus();
+        const bool native = focus && (focus == sbar_speed || focus == choice_speaker);
+        if (key.GetKeyCode() != WXK_TAB || key.AltDown() || !native ||
+            !MoveFocus(focus, !key.ShiftDown()))
+            key.Skip();
+    });
+    for (wxWindow* control : FocusOrder()) {
+        control->Bind(wxEVT_KEY_DOWN, [this, control](wxKeyEvent& key) {
+            const bool typed = control == editor && !key.ControlDown();
+            if (key.GetKeyCode() != WXK_TAB || key.AltDown() || typed ||
+                !MoveFocus(control, !key.ShiftDown()))
+                key.Skip();
+        });
+    }
+}
+
+std::vector<wxWindow*> frmmain::FocusOrder() const {
+    return {btn_play, btn_pause, btn_stop, btn_mp3,  sbar_speed,   choice_speaker,
+            editor,   btn_paul,  btn_kate, btn_more, btn_miniboard};
+}
+
+bool frmmain::MoveFocus(wxWindow* from, bool forward) {
+    const std::vector<wxWindow*> order = FocusOrder();
+    const auto at = std::find(order.begin(), order.end(), from);
+    if (at == order.end()) return false;
+    const int count = static_cast<int>(order.size());
+    int i = static_cast<int>(at - order.begin());
+    for (int step = 0; step < count; ++step) {
+        i = (i + (forward ? 1 : count - 1)) % count;
+        if (order[i]->IsShownOnScreen() && order[i]->IsEnabled()) {
+            order[i]->SetFocus();
+            return true;
+        }
+    }
+    return false;
 }
 
 void frmmain::ConnectPictureButtons() {
@@ -382,10 +449,10 @@ void frmmain::ConnectPictureButtons() {
     connect(btn_miniboard, wxEVT_LEFT_DOWN, &frmmain::OnMiNiLeftDown);
 }
 
-wxBitmap frmmain::GetBitmapResource(const wxString& name) {
+wxBitmapBundle frmmain::GetBitmapResource(const wxString& name) {
     for (const char* picture : kPictures)
-        if (name == picture) return wxBitmap(g_picPath + name, wxBITMAP_TYPE_PNG);
-    return wxNullBitmap;
+        if (name == picture) return LoadPicture(name);
+    return wxBitmapBundle();
 }
 
 void frmmain::SetPicture(wxStaticBitmapBase* picture, const wxString& name) {
@@ -394,26 +461,31 @@ void frmmain::SetPicture(wxStaticBitmapBase* picture, const wxString& name) {
 
 void frmmain::StretchPicture(wxStaticBitmapBase* picture, const wxString& name, int width,
                              int height) {
-    wxImage image;
-    if (image.LoadFile(g_picPath + name, wxBITMAP_TYPE_ANY) && width > 0 && height > 0)
-        picture->SetBitmap(wxBitmap(image.Scale(width, height, wxIMAGE_QUALITY_NORMAL)));
-    else
-        picture->SetBitmap(wxNullBitmap);
+    picture->SetBitmap(StretchedPicture(name, width, height));
+}
+
+void frmmain::FitFillers() {
+    const struct {
+        wxStaticBitmapBase* picture;
+        const char* name;
+    } fillers[] = {{m_leftfiller, "l2.png"},
+                   {m_topfiller, "r_top2.png"},
+                   {m_rightfiller, "r_mid2.png"},
+                   {m_bottomfiller, "r_bot1.png"}};
+    for (const auto& f : fillers) {
+        const wxSize size = f.picture->GetSize();
+        if (f.picture->GetBitmap().GetLogicalSize() != size)
+            StretchPicture(f.picture, f.name, size.x, size.y);
+    }
 }
 
 void frmmain::OnSize(wxSizeEvent& event) {
-    // The sizers lay the window out after this handler, so the sizes read here are the previous
-    // layout's; the 50 spare pixels cover a window that grew in between.
     event.Skip();
     if (!m_leftfiller || !m_topfiller || !m_rightfiller || !m_bottomfiller) return;
-    wxSize s = m_leftfiller->GetSize();
-    StretchPicture(m_leftfiller, "l2.png", s.x, s.y + 50);
-    s = m_topfiller->GetSize();
-    StretchPicture(m_topfiller, "r_top2.png", s.x + 50, s.y);
-    s = m_rightfiller->GetSize();
-    StretchPicture(m_rightfiller, "r_mid2.png", s.x, s.y + 50);
-    s = m_bottomfiller->GetSize();
-    StretchPicture(m_bottomfiller, "r_bot1.png", s.x + 50, s.y);
+    // Laid out now rather than after this handler, so that the fillers are measured at the new
+    // size however large the step (a maximise, a tiling window manager).
+    Layout();
+    FitFillers();
 }
 
 // Picture buttons: pressed picture on the way down, normal picture and command on the way up.
@@ -536,6 +608,23 @@ void frmmain::OnExitClick(wxCommandEvent&) {
     Close();
 }
 
+// Speech menu: the same commands as the reading pictures.
+
+void frmmain::OnMenuPlayPauseClick(wxCommandEvent&) {
+    if (isidle)
+        OnPlayClick();
+    else
+        OnPauseClick();
+}
+
+void frmmain::OnMenuStopClick(wxCommandEvent&) {
+    OnStopClick();
+}
+
+void frmmain::OnMenuSaveAudioFileClick(wxCommandEvent&) {
+    OnMp3Click();
+}
+
 // Edit menu.
 
 void frmmain::OnCopyClick(wxCommandEvent&) {
@@ -596,6 +685,12 @@ void frmmain::OnMenuAddtagsClick(wxCommandEvent&) {
 }
 
 void frmmain::OnMenuPronunciationeditorClick(wxCommandEvent&) {
+    // The editor speaks on the channel and stops it when it closes: a reading of ours ends
+    // first, as for the batch converter, so that this window does not stay locked in it.
+    if (!isidle || ispause) {
+        ChangeStatStoped();
+        clsvoice.Stop();
+    }
     auto* dialog = new frmproeditor(this, wxID_ANY, _("Pronunciation Editor"));
     dialog->ShowModal();
     dialog->Destroy();
@@ -620,6 +715,12 @@ void frmmain::SelectSpeaker() {
     // An index naming no voice (no voices installed) selects nothing.
     if (g_readerindex >= 0 && g_readerindex < static_cast<int>(choice_speaker->GetCount()))
         choice_speaker->SetSelection(g_readerindex);
+    ShowSpeakerName();
+}
+
+void frmmain::ShowSpeakerName() {
+    // The closed box has room for the start of a name only ("English ..." for seven voices).
+    choice_speaker->SetToolTip(choice_speaker->GetStringSelection());
 }
 
 void frmmain::OnMenuSettingsClick(wxCommandEvent&) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include <wx/bmpbndl.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -43,6 +46,9 @@ enum {
     ID_MENU_SAVEAUDIO = 10090,
     ID_MENU_HOTKEY = 10091,
     ID_BTN_MINIBOARD = 10126,
+    ID_MENU_PLAYPAUSE = 10127,
+    ID_MENU_STOP = 10128,
+    ID_MENU_SAVEAUDIOFILE = 10129,
     ID_HLTIMER = 2522,
 };
 
@@ -66,7 +72,7 @@ class frmmain : public wxFrame {
     /// Start routine: pictures of the fillers, speaker list, speed, editor font, welcome text.
     void formload();
     /// A picture named in the layout, read from the program folder; null for any other name.
-    wxBitmap GetBitmapResource(const wxString& name);
+    wxBitmapBundle GetBitmapResource(const wxString& name);
     static bool ShowToolTips() { return true; }
     /// After an export: a desktop notification of where the file is and how long it plays, or
     /// the status line when no notification service runs.
@@ -98,6 +104,10 @@ class frmmain : public wxFrame {
     void OnSaveClick(wxCommandEvent& event);
     void OnSaveasClick(wxCommandEvent& event);
     void OnExitClick(wxCommandEvent& event);
+    // Speech menu.
+    void OnMenuPlayPauseClick(wxCommandEvent& event);
+    void OnMenuStopClick(wxCommandEvent& event);
+    void OnMenuSaveAudioFileClick(wxCommandEvent& event);
     // Edit and View menus.
     void OnCopyClick(wxCommandEvent& event);
     void OnCutClick(wxCommandEvent& event);
@@ -172,6 +182,8 @@ class frmmain : public wxFrame {
     long readbase;
     long hlend;
     bool hlbusy;
+    /// The text ended while paused on its last word; Play then only stops.
+    bool endedwhilepaused;
 
     /// No file name chosen since the last New.
     bool untitled;
@@ -182,10 +194,18 @@ class frmmain : public wxFrame {
   private:
     void ShowSpeed();
     void SelectSpeaker();
+    void ShowSpeakerName();
     void ApplyFontToEditor();
     void SetPicture(wxStaticBitmapBase* picture, const wxString& name);
     void StretchPicture(wxStaticBitmapBase* picture, const wxString& name, int width, int height);
+    /// Stretches each border filler to the size the layout gave it.
+    void FitFillers();
     void ConnectPictureButtons();
+    /// The controls Tab visits, in reading order.
+    std::vector<wxWindow*> FocusOrder() const;
+    /// Moves the keyboard focus from `from` to the next (or previous) control in reading order;
+    /// false when `from` is none of them.
+    bool MoveFocus(wxWindow* from, bool forward);
 
     wxDECLARE_DYNAMIC_CLASS(frmmain);
     wxDECLARE_EVENT_TABLE();

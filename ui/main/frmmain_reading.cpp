@@ -18,6 +18,9 @@
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/main/audio_export_options.h"
+#include "ui/common/save_name.h"
+#include "ui/common/modal_watch.h"
+#include "ui/common/message_caption.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmaddtag.h"
@@ -28,7 +31,6 @@
 #include "ui/mini/frmmini.h"
 
 namespace {
-const wxColour kReadColour(0, 0, 255);
 constexpr int kTickMs = 100;
 }  // namespace
 
@@ -85,6 +87,7 @@ void frmmain::ChangeStatStoped() {
     btn_pause->Show(false);
     isidle = 1;
     ispause = 0;
+    endedwhilepaused = false;
     hlend = 0;
     g_wordhl_pos = 0;
     g_wordhl_len = 0;
@@ -106,13 +109,19 @@ ReadingChoice ChooseFromEditor(EditorBox* editor) {
 }  // namespace
 
 void frmmain::OnPlayClick() {
-    if (ispause) {
+    if (ispause && endedwhilepaused) {
+        // Paused on the last word: the text is over, nothing is left to resume.
+        ChangeStatStoped();
+    } else if (ispause) {
         ChangeStatResumed();
         clsvoice.Resume();
     } else {
         ReadingChoice choice = ChooseFromEditor(editor);
         readbase = choice.base;
         hlend = readbase;
+        // A selection painted over the text would hide the marker and the read colour; the
+        // caret alone never claims PRIMARY.
+        editor->SetCharInsertionPoint(readbase);
         ChangeStatSpeaked();
         g_readerindex = choice_speaker->GetSelection();
         clsvoice.SetVoice(g_readerindex);
@@ -124,7 +133,8 @@ void frmmain::OnPlayClick() {
 }
 
 void frmmain::OnPauseClick() {
-    if (isidle) return;
+    // The channel is writing a file, not speaking: a paused look would not be true.
+    if (isidle || isexporting) return;
     ChangeStatPaused();
     clsvoice.Pause();
 }
@@ -142,20 +152,19 @@ void frmmain::OnMp3Click() {
     const auto& formats = AudioFormats();
     const auto last = std::find(formats.begin(), formats.end(), LastAudioFormat());
     dialog.SetFilterIndex(static_cast<int>(last - formats.begin()));
-    if (dialog.ShowModal() != wxID_OK) return;
+    AudioFormat format = AudioFormat::Aiff;
+    // The format follows a typed extension that names one, else the chosen filter.
+    const auto withExtension = [&dialog, &format](const wxString& typed) {
+        return ExportPathFor(typed, dialog.GetFilterIndex(), &format);
+    };
+    wxString path;
+    if (!ChooseSaveName(dialog, withExtension, path)) return;
+    RememberAudioFormat(format);
 
     ReadingChoice choice = ChooseFromEditor(editor);
     readbase = choice.base;
     hlend = readbase;
     ChangeStatSpeaked();
-    wxString chosen = dialog.GetPath();
-    // GTK knows the path only once its dialog has been on screen; one answered without being
-    // shown (a script, a test) still holds its folder and name.
-    if (chosen.empty())
-        chosen = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
-    AudioFormat format = AudioFormat::Aiff;
-    const wxString path = ExportPathFor(chosen, dialog.GetFilterIndex(), &format);
-    RememberAudioFormat(format);
     g_readerindex = choice_speaker->GetSelection();
     clsvoice.SetVoice(g_readerindex);
     g_speed = sbar_speed->GetThumbPosition() - 10;
@@ -181,7 +190,7 @@ void frmmain::wordhl(long start, long end) {
     if (!isexporting && start < end) {
         editor->ShowChars(readbase + start, readbase + end);
         editor->BeginLocalRepaint(std::min(hlend, readbase + start), readbase + end);
-        editor->ColourChars(hlend, readbase + end, kReadColour);
+        editor->ColourChars(hlend, readbase + end, editor->ReadColour());
         hlend = readbase + end;
         editor->MarkWordChars(readbase + start, readbase + end);
         editor->EndLocalRepaint();
@@ -194,14 +203,19 @@ void frmmain::OnTimerTick(wxTimerEvent&) {
     wordhl(g_wordhl_pos, g_wordhl_len);
 }
 
+// The bar and the list act on the reading under way from its next word, as the speed and
+// speaker hotkeys do; a file being written keeps the voice and speed it was started with.
 void frmmain::OnSbarSpeedScroll(wxScrollEvent& event) {
     g_speed = sbar_speed->GetThumbPosition() - 10;
     lbl_speed->SetLabel(_("Speed ") + wxString::Format("%d", g_speed));
+    if (!isexporting) clsvoice.SetRate(g_speed);
     event.Skip();
 }
 
 void frmmain::OnChoiceSpeakerSelected(wxCommandEvent& event) {
     g_readerindex = choice_speaker->GetSelection();
+    ShowSpeakerName();
+    if (!isexporting) clsvoice.SetVoice(g_readerindex);
     event.Skip();
 }
 
@@ -213,6 +227,11 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             g_wordhl_len = event.pos + event.len;
             break;
         case 2: {
+            if (ispause && isidle && !isexporting) {
+                // Paused on the last word: stay paused at the end, as on any other word.
+                endedwhilepaused = true;
+                break;
+            }
             const WriteOutcome written = clsvoice.FinishedWrite();
             ChangeStatStoped();
             if (!isexporting) break;
@@ -225,20 +244,30 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             } else {
                 wxMessageBox(wxString::Format(_("The audio file %s could not be saved: %s."),
                                               exportpath, written.error),
-                             _("Message"), wxOK | wxICON_ERROR, this);
+                             MessageCaption(), wxOK | wxICON_ERROR, this);
             }
             break;
         }
+        // Hotkeys that start something wait for no dialog and take no channel from an export.
         case 11:
+            if (IsModalDialogShown() || isexporting) break;
             if (isidle)
                 OnPlayClick();
             else
                 OnPauseClick();
             break;
         case 12:
+            if (IsModalDialogShown() || isexporting) break;
             OnMp3Click();
             break;
         case 13: {
+            // During an export its end must come back here, to hand the file on.
+            if (IsModalDialogShown() || isexporting) break;
+            // The MiniBoard takes the channel with a fresh text: the reading here ends first.
+            if (!isidle || ispause) {
+                ChangeStatStoped();
+                clsvoice.Stop();
+            }
             auto* mini = new frmmini(nullptr, 10026, _("MiniBoard"), wxDefaultPosition,
                                      wxSize(300, 251), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
             mini->Show(true);

@@ -6,6 +6,11 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include "app/globals.h"
+#include "hotkeys/hotkey_text.h"
+#include "settings/settings_store.h"
+#include "ui/common/message_caption.h"
+
 namespace {
 
 bool HoldsMoreThanBlanks(wxString text) {
@@ -37,7 +42,7 @@ bool LimitReadingText(wxString& text) {
 
 wxString InitReading(wxString text) {
     if (LimitReadingText(text))
-        wxMessageBox(_("The text is too large,will read a part of it!"), _("Message"),
+        wxMessageBox(_("The text is too large,will read a part of it!"), MessageCaption(),
                      wxOK | wxCENTRE, nullptr);
     return text;
 }
@@ -59,19 +64,30 @@ wxString WithAiffExtension(const wxString& path) {
     return path;
 }
 
+wxString WelcomeTextFor(const wxString& playPauseKey) {
+    const wxString press =
+        playPauseKey.empty()
+            ? _("press the Play/Pause hotkey (choose one under Tools > Settings > HotKey)")
+            : wxString::Format(_("press %s, the Play/Pause hotkey"), playPauseKey);
+    return _("Welcome to Parlance software.\n\n"
+             "Parlance is a professional text to speech program that converts any written text "
+             "into spoken words. In other words, it allows you listen to text instead of reading "
+             "the screen! \n\n"
+             "It's never been so easy to use a text-to-speech program. Just one click, and your "
+             "computer speaks any text aloud in a clear, natural sounding voice. All you do is, ") +
+           press +
+           _(", and your computer reads the text in this window aloud, even while you work in "
+             "another program; with the MiniBoard open it reads the text you select anywhere "
+             "on the screen.\n\n"
+             "With the Miniboard, you can move Parlance anywhere without blocking the screen. By "
+             "moving the Speed bar, you can adjust the reading speed to your preference. As well, "
+             "you can change speakers by clicking the Speaker menu.\n\n"
+             "The software also allows you to convert text into an audio file, so you can listen "
+             "later or burn it into a CD.\n\n"
+             "Enjoy exploring Parlance!");
+}
+
 wxString WelcomeText() {
-    return _(
-        "Welcome to Parlance software.\n\n"
-        "Parlance is a professional text to speech program that converts any written text "
-        "into spoken words. In other words, it allows you listen to text instead of reading "
-        "the screen! \n\n"
-        "It's never been so easy to use a text-to-speech program. Just one click, and your "
-        "computer speaks any text aloud in a clear, natural sounding voice. All you do is, "
-        "press Command+Option+F5, and your computer reads any text in the clipboard.\n\n"
-        "With the Miniboard, you can move Parlance anywhere without blocking the screen. By "
-        "moving the Speed bar, you can adjust the reading speed to your preference. As well, "
-        "you can change speakers by clicking the Speaker menu.\n\n"
-        "The software also allows you to convert text into an audio file, so you can listen "
-        "later or burn it into a CD.\n\n"
-        "Enjoy exploring Parlance!");
+    return WelcomeTextFor(HotKeyDisplayText(
+        ReadIniFile(g_iniPath, "ReadSet", HotKeySettingsKey(1), HotKeyDefaultText(1))));
 }

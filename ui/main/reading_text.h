@@ -32,5 +32,8 @@ int ZoomOutSize(int size);
 /// The path Save Audio writes: ".aiff" appended unless the path already ends in it (any case).
 wxString WithAiffExtension(const wxString& path);
 
-/// The editor's text at start-up.
+/// The editor's text at start-up, naming `playPauseKey` (as shown to the user, "Ctrl+F8"); an
+/// empty key points to the settings instead.
+wxString WelcomeTextFor(const wxString& playPauseKey);
+/// The start-up text for the Play/Pause hotkey held in the settings.
 wxString WelcomeText();

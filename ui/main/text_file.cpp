@@ -1,5 +1,11 @@
 #include "ui/main/text_file.h"
 
+#include <cerrno>
+#include <initializer_list>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "settings/atomic_file.h"
 
 namespace {
@@ -13,16 +19,93 @@ const char32_t kCp1252High[32] = {
 };
 
 void AppendUtf8(std::string& out, char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         out += static_cast<char>(0xE0 | (c >> 12));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when none starts there.
+size_t Utf8SequenceAt(const unsigned char* s, size_t n, size_t i) {
+    const unsigned char c = s[i];
+    if (c < 0x80) return 1;
+    size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n - i < len) return 0;
+    if (s[i + 1] < lo || s[i + 1] > hi) return 0;
+    for (size_t k = 2; k < len; ++k)
+        if ((s[i + k] & 0xC0) != 0x80) return 0;
+    return len;
+}
+
+std::string DecodeUtf16(const unsigned char* p, size_t n, bool bigEndian) {
+    std::string out;
+    out.reserve(n);
+    auto unit = [&](size_t i) -> char32_t {
+        return bigEndian ? (p[i] << 8) | p[i + 1] : (p[i + 1] << 8) | p[i];
+    };
+    size_t i = 0;
+    while (i + 1 < n) {
+        char32_t c = unit(i);
+        i += 2;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
+            const char32_t low = unit(i);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        AppendUtf8(out, c);
+    }
+    if (i < n) AppendUtf8(out, 0xFFFD);  // an odd byte at the end
+    return out;
+}
+
+std::string DecodeUtf32(const unsigned char* p, size_t n, bool bigEndian) {
+    std::string out;
+    out.reserve(n / 2);
+    size_t i = 0;
+    for (; i + 3 < n; i += 4) {
+        const char32_t c =
+            bigEndian ? (char32_t(p[i]) << 24) | (p[i + 1] << 16) | (p[i + 2] << 8) | p[i + 3]
+                      : (char32_t(p[i + 3]) << 24) | (p[i + 2] << 16) | (p[i + 1] << 8) | p[i];
+        AppendUtf8(out, c);
+    }
+    if (i < n) AppendUtf8(out, 0xFFFD);
+    return out;
+}
+
+bool StartsWith(const std::string& bytes, std::initializer_list<unsigned char> mark) {
+    if (bytes.size() < mark.size()) return false;
+    size_t i = 0;
+    for (unsigned char m : mark)
+        if (static_cast<unsigned char>(bytes[i++]) != m) return false;
+    return true;
 }
 
 }  // namespace
@@ -35,44 +118,36 @@ wxString WithTextExtension(const wxString& path) {
 bool IsValidUtf8(const std::string& bytes) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len;
-        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (n - i < len) return false;
-        if (s[i + 1] < lo || s[i + 1] > hi) return false;
-        for (size_t k = 2; k < len; ++k)
-            if ((s[i + k] & 0xC0) != 0x80) return false;
+    for (size_t i = 0; i < n;) {
+        const size_t len = Utf8SequenceAt(s, n, i);
+        if (len == 0) return false;
         i += len;
     }
     return true;
 }
 
 std::string DecodeTextBytes(const std::string& bytes) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    // UTF-32 LE begins like UTF-16 LE, so the longer marks are tried first.
+    if (StartsWith(bytes, {0x00, 0x00, 0xFE, 0xFF})) return DecodeUtf32(s + 4, n - 4, true);
+    if (StartsWith(bytes, {0xFF, 0xFE, 0x00, 0x00})) return DecodeUtf32(s + 4, n - 4, false);
+    if (StartsWith(bytes, {0xFE, 0xFF})) return DecodeUtf16(s + 2, n - 2, true);
+    if (StartsWith(bytes, {0xFF, 0xFE})) return DecodeUtf16(s + 2, n - 2, false);
     if (IsValidUtf8(bytes)) return bytes;
+    // One stray byte must not turn every accented letter of a UTF-8 file into two: only the
+    // bytes that are not part of a well-formed sequence are read as Windows-1252.
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char32_t(b));
+    for (size_t i = 0; i < n;) {
+        const size_t len = Utf8SequenceAt(s, n, i);
+        if (len > 0) {
+            out.append(bytes, i, len);
+            i += len;
+        } else {
+            const unsigned char b = s[i++];
+            AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char32_t(b));
+        }
     }
     return out;
 }
@@ -102,14 +177,29 @@ std::string NativePath(const wxString& path) {
     return path.utf8_string();
 }
 
-bool ReadTextDocument(const wxString& path, std::string& text) {
+bool ReadTextDocument(const wxString& path, std::string& text, int* error) {
     std::string bytes;
-    if (path.empty() || !ReadWholeFile(NativePath(path), bytes)) return false;
+    if (path.empty()) {
+        if (error) *error = ENOENT;
+        return false;
+    }
+    if (!ReadWholeFile(NativePath(path), bytes, error)) return false;
     text = NormalizeLineEnds(DecodeTextBytes(bytes));
     return true;
 }
 
-bool WriteTextDocument(const wxString& path, const std::string& text) {
-    if (path.empty()) return false;
-    return AtomicWriteFile(NativePath(path), text, InPlaceFallback::WhenFolderReadOnly);
+bool WriteTextDocument(const wxString& path, const std::string& text, WriteFailure* failure) {
+    if (path.empty()) {
+        if (failure) failure->error = ENOENT;
+        return false;
+    }
+    return AtomicWriteFile(NativePath(path), text, InPlaceFallback::Allowed, failure);
+}
+
+bool IsReadOnlyFile(const wxString& path) {
+    const std::string file = NativePath(path);
+    struct stat st;
+    if (path.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // Root may write anything, but a file without write permission was still meant to stay.
+    return (st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0;
 }

@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include "settings/atomic_file.h"
+
 /// The confirmed save path with ".txt" appended unless it already ends in ".txt" in any case.
 wxString WithTextExtension(const wxString& path);
 
@@ -11,20 +13,28 @@ wxString WithTextExtension(const wxString& path);
 /// U+10FFFF).
 bool IsValidUtf8(const std::string& bytes);
 
-/// File bytes as UTF-8 text: valid UTF-8 stays as it is (a byte-order mark included), anything
-/// else is read as Windows-1252, so legacy files open instead of being refused.
+/// File bytes as UTF-8 text. A UTF-16 or UTF-32 byte-order mark (either byte order) names the
+/// encoding, the mark itself dropped; valid UTF-8 stays as it is (a UTF-8 mark included); in
+/// anything else each well-formed UTF-8 sequence stays and each other byte is read as
+/// Windows-1252, so legacy files open and one stray byte damages nothing else.
 std::string DecodeTextBytes(const std::string& bytes);
 
 /// Every line end (LF, CRLF, lone CR) becomes one LF, and a last line without one gets one.
 std::string NormalizeLineEnds(const std::string& text);
 
-/// Reads a text file into document text (UTF-8, line feeds only). False, leaving `text` alone,
-/// when the path is not a readable regular file.
-bool ReadTextDocument(const wxString& path, std::string& text);
+/// Reads a text file into document text (UTF-8, line feeds only). False, leaving `text` alone
+/// and `error` set (see DescribeFileError), when the path is not a readable regular file; a
+/// named pipe or device is refused without waiting on it.
+bool ReadTextDocument(const wxString& path, std::string& text, int* error = nullptr);
 
 /// Replaces the file with the document text (UTF-8, written as it is) so that a failed write
-/// never leaves it truncated. An empty path writes nothing and fails.
-bool WriteTextDocument(const wxString& path, const std::string& text);
+/// never leaves it truncated (see AtomicWriteFile; hard links are kept). An empty path writes
+/// nothing and fails.
+bool WriteTextDocument(const wxString& path, const std::string& text,
+                       WriteFailure* failure = nullptr);
+
+/// True for an existing file the user may not write, or one without any write permission.
+bool IsReadOnlyFile(const wxString& path);
 
 /// A path as the file system spells it.
 std::string NativePath(const wxString& path);

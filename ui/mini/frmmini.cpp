@@ -13,6 +13,8 @@
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
+#include "ui/common/save_name.h"
+#include "ui/common/message_caption.h"
 #include "ui/main/main_globals.h"
 #include "ui/mini/frmminiset.h"
 #include "ui/mini/mini_export_progress.h"
@@ -115,7 +117,7 @@ void frmmini::Init() {
     m_text = nullptr;
 }
 
-wxBitmap frmmini::GetBitmapResource(const wxString& name) {
+wxBitmapBundle frmmini::GetBitmapResource(const wxString& name) {
     static const char* const known[] = {
         "minibg.png",           "minibg_down.png",        "minimize_normal.png",
         "miniclose_normal.png", "minisetting_normal.png", "minigoto_normal.png",
@@ -125,12 +127,12 @@ wxBitmap frmmini::GetBitmapResource(const wxString& name) {
         "slidedown_normal.png"};
     for (const char* k : known)
         if (name == k) return LoadPictureFile(name);
-    return wxNullBitmap;
+    return wxBitmapBundle();
 }
 
 void frmmini::CreateControls() {
     auto picture = [](wxWindow* parent, int id, const wxString& name, wxPoint pos, wxSize size) {
-        auto* p = new MiniPicture(parent, id, wxNullBitmap, pos, size);
+        auto* p = new MiniPicture(parent, id, wxBitmapBundle(), pos, size);
         p->SetPicture(GetBitmapResource(name), name);
         return p;
     };
@@ -158,6 +160,19 @@ void frmmini::CreateControls() {
     m_slideUp = picture(m_upper, ID_BTN_U, "slideup_normal.png", wxPoint(120, 57), wxSize(60, 11));
     m_slideDown =
         picture(m_upper, ID_BTN_D, "slidedown_normal.png", wxPoint(120, 57), wxSize(60, 11));
+    const struct {
+        MiniPicture* picture;
+        wxString name;
+    } buttons[] = {{m_play, _("Play")},
+                   {m_pause, _("Pause")},
+                   {m_stop, _("Stop")},
+                   {m_watch, _("Read selections")},
+                   {m_audio, _("Save Audio")},
+                   {m_back, _("Main window")},
+                   {m_settings, _("MiniBoard Settings")},
+                   {m_slideUp, _("Hide text")},
+                   {m_slideDown, _("Show text")}};
+    for (const auto& b : buttons) b.picture->MakeButton(b.name);
     for (MiniPicture* p :
          {m_play, m_pause, m_stop, m_watch, m_audio, m_back, m_settings, m_slideUp, m_slideDown}) {
         p->SetBackgroundColour(kWhite);
@@ -227,6 +242,11 @@ void frmmini::ShowWatchPicture() {
 }
 
 void frmmini::OnPlayClick(wxString text) {
+    if (ispause && m_endedWhilePaused) {
+        // Paused on the last word: the text is over, nothing is left to resume.
+        OnStopClick();
+        return;
+    }
     if (ispause) {
         m_play->Hide();
         m_pause->Show();
@@ -262,6 +282,7 @@ void frmmini::OnStopClick() {
     m_audio->Enable(true);
     isidle = 1;
     ispause = 0;
+    m_endedWhilePaused = false;
     hlend = 0;
     g_wordhl_pos = g_wordhl_len = 0;
     m_text->ClearWordMark();
@@ -291,6 +312,11 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
             }
             break;
         case 2:
+            if (ispause && isidle && !m_exporting) {
+                // Paused on the last word: stay paused at the end, as on any other word.
+                m_endedWhilePaused = true;
+                break;
+            }
             // Taken now: the outcome is known only while the end is being delivered.
             if (m_exporting) m_exportOutcome = clsvoice.FinishedWrite();
             m_voiceEndTimer.StartOnce(kVoiceEndDelayMs);
@@ -339,14 +365,9 @@ void frmmini::OnMiniMp3Click() {
     {
         wxFileDialog dialog(this, _("Choose a file"), "", "", _("AIFF Audio File|*.aiff"),
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dialog.ShowModal() != wxID_OK) return;
-        path = dialog.GetPath();
-        // GTK reports a path only for a name chosen in its own window; one set by the
-        // program (a test's answer) is known as folder and name.
-        if (path.empty() && !dialog.GetFilename().empty())
-            path = wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+        if (!ChooseSaveName(dialog, &WithAiffExtension, path)) return;
     }
-    m_exportPath = WithAiffExtension(path);
+    m_exportPath = path;
     m_exportOutcome = WriteOutcome();
     m_exporting = true;
     m_audio->Enable(false);
@@ -372,18 +393,18 @@ void frmmini::FinishExport() {
         // Whatever stands at the path is not this export's file: nothing to hand off.
         wxMessageBox(wxString::Format(_("The audio file %s could not be saved: %s."), m_exportPath,
                                       m_exportOutcome.error),
-                     _("Message"), wxOK | wxICON_ERROR);
+                     MessageCaption(), wxOK | wxICON_ERROR);
         return;
     }
     const int answer =
         wxMessageBox(_("The conversion is completed, Do you want to export to the music library?"),
-                     "", wxYES_NO);
+                     MessageCaption(), wxYES_NO);
     if (answer != wxYES) return;
     const HandOffResult result = HandOffToMusicLibrary(std::string(m_exportPath.utf8_str()), false);
     if (result.linked)
-        wxMessageBox(_("Export to the music library completed!"), _("Message"), wxOK);
+        wxMessageBox(_("Export to the music library completed!"), MessageCaption(), wxOK);
     else
-        wxMessageBox(_("Export to the music library failed!"), _("Message"), wxOK);
+        wxMessageBox(_("Export to the music library failed!"), MessageCaption(), wxOK);
 }
 
 void frmmini::CancelExport() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/bmpbndl.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -25,7 +26,7 @@ class frmmini : public wxFrame {
     void Init();
     void CreateControls();
     void formload();
-    static wxBitmap GetBitmapResource(const wxString& name);
+    static wxBitmapBundle GetBitmapResource(const wxString& name);
 
     void OnPlayClick(wxString text);
     void OnPauseClick();
@@ -39,6 +40,8 @@ class frmmini : public wxFrame {
     void StartSelectionTimer();
 
     bool IsExporting() const { return m_exporting; }
+    /// A capture waits for its read-back.
+    bool IsSelectionPending() const { return m_selectionTimer.IsRunning(); }
     const wxString& ExportPath() const { return m_exportPath; }
     bool IsTextShown() const { return m_textShown; }
     MiniTextBox* TextBox() const { return m_text; }
@@ -91,8 +94,10 @@ class frmmini : public wxFrame {
     wxString m_exportPath;
     WriteOutcome m_exportOutcome;  // how the channel ended the export
     bool m_textShown = false;
-    int m_modalDepth = 0;     // our own modal windows up: no closing or exporting by hotkey
-    wxBitmap m_upperPicture;  // behind the upper buttons' transparent parts
+    // The text ended while paused on its last word.
+    bool m_endedWhilePaused = false;
+    int m_modalDepth = 0;           // our own modal windows up: no closing or exporting by hotkey
+    wxBitmapBundle m_upperPicture;  // behind the upper buttons' transparent parts
 
     wxTimer hltimer;
     wxTimer m_voiceEndTimer;

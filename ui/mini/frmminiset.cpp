@@ -9,6 +9,8 @@
 #include "ui/common/dialog_keys.h"
 #include "app/globals.h"
 #include "speech/clsmactts.h"
+#include "ui/mini/frmmini.h"
+#include "ui/mini/mini_globals.h"
 #include "ui/mini/mini_rules.h"
 
 namespace {
@@ -16,6 +18,12 @@ namespace {
 constexpr int ID_CHOICE_READER = 10047;
 constexpr int ID_SCROLLBAR_MINISPEED = 10048;
 constexpr int ID_CHECKBOX = 10052;
+
+// Voice and speed act on the MiniBoard's reading from its next word, as its hotkeys do; a file
+// being written keeps what it was started with.
+bool ReadingTakesChanges() {
+    return !(thismini && thismini->IsExporting());
+}
 
 }  // namespace
 
@@ -92,6 +100,7 @@ void frmminiset::formload() {
         for (const VoiceInfo& voice : clsvoice.voices->entries) m_reader->Append(voice.name);
     if (g_readerindex >= 0 && g_readerindex < static_cast<int>(m_reader->GetCount()))
         m_reader->SetSelection(g_readerindex);
+    m_reader->SetToolTip(m_reader->GetStringSelection());
     m_speed->SetThumbPosition(g_speed + 10);
     m_speedValue->SetLabel(wxString::Format("%d", g_speed));
     m_watch->SetValue(g_wc);
@@ -99,7 +108,9 @@ void frmminiset::formload() {
 
 void frmminiset::OnChoiceReaderSelected(wxCommandEvent& event) {
     g_readerindex = m_reader->GetSelection();
+    m_reader->SetToolTip(m_reader->GetStringSelection());
     SyncMainSpeakerChoice();
+    if (ReadingTakesChanges()) clsvoice.SetVoice(g_readerindex);
     event.Skip();
 }
 
@@ -108,6 +119,7 @@ void frmminiset::OnScrollbarMinispeedScroll(wxScrollEvent& event) {
     m_speedValue->SetLabel(wxString::Format("%d", g_speed));
     // The main window's label follows too, or it would show a stale speed on its return.
     SyncMainSpeedControls();
+    if (ReadingTakesChanges()) clsvoice.SetRate(g_speed);
     event.Skip();
 }
 

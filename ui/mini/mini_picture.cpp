@@ -1,28 +1,27 @@
 #include "ui/mini/mini_picture.h"
 
 #include <wx/dcbuffer.h>
-#include <wx/filename.h>
-#include <wx/image.h>
-#include <wx/log.h>
 
-#include "app/globals.h"
+#include "ui/common/picture_button.h"
+#include "ui/common/pictures.h"
 
-wxBitmap LoadPictureFile(const wxString& name) {
-    const wxString path = g_picPath + name;
-    if (!wxFileName::FileExists(path)) return wxBitmap();
-    wxLogNull quiet;  // a damaged file shows nothing rather than an error box
-    wxImage image(path, wxBITMAP_TYPE_ANY);
-    return image.IsOk() ? wxBitmap(image) : wxBitmap();
+wxBitmapBundle LoadPictureFile(const wxString& name) {
+    return LoadPicture(name);
 }
 
-MiniPicture::MiniPicture(wxWindow* parent, wxWindowID id, const wxBitmap& picture,
+MiniPicture::MiniPicture(wxWindow* parent, wxWindowID id, const wxBitmapBundle& picture,
                          const wxPoint& pos, const wxSize& size, long style)
     : wxWindow(parent, id, pos, size, style), m_picture(picture) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &MiniPicture::OnPaint, this);
 }
 
-void MiniPicture::SetPicture(const wxBitmap& picture, const wxString& name) {
+void MiniPicture::MakeButton(const wxString& name) {
+    m_button = true;
+    ActAsButton(this, name);
+}
+
+void MiniPicture::SetPicture(const wxBitmapBundle& picture, const wxString& name) {
     m_picture = picture;
     m_name = name;
     Refresh();
@@ -32,7 +31,7 @@ void MiniPicture::ShowPicture(const wxString& name) {
     SetPicture(LoadPictureFile(name), name);
 }
 
-void MiniPicture::SetBackdrop(const wxBitmap* backdrop, const wxPoint& offset) {
+void MiniPicture::SetBackdrop(const wxBitmapBundle* backdrop, const wxPoint& offset) {
     m_backdrop = backdrop;
     m_offset = offset;
     Refresh();
@@ -43,6 +42,7 @@ void MiniPicture::OnPaint(wxPaintEvent&) {
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
     if (m_backdrop && m_backdrop->IsOk())
-        dc.DrawBitmap(*m_backdrop, -m_offset.x, -m_offset.y, true);
-    if (m_picture.IsOk()) dc.DrawBitmap(m_picture, 0, 0, true);
+        dc.DrawBitmap(m_backdrop->GetBitmapFor(this), -m_offset.x, -m_offset.y, true);
+    if (m_picture.IsOk()) dc.DrawBitmap(m_picture.GetBitmapFor(this), 0, 0, true);
+    DrawFocusMark(dc, this);
 }

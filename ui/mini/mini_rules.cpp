@@ -51,6 +51,9 @@ void SyncMainSpeakerChoice() {
     wxWindow* main = MainWindow();
     if (!main) return;
     auto* choice = dynamic_cast<wxChoice*>(main->FindWindow(kMainSpeakerChoice));
-    if (choice && g_readerindex >= 0 && g_readerindex < static_cast<int>(choice->GetCount()))
+    if (choice && g_readerindex >= 0 && g_readerindex < static_cast<int>(choice->GetCount())) {
         choice->SetSelection(g_readerindex);
+        // The closed box has room for the start of a name only.
+        choice->SetToolTip(choice->GetStringSelection());
+    }
 }

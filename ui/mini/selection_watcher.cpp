@@ -4,8 +4,10 @@
 
 #include <wx/clipbrd.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include "platform/mouse_monitor.h"
+#include "ui/common/message_caption.h"
 #include "ui/mini/drag_detector.h"
 #include "ui/mini/frmmini.h"
 #include "ui/mini/mini_globals.h"
@@ -16,6 +18,9 @@
 namespace {
 
 std::unique_ptr<MouseMonitor> g_monitor;
+// The drag under way began in one of the program's own windows (the MiniBoard, the speed bar
+// of its settings): it selects nothing in another program, and must not restart the reading.
+bool g_dragFromOwnWindow = false;
 
 }  // namespace
 
@@ -23,7 +28,7 @@ bool RegMouse() {
     UnregMouse();
     std::unique_ptr<MouseMonitor> monitor = CreateMouseMonitor();
     if (!monitor->Start(&OnDesktopMouse)) {
-        wxMessageBox(_("register mouse event error"), _("Message"), wxOK);
+        wxMessageBox(_("register mouse event error"), MessageCaption(), wxOK);
         return false;
     }
     g_monitor = std::move(monitor);
@@ -40,7 +45,9 @@ bool IsMouseWatched() {
 }
 
 void OnDesktopMouse(const MouseNotice& notice) {
-    if (tsevent(notice) && thismini) thismini->StartSelectionTimer();
+    if (notice.kind == MouseNotice::Press && notice.button == 1)
+        g_dragFromOwnWindow = wxFindWindowAtPoint(wxPoint(notice.x, notice.y)) != nullptr;
+    if (tsevent(notice) && thismini && !g_dragFromOwnWindow) thismini->StartSelectionTimer();
 }
 
 bool ReadSelectedText(wxString* text) {

@@ -193,7 +193,7 @@ void frmsettings::CreateControls() {
              wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     wxArrayString modifiers;
-    for (const HotKeyModifierChoice& m : kModifierChoices) modifiers.Add(m.text);
+    for (int i = 0; i < kModifierChoiceCount; ++i) modifiers.Add(ModifierChoiceLabel(i));
     wxArrayString keys;
     for (const HotKeyKeyChoice& k : kKeyChoices) keys.Add(k.text);
     static const char* const labels[kHotKeySlots] = {"Play/Pause", "Save Audio", "Show miniboard",

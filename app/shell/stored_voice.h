@@ -1,0 +1,17 @@
+#pragma once
+
+#include <wx/string.h>
+
+struct VoiceList;
+
+/// The list position of the voice named `name` (as every speaker list shows it): an exact
+/// match first, else one that differs only in letter case; -1 when no voice has that name.
+int FindVoiceByName(const VoiceList& voices, const wxString& name);
+
+/// The voice to start with. A position alone means another voice once the list order changes
+/// (it follows the user's language), so the stored name decides when it names an installed
+/// voice, and the stored position otherwise.
+int ResolveStoredVoice(const VoiceList& voices, const wxString& storedName, int storedIndex);
+
+/// The name stored beside the position, empty when the position names no voice.
+wxString StoredVoiceName(const VoiceList& voices, int index);

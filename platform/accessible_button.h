@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+/// Shows a toolkit window to screen readers (AT-SPI) as a push button called `name`, with one
+/// action, "click", that runs `press` from the event loop. `widget` is the window's native
+/// handle (wxWindow::GetHandle()). Without an accessibility service this costs nothing.
+void ExposeAsButton(void* widget, const std::string& name, std::function<void()> press);
+
+/// Changes the name a button made by ExposeAsButton is read out with.
+void RenameAccessibleButton(void* widget, const std::string& name);

@@ -1,0 +1,55 @@
+// A stored voice keeps its identity when the list order changes: the name decides.
+#include <gtest/gtest.h>
+
+#include "app/shell/stored_voice.h"
+#include "speech/clsmactts.h"
+
+namespace {
+
+VoiceList ListOf(std::initializer_list<const char*> names) {
+    VoiceList list;
+    for (const char* n : names) {
+        VoiceInfo v;
+        v.index = static_cast<int>(list.entries.size());
+        v.id = v.name = v.description = n;
+        list.entries.push_back(v);
+    }
+    list.count = static_cast<int>(list.entries.size());
+    return list;
+}
+
+TEST(StoredVoice, NameDecidesOverPositionWhenItNamesAVoice) {
+    // The same voices after a change of language: English ones no longer come first.
+    const VoiceList list =
+        ListOf({"German", "English (America)", "English (Scotland)", "English (Great Britain)"});
+    struct Case {
+        const char* name;
+        const char* storedName;
+        int storedIndex;
+        int expect;
+    } cases[] = {
+        {"name found elsewhere", "English (Scotland)", 1, 2},
+        {"name in other letter case", "english (great britain)", 0, 3},
+        {"no name stored (older settings)", "", 1, 1},
+        {"name of a voice no longer installed", "Klingon", 3, 3},
+        {"position beyond the list stays for the caller to check", "", 9, 9},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveStoredVoice(list, c.storedName, c.storedIndex), c.expect) << c.name;
+}
+
+TEST(StoredVoice, ExactNameWinsOverOneInOtherCase) {
+    const VoiceList list = ListOf({"voice", "Voice"});
+    EXPECT_EQ(FindVoiceByName(list, "Voice"), 1);
+    EXPECT_EQ(FindVoiceByName(list, "VOICE"), 0);
+    EXPECT_EQ(FindVoiceByName(list, ""), -1);
+}
+
+TEST(StoredVoice, NameStoredBesideThePosition) {
+    const VoiceList list = ListOf({"German", "English (America)"});
+    EXPECT_EQ(StoredVoiceName(list, 1), "English (America)");
+    EXPECT_EQ(StoredVoiceName(list, 2), "");
+    EXPECT_EQ(StoredVoiceName(list, -1), "");
+}
+
+}  // namespace

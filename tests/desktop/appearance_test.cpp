@@ -1,0 +1,143 @@
+// The main window in the theme and at the screen scale it runs under (ctest runs this program
+// with GTK_THEME=Adwaita, with GTK_THEME=Adwaita:dark and with GDK_SCALE=2; the variables
+// PARLANCE_EXPECT_DARK and PARLANCE_EXPECT_SCALE say which, so that no run passes vacuously).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
+#include <wx/statbmp.h>
+#include <wx/toolbar.h>
+
+#include "app/globals.h"
+#include "settings/editor_font.h"
+#include "tests/support/gui_test.h"
+#include "tests/support/temp_dir.h"
+#include "ui/common/theme_colours.h"
+#include "ui/main/editor_box.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/main_globals.h"
+
+namespace {
+
+TempDir& ProgramFolder() {
+    static TempDir folder;
+    static bool copied = false;
+    if (!copied) {
+        CopyProgramFolder(folder.Path());
+        copied = true;
+    }
+    return folder;
+}
+
+bool ExpectDark() {
+    const char* v = std::getenv("PARLANCE_EXPECT_DARK");
+    return v && std::strcmp(v, "1") == 0;
+}
+
+int ExpectScale() {
+    const char* v = std::getenv("PARLANCE_EXPECT_SCALE");
+    return v ? std::atoi(v) : 1;
+}
+
+bool SameImage(const wxImage& a, const wxImage& b) {
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           memcmp(a.GetData(), b.GetData(), a.GetWidth() * a.GetHeight() * 3) == 0;
+}
+
+class Appearance : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        UseProgramFolder(ProgramFolder().Path());
+        ReadFontStyle();
+        frame = new frmmain(nullptr);
+        frame->Show();
+        ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
+        editor = frame->editor;
+    }
+    void TearDown() override {
+        frame->Destroy();
+        PumpFor(50);
+    }
+    frmmain* frame = nullptr;
+    EditorBox* editor = nullptr;
+};
+
+TEST_F(Appearance, RunsInTheThemeThisRunAsksFor) {
+    EXPECT_EQ(IsDarkTheme(), ExpectDark());
+}
+
+TEST_F(Appearance, EditorFollowsTheThemeAndItsReadTextAndWordMarkStayLegible) {
+    const wxColour page = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    EXPECT_EQ(editor->StyleGetBackground(wxSTC_STYLE_DEFAULT), page);
+    editor->ProgramSetText("Already read words and the word now spoken.", true);
+    editor->ColourChars(0, 18, editor->ReadColour());
+    editor->MarkWordChars(23, 27);
+    const wxColour unread = editor->TextColourAt(30);
+    const wxColour read = editor->TextColourAt(3);
+    const ReadingColours& c = editor->Colours();
+    EXPECT_GE(ContrastRatio(unread, page), kLegibleContrast);
+    EXPECT_GE(ContrastRatio(read, page), kLegibleContrast) << "read text";
+    EXPECT_NE(read, unread);
+    EXPECT_EQ(editor->TextColourAt(24), c.markText);
+    EXPECT_GE(ContrastRatio(c.markText, c.markBack), kLegibleContrast) << "word mark";
+
+    // On screen, too: the page is drawn in the theme's colour, not white on a dark theme.
+    PumpFor(100);
+    editor->Update();
+    wxClientDC dc(editor);
+    wxBitmap shot(editor->GetClientSize());
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, shot.GetWidth(), shot.GetHeight(), &dc, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    const wxImage image = shot.ConvertToImage();
+    const int x = image.GetWidth() - 3, y = image.GetHeight() - 3;  // below the short text
+    EXPECT_EQ(wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)), page);
+}
+
+TEST_F(Appearance, ToolbarIconsSuitTheTheme) {
+    wxToolBar* toolbar = frame->GetToolBar();
+    ASSERT_NE(toolbar, nullptr);
+    const wxString file = ExpectDark() ? "new_ondark.png" : "new.png";
+    const wxImage want(g_picPath + file, wxBITMAP_TYPE_PNG);
+    const wxToolBarToolBase* tool = toolbar->FindById(wxID_NEW);
+    ASSERT_NE(tool, nullptr);
+    const wxImage have = tool->GetNormalBitmap().ConvertToImage();
+    if (ExpectScale() == 1) {
+        EXPECT_TRUE(SameImage(have, want)) << file;
+    }
+    // Whatever the scale, it is the theme's variant.
+    const wxImage other(g_picPath + (ExpectDark() ? "new.png" : "new_ondark.png"),
+                        wxBITMAP_TYPE_PNG);
+    EXPECT_FALSE(SameImage(have.Scale(24, 24), other));
+}
+
+TEST_F(Appearance, PicturesAreDrawnFromRenderingsForTheScreenScale) {
+    const int scale = ExpectScale();
+    EXPECT_EQ(frame->GetContentScaleFactor(), scale);
+    for (wxStaticBitmapBase* picture : {frame->btn_play, frame->btn_stop, frame->btn_miniboard}) {
+        const wxBitmap bitmap = picture->GetBitmap();
+        ASSERT_TRUE(bitmap.IsOk());
+        EXPECT_EQ(bitmap.GetLogicalSize(), picture->GetSize()) << "drawn at the control's size";
+        EXPECT_EQ(bitmap.GetSize(), picture->GetSize() * scale) << "from the rendering in pixels";
+    }
+    const wxImage twice(g_picPath + (scale == 2 ? "mainplay_normal@2x.png" : "mainplay_normal.png"),
+                        wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(SameImage(frame->btn_play->GetBitmap().ConvertToImage(), twice));
+
+    // The stretched borders keep both: the window size in units, the pixels at the scale.
+    frame->SetSize(wxSize(1200, 900));
+    ASSERT_TRUE(WaitFor([&] { return frame->GetSize() == wxSize(1200, 900); }));
+    PumpFor(100);
+    for (wxStaticBitmapBase* filler :
+         {frame->m_leftfiller, frame->m_topfiller, frame->m_rightfiller, frame->m_bottomfiller}) {
+        const wxBitmap bitmap = filler->GetBitmap();
+        EXPECT_EQ(bitmap.GetLogicalSize(), filler->GetSize());
+        EXPECT_EQ(bitmap.GetSize(), filler->GetSize() * scale);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The main window without a mouse: Tab reaches the picture buttons and marks the one with the
+// focus, Space and Enter press them as the mouse does, F5/F6/Ctrl+Shift+S run the reading
+// commands; and the window keeps its controls whole at any size.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/filedlg.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/scrolbar.h>
+#include <wx/statbmp.h>
+#include <wx/testing.h>
+#include <wx/uiaction.h>
+
+#include "app/globals.h"
+#include "pronunciation/ui/frmproeditor.h"
+#include "settings/editor_font.h"
+#include "speech/clsmactts.h"
+#include "tests/support/gui_test.h"
+#include "tests/support/temp_dir.h"
+#include "ui/main/editor_box.h"
+#include "ui/main/frmmain.h"
+#include "ui/main/main_globals.h"
+#include "ui/mini/frmmini.h"
+#include "ui/mini/mini_picture.h"
+
+namespace {
+
+TempDir& ProgramFolder() {
+    static TempDir folder;
+    static bool copied = false;
+    if (!copied) {
+        CopyProgramFolder(folder.Path());
+        copied = true;
+    }
+    return folder;
+}
+
+bool Shows(wxStaticBitmapBase* picture, const wxString& file) {
+    wxImage want(g_picPath + file, wxBITMAP_TYPE_PNG);
+    wxImage have = picture->GetBitmap().ConvertToImage();
+    if (!want.IsOk() || !have.IsOk() || want.GetSize() != have.GetSize()) return false;
+    return memcmp(want.GetData(), have.GetData(), want.GetWidth() * want.GetHeight() * 3) == 0;
+}
+
+// The window's pixels inside `rect` (client coordinates of `window`), as drawn on screen.
+wxImage Grab(wxWindow* window) {
+    wxClientDC dc(window);
+    const wxSize size = window->GetClientSize();
+    wxBitmap bitmap(size);
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+}
+
+int CountPixels(const wxImage& image, const wxColour& colour) {
+    int count = 0;
+    const unsigned char* p = image.GetData();
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i, p += 3)
+        if (std::abs(p[0] - colour.Red()) < 8 && std::abs(p[1] - colour.Green()) < 8 &&
+            std::abs(p[2] - colour.Blue()) < 8)
+            ++count;
+    return count;
+}
+
+std::string Names(const std::vector<wxWindow*>& windows) {
+    std::string names;
+    for (wxWindow* w : windows)
+        if (!w)
+            names += "(none) ";
+        else
+            names += std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str()) + "#" +
+                     std::to_string(w->GetId()) + " ";
+    return names;
+}
+
+// Answers every modal dialog without showing it.
+class DialogCounter : public wxModalDialogHook {
+  public:
+    explicit DialogCounter(std::function<int(wxDialog*)> answer) : m_answer(std::move(answer)) {
+        Register();
+    }
+    ~DialogCounter() override { Unregister(); }
+
+  protected:
+    int Enter(wxDialog* dialog) override { return m_answer(dialog); }
+    void Exit(wxDialog*) override {}
+
+  private:
+    std::function<int(wxDialog*)> m_answer;
+};
+
+class Keyboard : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        UseProgramFolder(ProgramFolder().Path());
+        g_readerindex = 0;
+        g_speed = 0;
+        ReadFontStyle();
+        frame = new frmmain(nullptr);
+        frame->Show();
+        frame->Raise();
+        ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen() && frame->IsActive(); }));
+        frame->editor->ProgramSetText("Words for the keyboard to start reading, long enough.",
+                                      true);
+    }
+
+    void TearDown() override {
+        frame->OnStopClick();
+        frame->Destroy();
+        PumpFor(50);
+        for (wxWindow* w : wxTopLevelWindows) w->Destroy();
+        PumpFor(50);
+        IsFindFormShow = IsAddTagFormShow = false;
+    }
+
+    // Presses a key (with modifiers) into the focused window and waits for `done`.
+    bool Key(int key, int modifiers, const std::function<bool()>& done) {
+        wxUIActionSimulator sim;
+        sim.Char(key, modifiers);
+        return WaitFor(done, 10000);
+    }
+
+    frmmain* frame = nullptr;
+};
+
+TEST_F(Keyboard, TabReachesEveryPictureButtonFromTheEditor) {
+    frame->editor->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->editor; }));
+    const std::vector<wxWindow*> buttons = {frame->btn_play,     frame->btn_stop, frame->btn_mp3,
+                                            frame->btn_paul,     frame->btn_kate, frame->btn_more,
+                                            frame->btn_miniboard};
+    std::vector<wxWindow*> reached;
+    wxUIActionSimulator sim;
+    // Ctrl+Tab leaves the editor (Tab is typed into it), then Tab walks the window round.
+    sim.Char(WXK_TAB, wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() != frame->editor; }));
+    for (int step = 0; step < 30 && wxWindow::FindFocus() != frame->editor; ++step) {
+        wxWindow* now = wxWindow::FindFocus();
+        reached.push_back(now);
+        sim.Char(WXK_TAB);
+        WaitFor([&] { return wxWindow::FindFocus() != now; }, 2000);
+    }
+    for (wxWindow* button : buttons)
+        EXPECT_NE(std::find(reached.begin(), reached.end(), button), reached.end())
+            << "Tab never reached " << button->GetToolTipText() << " (stops: " << Names(reached)
+            << ")";
+    EXPECT_EQ(frame->editor->GetText(), "Words for the keyboard to start reading, long enough.")
+        << "no Tab typed into the text";
+}
+
+TEST_F(Keyboard, FocusedPictureButtonShowsAMark) {
+    const wxColour mark(61, 178, 240);
+    frame->editor->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->editor; }));
+    PumpFor(100);
+    const int plain = CountPixels(Grab(frame->btn_mp3), mark);
+    frame->btn_mp3->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->btn_mp3; }));
+    ASSERT_TRUE(WaitFor([&] { return CountPixels(Grab(frame->btn_mp3), mark) > plain + 100; }))
+        << "no focus mark on the focused button";
+    frame->btn_stop->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->btn_stop; }));
+    EXPECT_TRUE(WaitFor([&] { return CountPixels(Grab(frame->btn_mp3), mark) <= plain; }))
+        << "the mark follows the focus";
+}
+
+TEST_F(Keyboard, SpaceAndEnterPressAndReleaseLikeTheMouse) {
+    wxUIActionSimulator sim;
+    frame->btn_play->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->btn_play; }));
+    sim.KeyDown(WXK_SPACE);
+    ASSERT_TRUE(WaitFor([&] { return Shows(frame->btn_play, "mainplay_press.png"); }))
+        << "pressed picture while the key is down";
+    EXPECT_EQ(frame->isidle, 1) << "nothing starts before the key comes up";
+    sim.KeyUp(WXK_SPACE);
+    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 0; })) << "release starts reading";
+    EXPECT_TRUE(Shows(frame->btn_play, "mainplay_normal.png"));
+
+    frame->btn_stop->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->btn_stop; }));
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 1 && frame->btn_play->IsShown(); }))
+        << "Enter on Stop stops";
+    EXPECT_TRUE(Shows(frame->btn_stop, "mainstop1_normal.png"));
+}
+
+TEST_F(Keyboard, MenuKeysPlayPauseStopAndSaveAudio) {
+    frame->editor->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->editor; }));
+    ASSERT_TRUE(Key(WXK_F5, wxMOD_NONE, [&] { return frame->isidle == 0; })) << "F5 plays";
+    ASSERT_TRUE(Key(WXK_F5, wxMOD_NONE, [&] { return frame->ispause == 1; })) << "F5 pauses";
+    ASSERT_TRUE(Key(WXK_F5, wxMOD_NONE, [&] { return frame->isidle == 0; })) << "F5 resumes";
+    ASSERT_TRUE(Key(WXK_F6, wxMOD_NONE, [&] { return frame->isidle == 1 && frame->ispause == 0; }))
+        << "F6 stops";
+    EXPECT_EQ(frame->editor->GetText(), "Words for the keyboard to start reading, long enough.");
+
+    int fileDialogs = 0;
+    {
+        DialogCounter counter([&](wxDialog* d) {
+            if (dynamic_cast<wxFileDialog*>(d)) ++fileDialogs;
+            return wxID_CANCEL;
+        });
+        ASSERT_TRUE(Key('S', wxMOD_CONTROL | wxMOD_SHIFT, [&] { return fileDialogs == 1; }))
+            << "Ctrl+Shift+S opens Save Audio's file dialog";
+    }
+    EXPECT_EQ(frame->isidle, 1) << "a cancelled Save Audio writes nothing";
+
+    // The menu names its keys.
+    wxMenuBar* bar = frame->GetMenuBar();
+    const int speech = bar->FindMenu("Speech");
+    ASSERT_NE(speech, wxNOT_FOUND);
+    wxString labels;
+    for (wxMenuItem* item : bar->GetMenu(speech)->GetMenuItems())
+        labels += item->GetItemLabel() + "|";
+    EXPECT_EQ(labels, "Play/Pause\tF5|Stop\tF6|Save Audio...\tCtrl+Shift+S|");
+}
+
+TEST_F(Keyboard, WindowCannotShrinkBelowItsControls) {
+    frame->SetSize(wxSize(200, 150));
+    PumpFor(200);
+    const wxRect client(frame->GetClientSize());
+    for (wxWindow* w :
+         std::vector<wxWindow*>{frame->btn_mp3, frame->choice_speaker, frame->btn_miniboard}) {
+        const wxRect r(frame->ScreenToClient(w->GetScreenPosition()), w->GetSize());
+        EXPECT_TRUE(client.Contains(r)) << w->GetName() << " clipped";
+    }
+}
+
+TEST_F(Keyboard, FillersCoverTheWindowAfterOneLargeResize) {
+    frame->SetSize(wxSize(790, 580));
+    PumpFor(100);
+    frame->SetSize(wxSize(1500, 980));
+    ASSERT_TRUE(WaitFor([&] { return frame->GetSize() == wxSize(1500, 980); }));
+    PumpFor(100);
+    for (wxStaticBitmapBase* filler :
+         {frame->m_leftfiller, frame->m_topfiller, frame->m_rightfiller, frame->m_bottomfiller}) {
+        const wxSize shown = filler->GetSize();
+        const wxSize drawn = filler->GetBitmap().GetLogicalSize();
+        EXPECT_GE(drawn.x, shown.x);
+        EXPECT_GE(drawn.y, shown.y);
+    }
+}
+
+TEST_F(Keyboard, MiniBoardButtonsTakeTabAndSpace) {
+    frame->btn_miniboard->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->btn_miniboard; }));
+    wxUIActionSimulator sim;
+    sim.Char(WXK_SPACE);
+    frmmini* mini = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if ((mini = dynamic_cast<frmmini*>(w)) && w->IsShownOnScreen()) return true;
+        return false;
+    })) << "Space on the MiniBoard picture opens the MiniBoard";
+    mini->Raise();
+    ASSERT_TRUE(WaitFor([&] { return mini->IsActive(); }));
+    auto* stop = dynamic_cast<MiniPicture*>(mini->FindWindow(10120));
+    ASSERT_NE(stop, nullptr);
+    // Play, Stop, the watch switch, Save Audio, back, settings and the text slide.
+    const std::vector<int> ids = {10119, 10120, 10078, 10121, 10122, 10123};
+    mini->FindWindow(10119)->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == mini->FindWindow(10119); }));
+    std::vector<wxWindow*> reached = {wxWindow::FindFocus()};
+    for (int step = 0; step < 12; ++step) {
+        wxWindow* now = wxWindow::FindFocus();
+        sim.Char(WXK_TAB);
+        if (!WaitFor([&] { return wxWindow::FindFocus() != now; }, 2000)) break;
+        reached.push_back(wxWindow::FindFocus());
+    }
+    for (int id : ids)
+        EXPECT_NE(std::find(reached.begin(), reached.end(), mini->FindWindow(id)), reached.end())
+            << "Tab never reached MiniBoard button " << id << " (stops: " << Names(reached) << ")";
+
+    stop->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == stop; }));
+    sim.KeyDown(WXK_SPACE);
+    ASSERT_TRUE(WaitFor([&] { return stop->PictureName() == "ministop_press.png"; }));
+    sim.KeyUp(WXK_SPACE);
+    ASSERT_TRUE(WaitFor([&] { return stop->PictureName() == "ministop_normal.png"; }));
+    mini->Close();
+    ASSERT_TRUE(WaitFor([&] { return frame->IsShown(); }));
+}
+
+TEST_F(Keyboard, PronunciationGridNamesItsColumns) {
+    frmproeditor editorWindow(frame, wxID_ANY, "Pronunciation Editor");
+    EXPECT_EQ(editorWindow.m_grid->GetColLabelValue(0), "Word");
+    EXPECT_EQ(editorWindow.m_grid->GetColLabelValue(1), "Say as");
+}
+
+TEST_F(Keyboard, TabLeavesTheSpeakerListBothWays) {
+    wxUIActionSimulator sim;
+    frame->choice_speaker->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->choice_speaker; }));
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->editor; }));
+    frame->choice_speaker->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->choice_speaker; }));
+    sim.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(WaitFor(
+        [&] { return wxWindow::FindFocus() == static_cast<wxWindow*>(frame->sbar_speed); }));
+    sim.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->btn_mp3; }));
+}
+
+}  // namespace

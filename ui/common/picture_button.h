@@ -1,0 +1,32 @@
+#pragma once
+
+#include <wx/bmpbndl.h>
+#include <wx/generic/statbmpg.h>
+
+class wxDC;
+
+/// Gives a picture that the mouse presses the rest of a button: Tab reaches it, Space and Enter
+/// press and release it (the same left-button events the mouse sends, so the same pictures
+/// and commands follow), and screen readers see a push button called `name` whose action
+/// presses it. The picture's paint handler draws the focus mark with DrawFocusMark.
+void ActAsButton(wxWindow* picture, const wxString& name);
+
+/// Changes the name screen readers read for a picture made a button by ActAsButton.
+void RenameButton(wxWindow* picture, const wxString& name);
+
+/// The keyboard focus mark: a frame inside the picture's edge, drawn only while it has the focus.
+void DrawFocusMark(wxDC& dc, wxWindow* picture);
+
+/// A picture drawn by the program itself (so that it receives the mouse) that works as a button.
+class PictureButton : public wxGenericStaticBitmap {
+  public:
+    PictureButton(wxWindow* parent, wxWindowID id, const wxBitmapBundle& bitmap,
+                  const wxString& name, const wxPoint& pos = wxDefaultPosition,
+                  const wxSize& size = wxDefaultSize, long style = 0);
+
+    bool AcceptsFocus() const override { return true; }
+    bool AcceptsFocusFromKeyboard() const override { return true; }
+
+  private:
+    void OnPaint(wxPaintEvent& event);
+};
