@@ -16,9 +16,32 @@ namespace {
 
 // What a launch sends: this line, then each argument ended by a NUL byte.
 const char kGreeting[] = "parlance-launch 1\n";
+// A few file names at most; a longer message is dropped whole rather than cut.
+constexpr size_t kMaxMessage = 64 * 1024;
+
+// The socket lies in a folder of its own that only this user may enter, whatever the folder of
+// the lock allows: nobody else can connect, nor put a socket of theirs in its place.
+std::string SocketFolder(const std::string& folder, const std::string& name) {
+    return folder + "/" + name + ".d";
+}
 
 std::string SocketPath(const std::string& folder, const std::string& name) {
-    return folder + "/" + name + ".socket";
+    return SocketFolder(folder, name) + "/socket";
+}
+
+bool MakePrivateFolder(const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 0077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
+}
+
+bool SameUser(int fd) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+           peer.uid == ::geteuid();
 }
 
 bool FillAddress(const std::string& path, sockaddr_un* address) {
@@ -57,6 +80,7 @@ InstanceLock::~InstanceLock() {
         if (thread_.joinable()) thread_.join();
         ::close(listen_);
         ::unlink(socket_.c_str());
+        ::rmdir(socket_.substr(0, socket_.rfind('/')).c_str());
     }
     if (fd_ >= 0) ::close(fd_);  // releases the lock
 }
@@ -91,6 +115,7 @@ bool InstanceLock::Acquire(const std::string& folder, const std::string& name) {
 void InstanceLock::Listen(std::function<void(const std::vector<std::string>&)> handler) {
     sockaddr_un address;
     if (fd_ < 0 || !FillAddress(socket_, &address)) return;
+    if (!MakePrivateFolder(socket_.substr(0, socket_.rfind('/')))) return;
     // A socket left by an instance that was killed; the lock says none runs now.
     ::unlink(socket_.c_str());
     listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -115,24 +140,27 @@ void InstanceLock::Serve() {
         }
         // Only the same user may bring this window up, and a silent client cannot hold the
         // listener for long.
-        ucred peer{};
-        socklen_t length = sizeof peer;
         const timeval wait{2, 0};
         ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
         std::string bytes;
-        if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-            peer.uid == ::geteuid()) {
+        bool complete = false;
+        if (SameUser(client)) {
             char buf[4096];
             for (;;) {
                 const ssize_t n = ::recv(client, buf, sizeof buf, 0);
                 if (n < 0 && errno == EINTR) continue;
-                if (n <= 0 || bytes.size() > (1 << 20)) break;
+                if (n == 0) complete = true;
+                if (n <= 0) break;
                 bytes.append(buf, static_cast<size_t>(n));
+                if (bytes.size() > kMaxMessage) break;
             }
         }
         ::close(client);
+        // Only a whole message counts: the greeting, arguments each ended, within the bound.
         const size_t greeting = sizeof kGreeting - 1;
-        if (bytes.compare(0, greeting, kGreeting) != 0) continue;
+        if (!complete || bytes.size() > kMaxMessage || bytes.compare(0, greeting, kGreeting) != 0)
+            continue;
+        if (bytes.size() > greeting && bytes.back() != '\0') continue;
         std::vector<std::string> args;
         size_t at = greeting;
         while (at < bytes.size()) {
@@ -157,7 +185,8 @@ bool InstanceLock::HandOver(const std::string& folder, const std::string& name,
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return false;
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            const bool sent = SendAll(fd, message);
+            // The file names go only to a listener of this user.
+            const bool sent = SameUser(fd) && SendAll(fd, message);
             ::close(fd);
             return sent;
         }

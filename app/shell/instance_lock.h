@@ -7,7 +7,8 @@
 
 /// The per-user single-instance lock: an flock on a file in a folder the user never browses
 /// (XDG_RUNTIME_DIR, else the cache folder), so that it dies with the process however it
-/// ends. The instance holding it listens on a socket beside it, where later launches hand over
+/// ends. The instance holding it listens on a socket in a private folder beside it (0700, the
+/// peer's uid checked both ways), where later launches hand over
 /// their command-line arguments (and so bring the running window to the front).
 class InstanceLock {
   public:

@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/utils.h>
 
 #include "app/globals.h"
 #include "app/shell/command_line.h"
 #include "app/shell/frmsplash.h"
+#include "app/shell/handed_over_file.h"
 #include "app/shell/instance_lock.h"
+#include "app/shell/launch_files.h"
 #include "app/shell/session_end.h"
 #include "app/shell/stored_voice.h"
 #include "hotkeys/hotkeys.h"
@@ -53,9 +56,8 @@ void ZirazeApp::OpenFilesFromCommandLine() {
     if (command.files.empty()) return;
     // The window holds one document: the first file named is the one opened.
     const wxString path = wxString(command.files.front().c_str(), wxConvFile);
-    CallAfter([path] {
-        if (frm_ptr_frmmain) frm_ptr_frmmain->OpenDocumentFile(path);
-    });
+    // After the question about text left from a previous run, should there be one.
+    CallAfter([path] { OpenHandedOverFile(path); });
 }
 
 bool HandedOverToRunningInstance() {
@@ -74,13 +76,19 @@ bool ZirazeApp::OnInit() {
         m_checker.reset();
         // The running instance comes to the front instead; nothing else happens here.
         std::vector<std::string> args;
-        for (int i = 1; i < argc; ++i) args.push_back(argv[i].utf8_string());
-        g_handedOver = InstanceLock::HandOver(lockFolder, lockName, args);
+        for (int i = 1; i < argc; ++i) args.push_back(NativePath(argv[i]));
+        g_handedOver = InstanceLock::HandOver(lockFolder, lockName,
+                                              HandOverArguments(args, NativePath(wxGetCwd())));
         if (!g_handedOver) std::fprintf(stderr, "parlance: Parlance is already running\n");
         return false;
     }
     m_checker->Listen([this](const std::vector<std::string>& args) {
-        CallAfter([args] { BringToFront(args); });
+        const std::vector<std::string> files = FilesFromHandOver(args);
+        CallAfter([args, files] {
+            BringToFront(args);
+            // The window holds one document: the first file named is the one opened.
+            if (!files.empty()) OpenHandedOverFile(wxString(files.front().c_str(), wxConvFile));
+        });
     });
     SaveWorkWhenEndedFromOutside(*this);
 

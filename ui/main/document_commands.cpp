@@ -178,6 +178,12 @@ void OpenFileIntoEditor(wxWindow* parent, EditorBox* editor, bool& untitled, con
     editor->SetDocModified(false);
 }
 
+void OpenNamedFileCommand(wxWindow* parent, EditorBox* editor, bool& untitled,
+                          const wxString& path) {
+    if (!editor || !ResolveUnsavedChanges(parent, editor, untitled)) return;
+    OpenFileIntoEditor(parent, editor, untitled, path);
+}
+
 void OnSaveCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
     if (!editor || !editor->IsDocModified()) return;
     if (!untitled)

@@ -11,6 +11,9 @@ void OnOpenCommand(wxWindow* parent, EditorBox* editor, bool& untitled);
 /// Open without its dialog (a file named on the command line): text files keep their name,
 /// other documents open as untitled text with a suggested name.
 void OpenFileIntoEditor(wxWindow* parent, EditorBox* editor, bool& untitled, const wxString& path);
+/// File > Open of a file already chosen: unsaved changes are asked about first.
+void OpenNamedFileCommand(wxWindow* parent, EditorBox* editor, bool& untitled,
+                          const wxString& path);
 void OnSaveCommand(wxWindow* parent, EditorBox* editor, bool& untitled);
 void OnSaveAsCommand(wxWindow* parent, EditorBox* editor, bool& untitled);
 

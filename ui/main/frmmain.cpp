@@ -594,7 +594,7 @@ void frmmain::OnOpenClick(wxCommandEvent&) {
     OnOpenCommand(this, editor, untitled);
 }
 void frmmain::OpenDocumentFile(const wxString& path) {
-    OpenFileIntoEditor(this, editor, untitled, path);
+    OpenNamedFileCommand(this, editor, untitled, path);
 }
 void frmmain::OnSaveClick(wxCommandEvent&) {
     OnSaveCommand(this, editor, untitled);

@@ -77,7 +77,8 @@ class frmmain : public wxFrame {
     /// After an export: a desktop notification of where the file is and how long it plays, or
     /// the status line when no notification service runs.
     void AnnounceExport();
-    /// Opens a file named on the command line as File > Open would, without its dialog.
+    /// Opens a file named on the command line as File > Open would (unsaved changes are asked
+    /// about first), without its dialog.
     void OpenDocumentFile(const wxString& path);
 
     // Reading.
