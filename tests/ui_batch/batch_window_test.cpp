@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,8 +23,10 @@
 #include <wx/generic/statbmpg.h>
 #include <wx/grid.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
@@ -35,6 +40,7 @@
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
 #include "ui/batch/batch_rows.h"
+#include "ui/batch/batch_text.h"
 #include "ui/batch/frmbatchconv.h"
 #include "ui/main/main_globals.h"
 
@@ -557,3 +563,74 @@ TEST_F(BatchWindow, ListChangesDuringARunKeepTheRunOnItsOwnFile) {
 }
 
 }  // namespace
+
+namespace {
+
+wxGenericProgressDialog* FindProgressDialog() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<wxGenericProgressDialog*>(w); d && d->IsShown()) return d;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(BatchWindow, ABigDocumentIsReadWithProgressAndCancelFailsOnlyItsRow) {
+    const std::string src = TextFolder("texts", {"a-big.pdf", "c-small.txt"}, "Hello there.");
+    // A named pipe among the files fails its row at once instead of hanging the reader.
+    ASSERT_EQ(::mkfifo((src + "/b-pipe.txt").c_str(), 0600), 0);
+    AddRows(src);
+    const std::string out = dir.File("out");
+    fs::create_directories(out);
+    conv->txtPath->SetValue(U8(out));
+    // The first row reads like a document whose pages never end, until the user cancels.
+    std::atomic<int> pages{0};
+    conv->UseTextReader(
+        [&](const wxString& path, const ImportProgress& progress) -> std::optional<wxString> {
+            if (!path.EndsWith("a-big.pdf")) return ReadBatchText(path, progress);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            for (int page = 0; std::chrono::steady_clock::now() < giveUp; page = (page + 1) % 300) {
+                ++pages;
+                if (!progress(page, 300)) return std::nullopt;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return wxString("never cancelled");
+        },
+        0);
+    // Counts event-loop turns during the reading; presses Cancel on the big document's dialog.
+    int ticks = 0;
+    bool clicked = false;
+    wxString shown;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++ticks;
+        wxGenericProgressDialog* dialog = FindProgressDialog();
+        if (!dialog || clicked || ticks < 5) return;
+        shown = dialog->GetMessage();
+        auto* cancel = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL));
+        ASSERT_NE(cancel, nullptr);
+        wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+        press.SetEventObject(cancel);
+        cancel->ProcessWindowEvent(press);
+        clicked = true;
+    });
+    timer.Start(20);
+    wxTEST_DIALOG(
+        {
+            PressStart();
+            EXPECT_TRUE(WaitFor([&] { return !g_messages.empty(); }, 60000));
+        },
+        ExpectMessageBox());
+    timer.Stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_GE(ticks, 5) << "the windows stood still while the document was read";
+    EXPECT_GT(pages.load(), 0);
+    EXPECT_TRUE(shown.StartsWith("Reading \"a-big.pdf\"")) << shown;
+    EXPECT_EQ(Status(0), "Failed");
+    EXPECT_EQ(Status(1), "Failed");
+    EXPECT_EQ(Status(2), "Finish");
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].message, "The convert has ended: 2 of 3 files failed.");
+    EXPECT_FALSE(fs::exists(out + "/a-big.aiff"));
+    EXPECT_FALSE(fs::exists(out + "/b-pipe.aiff"));
+    EXPECT_GT(FramesIn(out + "/c-small.aiff"), 22050 / 2);
+}

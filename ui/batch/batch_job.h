@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <wx/string.h>
@@ -14,10 +15,14 @@ struct BatchJob {
     OutputStamp before;
 };
 
-/// Reads the row's file and names its output in `folder`, in `format`; no text when the output
-/// would be the file itself.
+/// Reads a row's file into the text it speaks; nothing when it cannot be read.
+using BatchTextReader = std::function<std::optional<wxString>(const wxString& path)>;
+
+/// Reads the row's file (through `read`, else ReadBatchText) and names its output in `folder`,
+/// in `format`; no text, and the file not read, when the output would be the file itself.
 BatchJob PrepareBatchJob(const wxString& textPath, const wxString& folder,
-                         AudioFormat format = AudioFormat::Aiff);
+                         AudioFormat format = AudioFormat::Aiff,
+                         const BatchTextReader& read = nullptr);
 
 /// After the channel reports the end of the file, and whether it reported it complete: the
 /// status the row now shows. A row whose text could not be read, or whose audio file was not

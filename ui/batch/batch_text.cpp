@@ -1,5 +1,7 @@
 #include "ui/batch/batch_text.h"
 
+#include <sys/stat.h>
+
 #include "documents/document_import.h"
 #include "settings/atomic_file.h"
 #include "ui/main/text_file.h"
@@ -11,11 +13,14 @@ wxString DecodeBatchText(const std::string& bytes) {
     return wxString::FromUTF8(text.data(), text.size());
 }
 
-std::optional<wxString> ReadBatchText(const wxString& path) {
+std::optional<wxString> ReadBatchText(const wxString& path, const ImportProgress& progress) {
     if (path.empty()) return std::nullopt;
-    const DocumentKind kind = DetectDocumentKind(NativePath(path));
+    struct stat st;
+    const bool regular = ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const DocumentKind kind = regular ? DetectDocumentKind(NativePath(path)) : DocumentKind::Text;
     if (kind != DocumentKind::Text) {
         ImportOptions options;
+        options.progress = progress;
         options.decode = DecodeTextBytes;
         const ImportResult imported = ImportDocument(NativePath(path), kind, options);
         if (imported.status != ImportStatus::Ok) return std::nullopt;

@@ -23,6 +23,7 @@
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/batch/batch_rows.h"
+#include "ui/batch/batch_text.h"
 #include "ui/main/audio_export_options.h"
 #include "ui/common/message_caption.h"
 #include "ui/main/frmmain.h"
@@ -81,6 +82,14 @@ void frmbatchconv::Init() {
     gaugeProgress = nullptr;
     btnStart = nullptr;
     currow = 0;
+    m_read = [](const wxString& path, const ImportProgress& progress) {
+        return ReadBatchText(path, progress);
+    };
+}
+
+void frmbatchconv::UseTextReader(const BatchDocumentReader& read, int progressAfterMs) {
+    m_read = read;
+    m_progressAfterMs = progressAfterMs;
 }
 
 void frmbatchconv::CreateControls() {
@@ -270,8 +279,13 @@ void frmbatchconv::ShowProgress() {
 void frmbatchconv::ConvertFromCurrentRow() {
     m_running = false;
     while (currow < gridFiles->GetNumberRows()) {
+        // A big document is read off the GUI thread, with progress and Cancel (which fails
+        // only this row); the list cannot change meanwhile, the dialog keeps it disabled.
         m_job = PrepareBatchJob(gridFiles->GetCellValue(currow, kColPath), txtPath->GetValue(),
-                                ChosenFormat());
+                                ChosenFormat(), [this](const wxString& path) {
+                                    return ReadBatchTextWithProgress(this, path, m_read,
+                                                                     m_progressAfterMs);
+                                });
         curoutput = m_job.output;
         m_run.Begin(currow);
         ShowProgress();

@@ -4,6 +4,7 @@
 #include <wx/frame.h>
 
 #include "platform/audio_format.h"
+#include "ui/batch/batch_import.h"
 #include "ui/batch/batch_job.h"
 #include "ui/batch/batch_run.h"
 
@@ -67,6 +68,10 @@ class frmbatchconv : public wxFrame {
     /// Full path of the audio file being written.
     wxString curoutput;
 
+    /// How each row's file is read, and after how long its progress dialog shows (tests give a
+    /// reader that runs until cancelled).
+    void UseTextReader(const BatchDocumentReader& read, int progressAfterMs);
+
   private:
     bool ChooseFiles(wxArrayString& paths, wxArrayString& names);
     void RemoveSelectedRows();
@@ -81,6 +86,8 @@ class frmbatchconv : public wxFrame {
     BatchJob m_job;
     BatchRun m_run;
     bool m_running = false;
+    BatchDocumentReader m_read;
+    int m_progressAfterMs = 300;
 
     wxDECLARE_DYNAMIC_CLASS(frmbatchconv);
     wxDECLARE_EVENT_TABLE();
