@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio_file.h"
+#include "platform/encoded_file_writer.h"
 #include "platform/export_target.h"
 
 namespace {
@@ -269,8 +270,12 @@ std::unique_ptr<AudioFileWriter> CreateAudioFileWriter(const std::string& path, 
     std::string target;
     if (!ResolveExportTarget(path, &target, error)) return nullptr;
     // The temporary file sits beside the target so that the final rename stays on one disk.
-    auto writer = std::make_unique<SndfileWriter>(format, target,
-                                                  PartFileName(target, ::getpid(), counter++));
+    const std::string temp = PartFileName(target, ::getpid(), counter++);
+    if (UsesOwnEncoder(format)) {
+        std::unique_ptr<AudioEncoder> encoder = CreateEncoderFor(format, sampleRate, error);
+        return encoder ? CreateEncodedFileWriter(std::move(encoder), target, temp, error) : nullptr;
+    }
+    auto writer = std::make_unique<SndfileWriter>(format, target, temp);
     if (!writer->Open(sampleRate)) {
         *error = writer->Error();
         return nullptr;

@@ -1,0 +1,214 @@
+#include "platform/encoded_file_writer.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/export_target.h"
+
+namespace {
+
+// Samples that may wait for the encoder: about six seconds at 22,050 Hz.
+constexpr size_t kMaxWaiting = 1 << 17;
+
+std::string SystemError(int error) {
+    return error ? std::strerror(error) : "the file could not be written";
+}
+
+class EncodedFileWriter : public AudioFileWriter {
+  public:
+    EncodedFileWriter(std::unique_ptr<AudioEncoder> encoder, std::string target, std::string temp)
+        : encoder_(std::move(encoder)), target_(std::move(target)), temp_(std::move(temp)) {}
+    ~EncodedFileWriter() override { Discard(); }
+
+    bool Open() {
+        RegisterPartFile(temp_);
+        // O_EXCL: never write through something planted under the temporary name.
+        fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            error_ = SystemError(errno);
+            UnregisterPartFile(temp_);
+            temp_.clear();
+            return false;
+        }
+        thread_ = std::thread([this] { Run(); });
+        return true;
+    }
+
+    bool Write(const short* samples, size_t count) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (fd_ < 0 || failed_ || ended_) return false;
+        // Back pressure: synthesis waits while the encoder is far behind.
+        roomy_.wait(lock, [&] { return waiting_ < kMaxWaiting || failed_; });
+        if (failed_) return false;
+        queue_.emplace_back(samples, samples + count);
+        waiting_ += count;
+        work_.notify_one();
+        return true;
+    }
+
+    bool Finish() override {
+        if (fd_ < 0) return false;
+        Stop(false);
+        if (failed_) {
+            // Samples are missing from it: never put in place.
+            Discard();
+            return false;
+        }
+        // The finished file keeps the permissions of the one it replaces.
+        struct stat old;
+        bool ok = true;
+        if (::stat(target_.c_str(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
+        if (::fsync(fd_) != 0) {
+            ok = false;
+            error_ = SystemError(errno);
+        }
+        if (::close(fd_) != 0 && ok) {
+            ok = false;
+            error_ = SystemError(errno);
+        }
+        fd_ = -1;
+        if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
+            ok = false;
+            error_ = SystemError(errno);
+        }
+        if (!ok) ::unlink(temp_.c_str());
+        UnregisterPartFile(temp_);
+        temp_.clear();
+        if (ok) {
+            error_.clear();
+            RemoveStalePartFiles(target_);
+        }
+        return ok;
+    }
+
+    void Discard() override {
+        Stop(true);
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (!temp_.empty()) {
+            ::unlink(temp_.c_str());
+            UnregisterPartFile(temp_);
+        }
+        temp_.clear();
+    }
+
+    const std::string& Error() const override { return error_; }
+    const std::string& Target() const override { return target_; }
+
+  private:
+    // Ends the encoding thread: after the queue is drained and the encoder finished, or at
+    // once when `abandon`.
+    void Stop(bool abandon) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+            abandoned_ = abandon;
+            work_.notify_one();
+        }
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void Run() {
+        std::string bytes;
+        for (;;) {
+            std::vector<short> chunk;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                work_.wait(lock, [&] { return !queue_.empty() || ended_; });
+                if (abandoned_) return;
+                if (queue_.empty()) break;  // ended, and all of it encoded
+                chunk.swap(queue_.front());
+                queue_.pop_front();
+            }
+            bytes.clear();
+            const bool ok = encoder_->Encode(chunk.data(), chunk.size(), &bytes) && Put(bytes);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                waiting_ -= chunk.size();
+                roomy_.notify_one();
+            }
+            if (!ok) return Fail();
+        }
+        bytes.clear();
+        if (!encoder_->Finish(&bytes) || !Put(bytes)) return Fail();
+        const std::string header = encoder_->Header();
+        if (!header.empty() &&
+            ::pwrite(fd_, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
+            return Fail();
+    }
+
+    bool Put(const std::string& bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            errno = 0;
+            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                writeError_ = errno ? errno : ENOSPC;
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    void Fail() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        error_ = writeError_ ? SystemError(writeError_) : encoder_->Error();
+        failed_ = true;
+        roomy_.notify_all();
+    }
+
+    std::unique_ptr<AudioEncoder> encoder_;
+    std::string target_;
+    std::string temp_;
+    std::string error_;
+    int fd_ = -1;
+    int writeError_ = 0;  // written by the encoding thread only
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable work_, roomy_;
+    std::deque<std::vector<short>> queue_;
+    size_t waiting_ = 0;
+    bool ended_ = false, abandoned_ = false, failed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioFileWriter> CreateEncodedFileWriter(std::unique_ptr<AudioEncoder> encoder,
+                                                         const std::string& target,
+                                                         const std::string& temp,
+                                                         std::string* error) {
+    auto writer = std::make_unique<EncodedFileWriter>(std::move(encoder), target, temp);
+    if (!writer->Open()) {
+        *error = writer->Error();
+        return nullptr;
+    }
+    return writer;
+}
+
+bool UsesOwnEncoder(const AudioFileFormat& format) {
+    return format.libraryFormat == (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III) ||
+           format.libraryFormat == (SF_FORMAT_OGG | SF_FORMAT_OPUS);
+}
+
+std::unique_ptr<AudioEncoder> CreateEncoderFor(const AudioFileFormat& format, int sampleRate,
+                                               std::string* error) {
+    if (format.libraryFormat == (SF_FORMAT_OGG | SF_FORMAT_OPUS))
+        return CreateOpusEncoder(sampleRate, error);
+    return CreateMp3Encoder(sampleRate, error);
+}

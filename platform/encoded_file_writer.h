@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/audio_encoder.h"
+#include "platform/audio_file.h"
+
+/// Writes what `encoder` makes into the hidden temporary file `temp` and renames it onto
+/// `target` when complete, like every export. The encoding runs on a thread of its own, so that
+/// it overlaps the synthesis that hands the samples in; at most a few seconds of audio wait
+/// between the two. Null, with `error` set, when the temporary file cannot be made.
+std::unique_ptr<AudioFileWriter> CreateEncodedFileWriter(std::unique_ptr<AudioEncoder> encoder,
+                                                         const std::string& target,
+                                                         const std::string& temp,
+                                                         std::string* error);
+
+/// Formats written by an encoder of their own (MP3 and Opus) rather than libsndfile.
+bool UsesOwnEncoder(const AudioFileFormat& format);
+
+/// That encoder for `format` at `sampleRate`; null with `error` set when it cannot start.
+std::unique_ptr<AudioEncoder> CreateEncoderFor(const AudioFileFormat& format, int sampleRate,
+                                               std::string* error);

@@ -1,0 +1,67 @@
+#include "platform/rate_converter.h"
+
+#include <cmath>
+#include <numeric>
+
+RateConverter::RateConverter(int from, int to) {
+    const int g = std::gcd(from, to);
+    up_ = to / g;
+    down_ = from / g;
+    // Cut off at 90% of the lower rate's Nyquist frequency, in input samples.
+    const double cutoff = 0.9 * std::min(1.0, double(to) / from);
+    filter_.resize(static_cast<size_t>(up_) * kTaps);
+    for (int p = 0; p < up_; ++p) {
+        double sum = 0;
+        for (int k = 0; k < kTaps; ++k) {
+            const double x = (k - kTaps / 2 + 1) - double(p) / up_;
+            const double sinc = x == 0 ? 1.0 : std::sin(M_PI * cutoff * x) / (M_PI * cutoff * x);
+            const double window =
+                std::fabs(x) < kTaps / 2 ? 0.5 + 0.5 * std::cos(M_PI * x / (kTaps / 2)) : 0.0;
+            filter_[p * kTaps + k] = static_cast<float>(sinc * window);
+            sum += sinc * window;
+        }
+        // Each phase passes a constant level unchanged.
+        for (int k = 0; k < kTaps; ++k) filter_[p * kTaps + k] /= static_cast<float>(sum);
+    }
+}
+
+void RateConverter::Process(const short* in, size_t count, std::vector<short>* out) {
+    history_.insert(history_.end(), in, in + count);
+    inputs_ += count;
+    Produce(false, out);
+}
+
+void RateConverter::Finish(std::vector<short>* out) {
+    Produce(true, out);
+}
+
+void RateConverter::Produce(bool last, std::vector<short>* out) {
+    const uint64_t total = (inputs_ * up_ + down_ / 2) / down_;
+    for (;;) {
+        if (last && outputs_ >= total) break;
+        const uint64_t position = outputs_ * down_;
+        const uint64_t at = position / up_;
+        const int phase = static_cast<int>(position % up_);
+        // The taps reach from at - kTaps/2 + 1 to at + kTaps/2; past the end of the input
+        // there is silence, but only once the input has ended.
+        if (!last && at + kTaps / 2 >= inputs_) break;
+        const float* taps = &filter_[static_cast<size_t>(phase) * kTaps];
+        float sum = 0;
+        for (int k = 0; k < kTaps; ++k) {
+            const int64_t j = int64_t(at) + k - kTaps / 2 + 1;
+            if (j < int64_t(base_) || j >= int64_t(inputs_)) continue;
+            sum += taps[k] * history_[size_t(j - int64_t(base_))];
+        }
+        out->push_back(
+            static_cast<short>(std::lrint(std::fmax(-32768.f, std::fmin(32767.f, sum)))));
+        ++outputs_;
+    }
+    // Keeps only what the next outputs still reach back to.
+    const uint64_t next = outputs_ * down_ / up_;
+    const uint64_t keep = next + 1 >= uint64_t(kTaps / 2) ? next + 1 - kTaps / 2 : 0;
+    if (keep > base_) {
+        const size_t drop = static_cast<size_t>(std::min<uint64_t>(keep - base_, history_.size()));
+        history_.erase(history_.begin(), history_.begin() + static_cast<long>(drop));
+        base_ += drop;
+    }
+}
