@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,8 @@
 #include <wx/utils.h>
 
 #include "app/globals.h"
+#include "platform/audio_file.h"
+#include "platform/audio_format.h"
 #include "speech/vox_event.h"
 #include "tests/support/e2e.h"
 #include "tests/support/gui_test.h"
@@ -637,6 +641,55 @@ TEST_F(MiniBoard, CancelInTheProgressWindowStopsTheExportAndKeepsTheOldFile) {
     // A late end notice of the stopped export only returns the MiniBoard to its stopped look.
     DeliverVoxEvent(2, 0, 0);
     EXPECT_TRUE(WaitFor([m] { return m->isidle == 1; }, 60000));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MiniBoard, SaveAudioOffersTheMainWindowsFormatsAndKeepsTheOneChosen) {
+    frmmini* m = OpenMini();
+    g_lastreadstr = "Saved in another format";
+    const auto& formats = AudioFormats();
+    const int mp3 =
+        int(std::find(formats.begin(), formats.end(), AudioFormat::Mp3) - formats.begin());
+    wxString wildcard;
+    int firstIndex = -1;
+    bool sawProgress = false;
+    wxTEST_DIALOG(LeftDown(ID_AUDIO), Answer<wxFileDialog>([&](wxFileDialog* d) {
+                      wildcard = d->GetWildcard();
+                      firstIndex = d->GetFilterIndex();
+                      // No extension typed: the chosen filter names the format.
+                      d->SetFilterIndex(mp3);
+                      d->SetPath(wxString::FromUTF8(dir.File("talk")));
+                      return int(wxID_OK);
+                  }),
+                  ProgressUntilDone(m, dir.File("talk.mp3"), &sawProgress),
+                  wxExpectModal<wxMessageDialog>(wxNO));
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(wildcard, wxString::FromUTF8(AudioSaveWildcard()));
+    EXPECT_EQ(firstIndex, 0) << "AIFF until another format is used";
+    EXPECT_TRUE(IsReadableAudioFile(dir.File("talk.mp3")));
+    // An MPEG audio frame first, not AIFF under another name.
+    const std::string bytes = ReadTextFile(dir.File("talk.mp3"));
+    ASSERT_GT(bytes.size(), 2u);
+    EXPECT_EQ(uint8_t(bytes[0]), 0xFF);
+    EXPECT_EQ(uint8_t(bytes[1]) & 0xE0, 0xE0);
+    EXPECT_EQ(Setting("AudioFormat"), "mp3");
+
+    // The next Save Audio starts at MP3, and a typed extension wins over the filter.
+    int secondIndex = -1;
+    wxTEST_DIALOG(LeftDown(ID_AUDIO), Answer<wxFileDialog>([&](wxFileDialog* d) {
+                      secondIndex = d->GetFilterIndex();
+                      d->SetPath(wxString::FromUTF8(dir.File("talk.opus")));
+                      return int(wxID_OK);
+                  }),
+                  ProgressUntilDone(m, dir.File("talk.opus"), &sawProgress),
+                  wxExpectModal<wxMessageDialog>(wxNO));
+    EXPECT_EQ(secondIndex, mp3);
+    EXPECT_EQ(ReadTextFile(dir.File("talk.opus")).compare(0, 4, "OggS"), 0);
+    EXPECT_TRUE(IsReadableAudioFile(dir.File("talk.opus")));
+    EXPECT_EQ(Setting("AudioFormat"), "opus");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "ui/mini/frmmini.h"
 
-#include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -13,8 +12,9 @@
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
-#include "ui/common/save_name.h"
 #include "ui/common/message_caption.h"
+#include "ui/main/audio_export_options.h"
+#include "ui/main/audio_save_dialog.h"
 #include "ui/main/main_globals.h"
 #include "ui/mini/frmminiset.h"
 #include "ui/mini/mini_export_progress.h"
@@ -362,18 +362,15 @@ void frmmini::OnMiniMp3Click() {
     if (m_exporting || minimp3splash) return;
     ModalScope modal(m_modalDepth);
     wxString path;
-    {
-        wxFileDialog dialog(this, _("Choose a file"), "", "", _("AIFF Audio File|*.aiff"),
-                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (!ChooseSaveName(dialog, &WithAiffExtension, path)) return;
-    }
+    // The main window's dialog: every format, the last one used chosen.
+    if (!AskAudioExportPath(this, &path)) return;
     m_exportPath = path;
     m_exportOutcome = WriteOutcome();
     m_exporting = true;
     m_audio->Enable(false);
     clsvoice.SetVoice(g_readerindex);
     clsvoice.SetRate(g_speed);
-    clsvoice.Write(InitReading(g_lastreadstr), m_exportPath, 0);
+    clsvoice.Write(InitReading(g_lastreadstr), m_exportPath, SubtitleWriteFlags());
 
     // The voice-end timer ends this loop with 0 and finishes the export; Cancel ends it here.
     minimp3splash = new MiniExportProgress(this);
