@@ -46,11 +46,26 @@ void RateConverter::Produce(bool last, std::vector<short>* out) {
         // there is silence, but only once the input has ended.
         if (!last && at + kTaps / 2 >= inputs_) break;
         const float* taps = &filter_[static_cast<size_t>(phase) * kTaps];
+        const int64_t first = int64_t(at) - kTaps / 2 + 1;
         float sum = 0;
-        for (int k = 0; k < kTaps; ++k) {
-            const int64_t j = int64_t(at) + k - kTaps / 2 + 1;
-            if (j < int64_t(base_) || j >= int64_t(inputs_)) continue;
-            sum += taps[k] * history_[size_t(j - int64_t(base_))];
+        if (first >= int64_t(base_) && first + kTaps <= int64_t(inputs_)) {
+            // Every tap on input: four running sums the compiler can keep in vector registers.
+            const short* x = &history_[size_t(first - int64_t(base_))];
+            float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+            for (int k = 0; k < kTaps; k += 4) {
+                s0 += taps[k] * x[k];
+                s1 += taps[k + 1] * x[k + 1];
+                s2 += taps[k + 2] * x[k + 2];
+                s3 += taps[k + 3] * x[k + 3];
+            }
+            sum = (s0 + s1) + (s2 + s3);
+        } else {
+            // At the two ends: silence before the first sample and after the last.
+            for (int k = 0; k < kTaps; ++k) {
+                const int64_t j = first + k;
+                if (j < int64_t(base_) || j >= int64_t(inputs_)) continue;
+                sum += taps[k] * history_[size_t(j - int64_t(base_))];
+            }
         }
         out->push_back(
             static_cast<short>(std::lrint(std::fmax(-32768.f, std::fmin(32767.f, sum)))));
