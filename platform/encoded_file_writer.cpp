@@ -49,8 +49,8 @@ class EncodedFileWriter : public AudioFileWriter {
         std::unique_lock<std::mutex> lock(mutex_);
         if (fd_ < 0 || failed_ || ended_) return false;
         // Back pressure: synthesis waits while the encoder is far behind.
-        roomy_.wait(lock, [&] { return waiting_ < kMaxWaiting || failed_; });
-        if (failed_) return false;
+        roomy_.wait(lock, [&] { return waiting_ < kMaxWaiting || failed_ || ended_; });
+        if (failed_ || ended_) return false;
         queue_.emplace_back(samples, samples + count);
         waiting_ += count;
         work_.notify_one();
@@ -117,6 +117,7 @@ class EncodedFileWriter : public AudioFileWriter {
             ended_ = true;
             abandoned_ = abandon;
             work_.notify_one();
+            roomy_.notify_all();
         }
         if (thread_.joinable()) thread_.join();
     }
