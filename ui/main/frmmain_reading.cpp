@@ -23,6 +23,7 @@
 #include "ui/common/message_caption.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
+#include "ui/main/editor_reading.h"
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmfind.h"
 #include "ui/main/main_globals.h"
@@ -97,17 +98,6 @@ void frmmain::ChangeStatStoped() {
     editor->SetUserEditable(true);
 }
 
-namespace {
-
-ReadingChoice ChooseFromEditor(EditorBox* editor) {
-    long from = 0, to = 0;
-    editor->CharSelection(&from, &to);
-    const long insertion = editor->CharInsertionPoint();
-    return ChooseReadingText(editor->GetText(), from, to, insertion);
-}
-
-}  // namespace
-
 void frmmain::OnPlayClick() {
     if (ispause && endedwhilepaused) {
         // Paused on the last word: the text is over, nothing is left to resume.
@@ -116,7 +106,8 @@ void frmmain::OnPlayClick() {
         ChangeStatResumed();
         clsvoice.Resume();
     } else {
-        ReadingChoice choice = ChooseFromEditor(editor);
+        bool cut = false;
+        ReadingChoice choice = ChooseFromEditor(editor, &cut);
         readbase = choice.base;
         hlend = readbase;
         // A selection painted over the text would hide the marker and the read colour; the
@@ -127,7 +118,8 @@ void frmmain::OnPlayClick() {
         clsvoice.SetVoice(g_readerindex);
         g_speed = sbar_speed->GetThumbPosition() - 10;
         clsvoice.SetRate(g_speed);
-        clsvoice.Speak(InitReading(choice.text), 0);
+        if (cut) WarnReadingCut();
+        clsvoice.Speak(choice.text, 0);
     }
     editor->SetFocus();
 }
@@ -161,7 +153,8 @@ void frmmain::OnMp3Click() {
     if (!ChooseSaveName(dialog, withExtension, path)) return;
     RememberAudioFormat(format);
 
-    ReadingChoice choice = ChooseFromEditor(editor);
+    bool cut = false;
+    ReadingChoice choice = ChooseFromEditor(editor, &cut);
     readbase = choice.base;
     hlend = readbase;
     ChangeStatSpeaked();
@@ -171,7 +164,8 @@ void frmmain::OnMp3Click() {
     clsvoice.SetRate(g_speed);
     exportpath = path;
     isexporting = true;
-    clsvoice.Write(InitReading(choice.text), path, SubtitleWriteFlags());
+    if (cut) WarnReadingCut();
+    clsvoice.Write(choice.text, path, SubtitleWriteFlags());
 }
 
 void frmmain::AnnounceExport() {
