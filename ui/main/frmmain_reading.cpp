@@ -42,10 +42,17 @@ void frmmain::formload() {
     StretchPicture(m_rightfiller, "r_mid2.png", m_rightfiller->GetSize().x, 500);
     StretchPicture(m_bottomfiller, "r_bot1.png", 600, m_bottomfiller->GetSize().y);
 
+    // The chosen voice shows at once; GTK measures every name put into the list, and the
+    // other 130 follow once the window is on screen.
     choice_speaker->Clear();
-    if (clsvoice.voices)
-        for (const auto& voice : clsvoice.voices->entries) choice_speaker->Append(voice.name);
-    SelectSpeaker();
+    if (clsvoice.voices && g_readerindex >= 0 && g_readerindex < clsvoice.voices->count) {
+        choice_speaker->Append(clsvoice.voices->entries[g_readerindex].name);
+        choice_speaker->SetSelection(0);
+        ShowSpeakerName();
+    } else {
+        FillSpeakerList();
+    }
+    Bind(wxEVT_IDLE, &frmmain::OnIdleFillSpeakers, this);
     ShowSpeed();
 
     gtxtbox = editor;
@@ -114,6 +121,7 @@ void frmmain::OnPlayClick() {
         // caret alone never claims PRIMARY.
         editor->SetCharInsertionPoint(readbase);
         ChangeStatSpeaked();
+        if (!m_speakerListFull) FillSpeakerList();
         g_readerindex = choice_speaker->GetSelection();
         clsvoice.SetVoice(g_readerindex);
         g_speed = sbar_speed->GetThumbPosition() - 10;
@@ -158,6 +166,7 @@ void frmmain::OnMp3Click() {
     readbase = choice.base;
     hlend = readbase;
     ChangeStatSpeaked();
+    if (!m_speakerListFull) FillSpeakerList();
     g_readerindex = choice_speaker->GetSelection();
     clsvoice.SetVoice(g_readerindex);
     g_speed = sbar_speed->GetThumbPosition() - 10;
@@ -207,7 +216,11 @@ void frmmain::OnSbarSpeedScroll(wxScrollEvent& event) {
 }
 
 void frmmain::OnChoiceSpeakerSelected(wxCommandEvent& event) {
-    g_readerindex = choice_speaker->GetSelection();
+    // Before the list is full its one entry is the chosen voice: nothing changes.
+    if (!m_speakerListFull)
+        FillSpeakerList();
+    else
+        g_readerindex = choice_speaker->GetSelection();
     ShowSpeakerName();
     if (!isexporting) clsvoice.SetVoice(g_readerindex);
     event.Skip();
