@@ -1,6 +1,7 @@
 #include "ui/main/editor_reading.h"
 
 #include <algorithm>
+#include <string>
 
 #include "ui/main/editor_box.h"
 
@@ -24,6 +25,33 @@ bool HoldsMoreThanBlanks(EditorBox* editor, int from, int to) {
             if (!IsBlankByte(p[i])) return true;
     }
     return false;
+}
+
+// The editor's bytes as a wide string: one pass over well-formed UTF-8, several times quicker
+// than the toolkit's general converter for the 400,000 characters Play may take; anything else
+// goes through that converter.
+wxString WideFromUtf8(const char* bytes, size_t length) {
+    std::wstring wide;
+    wide.reserve(length);
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < length;) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            wide += static_cast<wchar_t>(c);
+            ++i;
+            continue;
+        }
+        const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (len == 0 || i + len > length) return wxString::FromUTF8(bytes, length);
+        char32_t cp = c & (0x7F >> len);
+        for (size_t k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) return wxString::FromUTF8(bytes, length);
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        wide += static_cast<wchar_t>(cp);
+        i += len;
+    }
+    return wxString(wide);
 }
 
 }  // namespace
@@ -56,7 +84,7 @@ ReadingChoice ChooseFromEditor(EditorBox* editor, bool* cut) {
     choice.base = base;
     if (to > from) {
         const wxCharBuffer bytes = editor->GetTextRangeRaw(from, to);
-        choice.text = wxString::FromUTF8(bytes.data(), bytes.length());
+        choice.text = WideFromUtf8(bytes.data(), bytes.length());
     }
     return choice;
 }
