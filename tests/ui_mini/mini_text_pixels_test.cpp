@@ -7,12 +7,12 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <wx/frame.h>
 
-#include "tests/support/gui_test.h"
-#include "tests/support/window_grab.h"
+#include "tests/support/repaint_shots.h"
 #include "ui/mini/mini_text_box.h"
 
 namespace {
@@ -49,55 +49,24 @@ bool IsSpokenInk(const wxImage& image, int x, int y) {
     return IsInk(image, x, y) && image.GetRed(x, y) < 90;
 }
 
-// Ink pixels of `a` with no ink within a pixel to the side in `b`.
-int MovedInk(const wxImage& a, const wxImage& b, int top, int bottom) {
-    int moved = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < a.GetWidth(); ++x) {
-            if (!IsInk(a, x, y)) continue;
-            bool near = false;
-            for (int dx = -1; dx <= 1 && !near; ++dx)
-                near = x + dx >= 0 && x + dx < b.GetWidth() && IsInk(b, x + dx, y);
-            if (!near) ++moved;
-        }
-    return moved;
-}
-
 class MiniTextPixels : public ::testing::Test {
   protected:
     void SetUp() override {
         m_frame = new wxFrame(nullptr, wxID_ANY, "mini pixels", wxPoint(20, 20), wxSize(900, 120));
         m_box = new MiniTextBox(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize);
-        m_box->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
-            ++m_paints;
-            event.Skip();
-        });
+        m_shots = std::make_unique<RepaintShots>(m_box);
         m_frame->Show();
-        ASSERT_TRUE(WaitFor([this] { return m_paints > 0; }));
+        ASSERT_TRUE(m_shots->WaitFirstPaint());
     }
     void TearDown() override { m_frame->Destroy(); }
 
-    // Applies a change; the screen once repainted and different from `before`.
     wxImage AfterChange(const std::function<void()>& change, const wxImage& before) {
-        const int paints = m_paints;
-        change();
-        m_box->Refresh();
-        wxImage shot;
-        EXPECT_TRUE(WaitFor([&] {
-            if (m_paints == paints) return false;
-            shot = GrabClientArea(m_box);
-            return shot.IsOk() && (!before.IsOk() || !Same(shot, before));
-        })) << "the change did not show";
-        return shot;
-    }
-    static bool Same(const wxImage& a, const wxImage& b) {
-        return a.GetSize() == b.GetSize() &&
-               std::memcmp(a.GetData(), b.GetData(), a.GetWidth() * a.GetHeight() * 3) == 0;
+        return m_shots->AfterChange(change, before);
     }
 
     wxFrame* m_frame = nullptr;
     MiniTextBox* m_box = nullptr;
-    int m_paints = 0;
+    std::unique_ptr<RepaintShots> m_shots;
     wxImage m_last;  // the previous case's last shot
 };
 
@@ -127,14 +96,14 @@ TEST_F(MiniTextPixels, WordsStayWhereTheyAreMeasuredWhileTheTextIsRead) {
                 m_box->PaintSpoken(to, all);
             },
             plain);
-        EXPECT_EQ(MovedInk(plain, readAround, top, bottom), 0) << "colour moved glyphs";
-        EXPECT_EQ(MovedInk(readAround, plain, top, bottom), 0) << "colour moved glyphs";
+        EXPECT_EQ(MovedInk(plain, readAround, top, bottom, IsInk), 0) << "colour moved glyphs";
+        EXPECT_EQ(MovedInk(readAround, plain, top, bottom, IsInk), 0) << "colour moved glyphs";
         EXPECT_TRUE(m_box->IsSpokenAt(0));
         EXPECT_FALSE(m_box->IsSpokenAt(from));
 
         // The word: still white among spoken neighbours, spoken once everything is.
         const wxImage allRead = AfterChange([&] { m_box->PaintSpoken(0, all); }, readAround);
-        EXPECT_EQ(MovedInk(plain, allRead, top, bottom), 0) << "colour moved glyphs";
+        EXPECT_EQ(MovedInk(plain, allRead, top, bottom, IsInk), 0) << "colour moved glyphs";
         int left = INT_MAX, right = INT_MIN, intruding = 0;
         for (int y = top; y < bottom; ++y)
             for (int x = 0; x < readAround.GetWidth(); ++x) {
