@@ -92,8 +92,9 @@ void AppendSpan(SpeechStep& step, const std::u32string& said, int source, int so
 
 // The text from `from` to `to` as one step to say, its listed words replaced.
 void AddSay(SpeechPlan& plan, const std::u32string& text, size_t from, size_t to,
-            const WordMatcher& matcher, const std::vector<PronunciationRule>& rules) {
-    if (AllBlank(text, from, to)) return;
+            const WordMatcher& matcher, const std::vector<PronunciationRule>& rules,
+            bool keepBlank) {
+    if (from >= to || (!keepBlank && AllBlank(text, from, to))) return;
     const std::u32string part = text.substr(from, to - from);
     SpeechStep step;
     step.kind = SpeechStep::Kind::Say;
@@ -108,7 +109,7 @@ void AddSay(SpeechPlan& plan, const std::u32string& text, size_t from, size_t to
     }
     AppendSpan(step, part.substr(done), base + static_cast<int>(done),
                static_cast<int>(part.size() - done), false);
-    if (AllBlank(step.text, 0, step.text.size())) return;
+    if (!keepBlank && AllBlank(step.text, 0, step.text.size())) return;
     plan.steps.push_back(std::move(step));
 }
 
@@ -155,7 +156,7 @@ SpeechPlan BuildSpeechPlan(const std::u32string& text, const std::vector<Pronunc
             SpeechStep tag;
             size_t end = 0;
             if (text[i] == U'\\' && ParseTag(text, i, &tag, &end)) {
-                AddSay(plan, text, said_from, i, matcher, used);
+                AddSay(plan, text, said_from, i, matcher, used, options.keepBlankStretches);
                 plan.steps.push_back(std::move(tag));
                 i = said_from = end;
                 continue;
@@ -163,7 +164,7 @@ SpeechPlan BuildSpeechPlan(const std::u32string& text, const std::vector<Pronunc
             ++i;
         }
     }
-    AddSay(plan, text, said_from, text.size(), matcher, used);
+    AddSay(plan, text, said_from, text.size(), matcher, used, options.keepBlankStretches);
     return plan;
 }
 

@@ -15,6 +15,9 @@ struct PronunciationRule {
 struct PlanOptions {
     bool pronunciations = true;  ///< say each listed word as its replacement
     bool tags = true;            ///< obey \Vce=Speaker=name\, \Pau=ms\ and \RSpd=pct\ tags
+    /// Keep stretches of only blanks as steps (a plan built piece by piece drops them once
+    /// the pieces are joined).
+    bool keepBlankStretches = false;
 };
 
 /// A stretch of said text and the characters of the original text it stands for. A replacement

@@ -16,6 +16,7 @@
 #include <wx/stdpaths.h>
 
 #include "app/globals.h"
+#include "app/shell/input_text.h"
 #include "documents/document_import.h"
 #include "platform/audio_format.h"
 #include "platform/export_target.h"
@@ -52,13 +53,26 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// A file, a named pipe, a process substitution (--say <(command)) or "-" for standard input.
-bool ReadInput(const std::string& input, std::string& bytes, std::string& reason) {
+// A file, a named pipe, a process substitution (--say <(command)) or "-" for standard input,
+// decoded block by block into the plan's pieces.
+bool ReadInput(const std::string& input, PlanFeeder& feeder, std::string& reason) {
     const int waitSeconds = InputWaitSeconds();
     int error = 0;
-    const bool ok = input == "-" ? ReadStream(STDIN_FILENO, bytes, waitSeconds * 1000, &error)
-                                 : ReadFileOrPipe(input, bytes, waitSeconds * 1000, &error);
-    if (ok) return true;
+    TextBlockDecoder decoder;
+    std::string text;
+    const bool ok = ReadInputBlocks(
+        input, waitSeconds * 1000,
+        [&](const char* bytes, size_t length) {
+            decoder.Add(bytes, length, text);
+            feeder.Add(text);
+            text.clear();
+        },
+        &error);
+    if (ok) {
+        decoder.Finish(text);
+        feeder.Add(text);
+        return true;
+    }
     reason = DescribeFileError(error, false);
     if (error == kNothingCame)
         reason +=
@@ -253,7 +267,20 @@ int RunCommandLine(const CommandLine& command) {
         // An interrupted export leaves no temporary file behind.
         RemovePartFilesOnTerminationSignals();
     }
-    std::string utf8;
+    // The text goes into the plan piece by piece: a long text is never held whole twice.
+    std::vector<PronunciationRule> rules;
+    PlanOptions options;
+    if (command.plain) {
+        options.tags = options.pronunciations = false;
+    } else {
+        // The list the window uses, from beside the program; without one, no words are replaced.
+        if (g_AppPath.empty())
+            SetProgramFolder(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+        LoadWordXml(g_AppPath + "/PE.xml");
+        rules = CurrentPronunciationRules();
+    }
+    SpeechPlanBuilder builder(std::move(rules), options);
+    PlanFeeder feeder(builder);
     // Documents are read from regular files only: a pipe's bytes are read once, as text.
     if (command.input != "-" && IsRegularFile(command.input) &&
         DetectDocumentKind(command.input) != DocumentKind::Text) {
@@ -266,26 +293,18 @@ int RunCommandLine(const CommandLine& command) {
                          ImportFailureMessage(imported.status, command.input).c_str());
             return 1;
         }
-        utf8 = std::move(imported.text);
+        feeder.Add(imported.text);
     } else {
-        std::string bytes, reason;
-        if (!ReadInput(command.input, bytes, reason)) {
+        std::string reason;
+        if (!ReadInput(command.input, feeder, reason)) {
             std::fprintf(stderr, "parlance: cannot read %s: %s\n",
                          command.input == "-" ? "standard input" : command.input.c_str(),
                          reason.c_str());
             return 1;
         }
-        utf8 = NormalizeLineEnds(DecodeTextBytes(bytes));
     }
-    const wxString text = wxString::FromUTF8(utf8);
-    SpeechPlan plan = PlainSpeechPlan(CodePoints(text));
-    if (!command.plain) {
-        // The list the window uses, from beside the program; without one, no words are replaced.
-        if (g_AppPath.empty())
-            SetProgramFolder(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
-        LoadWordXml(g_AppPath + "/PE.xml");
-        plan = BuildSpeechPlan(CodePoints(text), CurrentPronunciationRules(), PlanOptions());
-    }
+    feeder.Finish();
+    SpeechPlan plan = builder.Finish();
 
     bool done = false;
     WriteOutcome outcome;

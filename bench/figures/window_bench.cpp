@@ -7,6 +7,7 @@
 // Prints one line of "key value" pairs. Needs an X display and PARLANCE_AUDIO=null.
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -16,8 +17,10 @@
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 #include <wx/image.h>
 #include <wx/testing.h>
+#include <wx/timer.h>
 
 #include "app/globals.h"
 #include "platform/session.h"
@@ -28,6 +31,7 @@
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/text_file.h"
+#include "ui/main/text_loading.h"
 
 namespace {
 
@@ -77,12 +81,36 @@ frmmain* ShowMainWindow() {
     return frame;
 }
 
+// Answers "The text is too large,will read a part of it!" with OK at once and notes when.
+class AnswerCutMessage : public wxExpectModalBase<wxMessageDialog, AnswerCutMessage> {
+  public:
+    AnswerCutMessage(Clock::time_point* answered, bool* shown)
+        : m_answered(answered), m_shown(shown) {
+        m_isOptional = true;  // only a text over the limit brings it
+    }
+
+  protected:
+    int OnInvoked(wxMessageDialog*) const override {
+        *m_shown = true;
+        *m_answered = Clock::now();
+        return wxID_OK;
+    }
+
+  private:
+    Clock::time_point* m_answered;
+    bool* m_shown;
+};
+
 int Read(const std::string& path, double seconds, double settleMs) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     frmmain* frame = ShowMainWindow();
-    frame->editor->ProgramSetText(wxString::FromUTF8(bytes), true);
+    // The text goes in as Open puts it.
+    if (LoadTextIntoEditor(frame, frame->editor, wxString::FromUTF8(path)) !=
+        TextLoadResult::Loaded) {
+        std::printf("error cannot-read\n");
+        return 1;
+    }
     frame->editor->SetCharInsertionPoint(0);
+    const size_t size = static_cast<size_t>(frame->editor->GetLength());
     // The editor lays a new long text out in the background for up to a second (400,000
     // characters); Play is pressed once the window has settled, unless told otherwise.
     PumpFor(settleMs);
@@ -99,8 +127,12 @@ int Read(const std::string& path, double seconds, double settleMs) {
     });
     const double rssBefore = StatusMb("VmRSS:");
     const double cpuStart = CpuMs(CLOCK_THREAD_CPUTIME_ID);
-    const Clock::time_point start = Clock::now();
-    frame->OnPlayClick();
+    Clock::time_point start = Clock::now();
+    // A text over the limit brings its message first: the clock then starts at its OK, as
+    // the speech does; the message's own showing is no part of the figure (its processor
+    // time is in play_cpu_ms).
+    bool cut = false;
+    wxTEST_DIALOG(frame->OnPlayClick(), AnswerCutMessage(&start, &cut));
     const double playCpuMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
     while (!heard && Clock::now() - start < std::chrono::seconds(30)) {
         Pump();
@@ -119,9 +151,9 @@ int Read(const std::string& path, double seconds, double settleMs) {
     }
     frame->OnStopClick();
     std::printf(
-        "chars %ld first_word_ms %.3f play_cpu_ms %.3f rss_before_mb %.1f "
-        "rss_reading_mb %.1f hwm_mb %.1f\n",
-        frame->editor->CharCount(), firstMs, playCpuMs, rssBefore, rssMax, StatusMb("VmHWM:"));
+        "bytes %zu first_word_ms %.3f play_cpu_ms %.3f rss_before_mb %.1f "
+        "rss_reading_mb %.1f hwm_mb %.1f cut %d\n",
+        size, firstMs, playCpuMs, rssBefore, rssMax, StatusMb("VmHWM:"), cut ? 1 : 0);
     return 0;
 }
 
@@ -148,6 +180,22 @@ class AnswerOpenDialog : public wxExpectModalBase<wxFileDialog, AnswerOpenDialog
     double* m_cpu;
 };
 
+// Notes the longest time between two ticks after the first.
+class GapTimer : public wxTimer {
+  public:
+    void Notify() override {
+        const Clock::time_point now = Clock::now();
+        if (ticked) longest = std::max(longest, Ms(now - last));
+        last = now;
+        ticked = true;
+    }
+    double longest = 0;
+
+  private:
+    Clock::time_point last;
+    bool ticked = false;
+};
+
 int Open(const std::string& path) {
     frmmain* frame = ShowMainWindow();
     const wxString name = wxString::FromUTF8(path);
@@ -164,9 +212,15 @@ int Open(const std::string& path) {
 
     bool untitled = true;
     double cpuStart = 0;
+    // The longest stretch without a timer tick while the file opens: how long the window
+    // stood still.
+    GapTimer gaps;
+    gaps.Start(5);
     wxTEST_DIALOG(OnOpenCommand(frame, frame->editor, untitled),
                   AnswerOpenDialog(name, &start, &cpuStart));
     const double commandMs = Ms(Clock::now() - start);
+    gaps.Notify();
+    gaps.Stop();
     const double commandCpuMs = CpuMs() - cpuStart;
     // Until the window has painted the new text and is idle again.
     frame->Refresh();
@@ -174,8 +228,10 @@ int Open(const std::string& path) {
     Pump();
     const double shownMs = Ms(Clock::now() - start);
     std::printf(
-        "chars %ld read_ms %.1f open_ms %.1f open_cpu_ms %.1f open_painted_ms %.1f rss_mb %.1f\n",
-        frame->editor->CharCount(), readMs, commandMs, commandCpuMs, shownMs, StatusMb("VmRSS:"));
+        "chars %ld read_ms %.1f open_ms %.1f open_cpu_ms %.1f open_painted_ms %.1f rss_mb %.1f "
+        "hwm_mb %.1f longest_stall_ms %.1f\n",
+        frame->editor->CharCount(), readMs, commandMs, commandCpuMs, shownMs, StatusMb("VmRSS:"),
+        StatusMb("VmHWM:"), gaps.longest);
     return 0;
 }
 

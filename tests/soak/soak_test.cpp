@@ -105,6 +105,9 @@ TEST(Soak, ReadingControlsInRandomOrder) {
     auto* frame = new frmmain(nullptr);
     frame->Show();
     PumpFor(100);
+    // The whole speaker list follows the first paint.
+    const size_t installed = clsvoice.voices ? clsvoice.voices->entries.size() : 0;
+    ASSERT_TRUE(WaitFor([&] { return frame->choice_speaker->GetCount() == installed; }));
     DeliveryWatch watch;
     frame->PushEventHandler(&watch);
     SaveAnswer answer(out.File("soak.aiff"));

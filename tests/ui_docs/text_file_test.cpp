@@ -211,3 +211,77 @@ TEST(TextFile, WritingReplacesThroughLinksAndInReadOnlyFolders) {
     ::chmod(dir.File("ro").c_str(), 0755);
     EXPECT_EQ(ReadTextFile(dir.File("ro/doc.txt")), "new");
 }
+
+// The text of a file read in blocks equals that of the whole file, wherever the blocks end:
+// inside a mark, a character of any encoding, a surrogate pair or a CR LF.
+TEST(TextFile, BlocksGiveTheWholeFilesTextWhereverTheyAreCut) {
+    const std::string cases[] = {
+        "",
+        "x",
+        "one\r\ntwo\rthree\n\r\nfour\r",
+        "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\r\n",              // UTF-8, 2 to 4 bytes
+        "\xef\xbb\xbfmark\r\n",                                       // UTF-8 mark stays
+        "caf\xe9 \x80 \xc3\xa9 \xf0\x9f\x98 \xed\xa0\x80 \xc3",       // stray bytes among UTF-8
+        std::string("\xff\xfeh\0i\0\r\0\n\0=\xd8\x00\xde\r\0", 16),   // UTF-16 LE, a pair
+        std::string("\xfe\xff\0h\xd8\x3d\xde\x00\xd8\x3d\0x\0", 13),  // UTF-16 BE, lone, odd
+        std::string("\xff\xfe\0\0h\0\0\0\r\0\0\0\x00\xf6\x01\0\x01", 17),  // UTF-32 LE, tail
+        std::string("\0\0\xfe\xff\0\0\0a\0\0\0\n", 12),                    // UTF-32 BE
+        std::string("\xfe", 1),                                            // half a mark
+    };
+    for (const std::string& bytes : cases) {
+        const std::string whole = NormalizeLineEnds(DecodeTextBytes(bytes));
+        // Every cut into two blocks, and one byte a block.
+        for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+            TextBlockDecoder decoder;
+            std::string text;
+            decoder.Add(bytes.data(), cut, text);
+            decoder.Add(bytes.data() + cut, bytes.size() - cut, text);
+            decoder.Finish(text);
+            EXPECT_EQ(text, whole) << "cut at " << cut << " of " << testing::PrintToString(bytes);
+        }
+        TextBlockDecoder decoder;
+        std::string text;
+        for (char c : bytes) decoder.Add(&c, 1, text);
+        decoder.Finish(text);
+        EXPECT_EQ(text, whole) << "byte by byte: " << testing::PrintToString(bytes);
+    }
+}
+
+TEST(TextFile, StreamedFileStopsWhenTheSinkSaysSoAndRefusesPipes) {
+    TempDir dir;
+    // Three blocks and a bit of text, with a line end cut between two blocks.
+    std::string bytes(3 * (1 << 20) - 1, 'a');
+    bytes += "\r\nend";
+    WriteTextFile(dir.File("big.txt"), bytes);
+    std::string text;
+    uint64_t lastDone = 0, lastTotal = 0;
+    int blocks = 0;
+    EXPECT_EQ(StreamTextDocument(dir.File("big.txt"),
+                                 [&](std::string& block, uint64_t done, uint64_t total) {
+                                     ++blocks;
+                                     EXPECT_GE(done, lastDone);
+                                     lastDone = done;
+                                     lastTotal = total;
+                                     text += block;
+                                     return true;
+                                 }),
+              1);
+    EXPECT_GE(blocks, 3);
+    EXPECT_EQ(lastDone, bytes.size());
+    EXPECT_EQ(lastTotal, bytes.size());
+    EXPECT_EQ(text, NormalizeLineEnds(bytes));
+
+    blocks = 0;
+    EXPECT_EQ(StreamTextDocument(dir.File("big.txt"),
+                                 [&](std::string&, uint64_t, uint64_t) { return ++blocks < 2; }),
+              0);
+    EXPECT_EQ(blocks, 2);
+
+    ASSERT_EQ(::mkfifo(dir.File("pipe.txt").c_str(), 0600), 0);
+    int error = 0;
+    EXPECT_EQ(
+        StreamTextDocument(
+            dir.File("pipe.txt"), [](std::string&, uint64_t, uint64_t) { return true; }, &error),
+        -1);
+    EXPECT_EQ(error, kNotRegularFile);
+}

@@ -114,6 +114,9 @@ class MainWindow : public ::testing::Test {
         frame->Show();
         editor = frame->editor;
         PumpFor(50);
+        // The whole speaker list follows the first paint.
+        const size_t voices = clsvoice.voices ? clsvoice.voices->entries.size() : 0;
+        ASSERT_TRUE(WaitFor([&] { return frame->choice_speaker->GetCount() == voices; }));
     }
 
     void TearDown() override {
@@ -365,6 +368,46 @@ TEST_F(MainWindow, SpeedHotkeysStopAtTheEndsAndRewriteBarAndLabel) {
         EXPECT_EQ(frame->sbar_speed->GetThumbPosition(), c.expect + 10);
         EXPECT_EQ(frame->lbl_speed->GetLabel(), wxString::Format("Speed %d", c.expect));
     }
+}
+
+TEST(MainWindowStart, ChosenSpeakerShowsAtOnceAndTheWholeListOnceOnScreen) {
+    ReportToolkitAssertions();
+    UseProgramFolder(ProgramFolder().Path());
+    ASSERT_TRUE(clsvoice.voices && clsvoice.voices->count > 3);
+    g_readerindex = 2;
+    auto* frame = new frmmain(nullptr);
+    // Before any event: the chosen voice alone, selected.
+    ASSERT_EQ(frame->choice_speaker->GetCount(), 1u);
+    EXPECT_EQ(frame->choice_speaker->GetString(0), clsvoice.voices->entries[2].name);
+    EXPECT_EQ(frame->choice_speaker->GetSelection(), 0);
+    frame->Show();
+    const size_t voices = clsvoice.voices->entries.size();
+    ASSERT_TRUE(WaitFor([&] { return frame->choice_speaker->GetCount() == voices; }));
+    EXPECT_TRUE(frame->IsShownOnScreen());
+    EXPECT_EQ(frame->choice_speaker->GetSelection(), 2);
+    EXPECT_EQ(frame->choice_speaker->GetString(2), clsvoice.voices->entries[2].name);
+    EXPECT_EQ(g_readerindex, 2);
+    frame->Destroy();
+    PumpFor(50);
+    g_readerindex = 0;
+}
+
+TEST(MainWindowStart, PlayBeforeTheListIsFullKeepsTheChosenVoice) {
+    ReportToolkitAssertions();
+    UseProgramFolder(ProgramFolder().Path());
+    ASSERT_TRUE(clsvoice.voices && clsvoice.voices->count > 3);
+    g_readerindex = 3;
+    auto* frame = new frmmain(nullptr);
+    ASSERT_EQ(frame->choice_speaker->GetCount(), 1u);
+    frame->editor->ProgramSetText("Two words.", true);
+    frame->OnPlayClick();
+    EXPECT_EQ(g_readerindex, 3);
+    EXPECT_EQ(clsvoice.LastVoice(), 3);
+    EXPECT_EQ(frame->choice_speaker->GetSelection(), 3);
+    frame->OnStopClick();
+    frame->Destroy();
+    PumpFor(50);
+    g_readerindex = 0;
 }
 
 TEST_F(MainWindow, SpeakerHotkeyCyclesBackToTheFirstVoice) {

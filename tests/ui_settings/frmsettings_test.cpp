@@ -117,6 +117,10 @@ class SettingsDialog : public ::testing::Test {
             bar->SetScrollbar(g_speed + 10, 1, 21, 1);
         }
         main->Show();
+        // The main window's whole speaker list follows its first paint.
+        auto* speaker = wxDynamicCast(w->FindWindow(10010), wxChoice);
+        const size_t voices = clsvoice.voices->entries.size();
+        ASSERT_TRUE(WaitFor([&] { return speaker->GetCount() == voices; }));
     }
     wxString Stored(const char* key) { return ReadIniFile(g_iniPath, "ReadSet", key, "(none)"); }
 

@@ -17,6 +17,7 @@
 #include "ui/main/editor_box.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/text_file.h"
+#include "ui/main/text_loading.h"
 
 namespace {
 
@@ -159,6 +160,14 @@ void OnOpenCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
 }
 
 void OpenFileIntoEditor(wxWindow* parent, EditorBox* editor, bool& untitled, const wxString& path) {
+    if (OpensAsPlainText(path)) {
+        // Read on a worker while the window keeps answering; Cancel keeps the old text.
+        if (OpenTextInEditor(parent, editor, path) != TextLoadResult::Loaded) return;
+        opentxtfilename = path;
+        SetSuggestedSaveName(wxEmptyString, wxEmptyString);
+        editor->SetDocModified(false);
+        return;
+    }
     const OpenedText opened = ReadFileForEditor(parent, path);
     // The editor addresses its text with int byte positions.
     if (!opened.ok || opened.text.size() > static_cast<size_t>(INT_MAX)) return;

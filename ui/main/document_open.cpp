@@ -59,6 +59,11 @@ ImportResult ImportWithProgress(wxWindow* parent, const wxString& name,
     return work.get();
 }
 
+bool OpensAsPlainText(const wxString& path) {
+    const std::string native = NativePath(path);
+    return !IsRegularPath(native) || DetectDocumentKind(native) == DocumentKind::Text;
+}
+
 OpenedText ReadFileForEditor(wxWindow* parent, const wxString& path) {
     OpenedText opened;
     const std::string native = NativePath(path);

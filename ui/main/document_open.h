@@ -24,6 +24,10 @@ ImportResult ImportWithProgress(wxWindow* parent, const wxString& name,
                                 const std::function<ImportResult(const ImportProgress&)>& import,
                                 int showAfterMs = 300);
 
+/// True for a file the plain-text reader takes: not a document of another kind. A path that
+/// is no regular file counts as text, so that the text reader refuses it with its message.
+bool OpensAsPlainText(const wxString& path);
+
 /// Reads any supported file for the editor: plain text through the text reader (a failure
 /// stays silent, as it always has), any other kind through its importer with progress. A
 /// damaged or protected document is explained in a message box; a cancelled one is not.

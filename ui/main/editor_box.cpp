@@ -247,6 +247,25 @@ void EditorBox::ProgramSetText(const wxString& text, bool forgetUndo) {
     if (forgetUndo) EmptyUndoBuffer();
 }
 
+void EditorBox::AdoptDocument(void* document, const std::vector<ByteRun>& rtl) {
+    SetDocPointer(document);
+    ReleaseDocument(document);  // the view holds it now
+    // Code page, lexer, read-only and undo belong to the document, not to the view.
+    SetCodePage(wxSTC_CP_UTF8);
+    SetLexer(wxSTC_LEX_NULL);
+    SetReadOnly(!m_userEditable);
+    SetUndoCollection(true);
+    EmptyUndoBuffer();
+    m_charCount = -1;
+    m_cacheByte = 0;
+    m_cacheChar = 0;
+    m_markFrom = m_markTo = 0;
+    m_markMoved = false;
+    SetIndicatorCurrent(kRightToLeftIndicator);
+    for (const ByteRun& word : rtl) IndicatorFillRange(word.from, word.to - word.from);
+    SetEmptySelection(0);
+}
+
 void EditorBox::ProgramAppendText(const wxString& text) {
     ProgramEdit([&] { AppendText(text); });
     GotoPos(GetLength());

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include <wx/stc/stc.h>
+
+#include "ui/main/rtl_words.h"
 
 #include "ui/common/theme_colours.h"
 
@@ -34,6 +38,9 @@ class EditorBox : public wxStyledTextCtrl {
     void ProgramSetText(const wxString& text, bool forgetUndo);
     /// Adds text at the end and puts the insertion point after it.
     void ProgramAppendText(const wxString& text);
+    /// Shows a document filled apart (LoadingDocument::Finish) in place of the text, which is
+    /// dropped: insertion point at the start, undo history empty, right-to-left words `rtl`.
+    void AdoptDocument(void* document, const std::vector<ByteRun>& rtl);
 
     /// Text colour only; background and font stay. One colour at a time: the read text's.
     void ColourChars(long from, long to, const wxColour& colour);

@@ -711,7 +711,24 @@ void frmmain::ShowSpeed() {
     lbl_speed->SetLabel(_("Speed ") + wxString::Format("%d", g_speed));
 }
 
+void frmmain::FillSpeakerList() {
+    m_speakerListFull = true;
+    wxArrayString names;
+    if (clsvoice.voices)
+        for (const auto& voice : clsvoice.voices->entries) names.Add(voice.name);
+    choice_speaker->Set(names);
+    SelectSpeaker();
+}
+
+void frmmain::OnIdleFillSpeakers(wxIdleEvent& event) {
+    event.Skip();
+    if (!IsShownOnScreen()) return;
+    Unbind(wxEVT_IDLE, &frmmain::OnIdleFillSpeakers, this);
+    if (!m_speakerListFull) FillSpeakerList();
+}
+
 void frmmain::SelectSpeaker() {
+    if (!m_speakerListFull) FillSpeakerList();
     // An index naming no voice (no voices installed) selects nothing.
     if (g_readerindex >= 0 && g_readerindex < static_cast<int>(choice_speaker->GetCount()))
         choice_speaker->SetSelection(g_readerindex);

@@ -196,6 +196,10 @@ class frmmain : public wxFrame {
     void ShowSpeed();
     void SelectSpeaker();
     void ShowSpeakerName();
+    /// Puts every voice into the speaker list (at first it holds the chosen one only).
+    void FillSpeakerList();
+    void OnIdleFillSpeakers(wxIdleEvent& event);
+    bool m_speakerListFull = false;
     void ApplyFontToEditor();
     void SetPicture(wxStaticBitmapBase* picture, const wxString& name);
     void StretchPicture(wxStaticBitmapBase* picture, const wxString& name, int width, int height);

@@ -23,6 +23,7 @@
 #include "ui/common/message_caption.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
+#include "ui/main/editor_reading.h"
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmfind.h"
 #include "ui/main/main_globals.h"
@@ -41,10 +42,17 @@ void frmmain::formload() {
     StretchPicture(m_rightfiller, "r_mid2.png", m_rightfiller->GetSize().x, 500);
     StretchPicture(m_bottomfiller, "r_bot1.png", 600, m_bottomfiller->GetSize().y);
 
+    // The chosen voice shows at once; GTK measures every name put into the list, and the
+    // other 130 follow once the window is on screen.
     choice_speaker->Clear();
-    if (clsvoice.voices)
-        for (const auto& voice : clsvoice.voices->entries) choice_speaker->Append(voice.name);
-    SelectSpeaker();
+    if (clsvoice.voices && g_readerindex >= 0 && g_readerindex < clsvoice.voices->count) {
+        choice_speaker->Append(clsvoice.voices->entries[g_readerindex].name);
+        choice_speaker->SetSelection(0);
+        ShowSpeakerName();
+    } else {
+        FillSpeakerList();
+    }
+    Bind(wxEVT_IDLE, &frmmain::OnIdleFillSpeakers, this);
     ShowSpeed();
 
     gtxtbox = editor;
@@ -97,17 +105,6 @@ void frmmain::ChangeStatStoped() {
     editor->SetUserEditable(true);
 }
 
-namespace {
-
-ReadingChoice ChooseFromEditor(EditorBox* editor) {
-    long from = 0, to = 0;
-    editor->CharSelection(&from, &to);
-    const long insertion = editor->CharInsertionPoint();
-    return ChooseReadingText(editor->GetText(), from, to, insertion);
-}
-
-}  // namespace
-
 void frmmain::OnPlayClick() {
     if (ispause && endedwhilepaused) {
         // Paused on the last word: the text is over, nothing is left to resume.
@@ -116,18 +113,21 @@ void frmmain::OnPlayClick() {
         ChangeStatResumed();
         clsvoice.Resume();
     } else {
-        ReadingChoice choice = ChooseFromEditor(editor);
+        bool cut = false;
+        ReadingChoice choice = ChooseFromEditor(editor, &cut);
         readbase = choice.base;
         hlend = readbase;
         // A selection painted over the text would hide the marker and the read colour; the
         // caret alone never claims PRIMARY.
         editor->SetCharInsertionPoint(readbase);
         ChangeStatSpeaked();
+        if (!m_speakerListFull) FillSpeakerList();
         g_readerindex = choice_speaker->GetSelection();
         clsvoice.SetVoice(g_readerindex);
         g_speed = sbar_speed->GetThumbPosition() - 10;
         clsvoice.SetRate(g_speed);
-        clsvoice.Speak(InitReading(choice.text), 0);
+        if (cut) WarnReadingCut();
+        clsvoice.Speak(choice.text, 0);
     }
     editor->SetFocus();
 }
@@ -161,17 +161,20 @@ void frmmain::OnMp3Click() {
     if (!ChooseSaveName(dialog, withExtension, path)) return;
     RememberAudioFormat(format);
 
-    ReadingChoice choice = ChooseFromEditor(editor);
+    bool cut = false;
+    ReadingChoice choice = ChooseFromEditor(editor, &cut);
     readbase = choice.base;
     hlend = readbase;
     ChangeStatSpeaked();
+    if (!m_speakerListFull) FillSpeakerList();
     g_readerindex = choice_speaker->GetSelection();
     clsvoice.SetVoice(g_readerindex);
     g_speed = sbar_speed->GetThumbPosition() - 10;
     clsvoice.SetRate(g_speed);
     exportpath = path;
     isexporting = true;
-    clsvoice.Write(InitReading(choice.text), path, SubtitleWriteFlags());
+    if (cut) WarnReadingCut();
+    clsvoice.Write(choice.text, path, SubtitleWriteFlags());
 }
 
 void frmmain::AnnounceExport() {
@@ -213,7 +216,11 @@ void frmmain::OnSbarSpeedScroll(wxScrollEvent& event) {
 }
 
 void frmmain::OnChoiceSpeakerSelected(wxCommandEvent& event) {
-    g_readerindex = choice_speaker->GetSelection();
+    // Before the list is full its one entry is the chosen voice: nothing changes.
+    if (!m_speakerListFull)
+        FillSpeakerList();
+    else
+        g_readerindex = choice_speaker->GetSelection();
     ShowSpeakerName();
     if (!isexporting) clsvoice.SetVoice(g_readerindex);
     event.Skip();

@@ -40,10 +40,13 @@ bool LimitReadingText(wxString& text) {
     return true;
 }
 
+void WarnReadingCut() {
+    wxMessageBox(_("The text is too large,will read a part of it!"), MessageCaption(),
+                 wxOK | wxCENTRE, nullptr);
+}
+
 wxString InitReading(wxString text) {
-    if (LimitReadingText(text))
-        wxMessageBox(_("The text is too large,will read a part of it!"), MessageCaption(),
-                     wxOK | wxCENTRE, nullptr);
+    if (LimitReadingText(text)) WarnReadingCut();
     return text;
 }
 

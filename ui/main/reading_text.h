@@ -23,6 +23,8 @@ bool LimitReadingText(wxString& text);
 /// Shows "The text is too large,will read a part of it!" for a text over kReadingLimit
 /// characters and returns its first kReadingLimit characters; any other text unchanged.
 wxString InitReading(wxString text);
+/// The message InitReading shows for a text it cuts.
+void WarnReadingCut();
 
 /// Point size after one Zoom In step from `size`: 10 % more, at least one point, at most 72.
 int ZoomInSize(int size);

@@ -1,7 +1,10 @@
 #include "ui/main/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <initializer_list>
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,14 +180,201 @@ std::string NativePath(const wxString& path) {
     return path.utf8_string();
 }
 
+void TextBlockDecoder::Add(const char* bytes, size_t length, std::string& out) {
+    pending_.append(bytes, length);
+    Decode(false, out);
+}
+
+void TextBlockDecoder::Finish(std::string& out) {
+    Decode(true, out);
+    if (any_ && last_ != '\n') {
+        out += '\n';
+        last_ = '\n';
+    }
+}
+
+void TextBlockDecoder::Decode(bool last, std::string& out) {
+    const auto* s = reinterpret_cast<const unsigned char*>(pending_.data());
+    const size_t n = pending_.size();
+    size_t used = 0;
+    if (encoding_ == Encoding::Unknown) {
+        // The longest mark has four bytes; fewer may still grow into one.
+        if (n < 4 && !last) return;
+        if (StartsWith(pending_, {0x00, 0x00, 0xFE, 0xFF})) {
+            encoding_ = Encoding::Utf32Be;
+            used = 4;
+        } else if (StartsWith(pending_, {0xFF, 0xFE, 0x00, 0x00})) {
+            encoding_ = Encoding::Utf32Le;
+            used = 4;
+        } else if (StartsWith(pending_, {0xFE, 0xFF})) {
+            encoding_ = Encoding::Utf16Be;
+            used = 2;
+        } else if (StartsWith(pending_, {0xFF, 0xFE})) {
+            encoding_ = Encoding::Utf16Le;
+            used = 2;
+        } else {
+            encoding_ = Encoding::Utf8;
+        }
+    }
+    decoded_.clear();
+    switch (encoding_) {
+        case Encoding::Utf16Le:
+        case Encoding::Utf16Be: {
+            const bool big = encoding_ == Encoding::Utf16Be;
+            size_t end = used + (n - used) / 2 * 2;
+            // A leading surrogate waits for the unit after it, unless no unit can follow.
+            if (!last && end - used >= 2) {
+                const size_t i = end - 2;
+                const char32_t unit = big ? (s[i] << 8) | s[i + 1] : (s[i + 1] << 8) | s[i];
+                if (unit >= 0xD800 && unit <= 0xDBFF) end -= 2;
+            }
+            if (last) end = n;
+            decoded_ = DecodeUtf16(s + used, end - used, big);
+            used = end;
+            break;
+        }
+        case Encoding::Utf32Le:
+        case Encoding::Utf32Be: {
+            const size_t end = last ? n : used + (n - used) / 4 * 4;
+            decoded_ = DecodeUtf32(s + used, end - used, encoding_ == Encoding::Utf32Be);
+            used = end;
+            break;
+        }
+        default: {
+            decoded_.reserve(n - used);
+            size_t i = used;
+            while (i < n) {
+                // Well-formed runs go over in one piece.
+                size_t j = i;
+                while (j < n) {
+                    if (s[j] < 0x80) {
+                        ++j;
+                        continue;
+                    }
+                    const size_t len = Utf8SequenceAt(s, n, j);
+                    if (len == 0) break;
+                    j += len;
+                }
+                if (j > i) {
+                    decoded_.append(pending_, i, j - i);
+                    i = j;
+                    continue;
+                }
+                const unsigned char b = s[i];
+                // A sequence cut by the end of the block is decided once its bytes are in.
+                const size_t want = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+                if (!last && b >= 0xC2 && b <= 0xF4 && n - i < want) break;
+                AppendUtf8(decoded_, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char32_t(b));
+                ++i;
+            }
+            used = i;
+        }
+    }
+    pending_.erase(0, used);
+    AppendNormalized(decoded_, out);
+}
+
+void TextBlockDecoder::AppendNormalized(const std::string& decoded, std::string& out) {
+    if (decoded.empty()) return;
+    // Most text has no CR at all: it goes over in one piece.
+    if (!afterCr_ && decoded.find('\r') == std::string::npos) {
+        out += decoded;
+        last_ = decoded.back();
+        any_ = true;
+        return;
+    }
+    out.reserve(out.size() + decoded.size());
+    for (const char c : decoded) {
+        if (afterCr_) {
+            afterCr_ = false;
+            if (c == '\n') continue;
+        }
+        if (c == '\r') {
+            out += '\n';
+            afterCr_ = true;
+            last_ = '\n';
+        } else {
+            out += c;
+            last_ = c;
+        }
+    }
+    any_ = true;
+}
+
+int StreamTextDocument(const std::string& nativePath, const TextBlockSink& sink, int* errorOut) {
+    int ignored = 0;
+    int& error = errorOut ? *errorOut : ignored;
+    error = 0;
+    if (nativePath.empty()) {
+        error = ENOENT;
+        return -1;
+    }
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever if none comes.
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const uint64_t total = static_cast<uint64_t>(st.st_size);
+    uint64_t done = 0;
+    constexpr size_t kBlock = 1 << 20;
+    std::string block(kBlock, '\0');
+    std::string text;
+    TextBlockDecoder decoder;
+    int result = 1;
+    for (;;) {
+        const ssize_t got = ::read(fd, &block[0], kBlock);
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            error = errno;
+            result = -1;
+            break;
+        }
+        text.clear();
+        if (got == 0)
+            decoder.Finish(text);
+        else
+            decoder.Add(block.data(), static_cast<size_t>(got), text);
+        done += static_cast<uint64_t>(got);
+        if (!text.empty() && !sink(text, done, std::max(total, done))) {
+            result = 0;
+            break;
+        }
+        if (got == 0) break;
+    }
+    ::close(fd);
+    return result;
+}
+
 bool ReadTextDocument(const wxString& path, std::string& text, int* error) {
-    std::string bytes;
     if (path.empty()) {
         if (error) *error = ENOENT;
         return false;
     }
-    if (!ReadWholeFile(NativePath(path), bytes, error)) return false;
-    text = NormalizeLineEnds(DecodeTextBytes(bytes));
+    // Block by block: the file's bytes and the text are never both held whole.
+    std::string read;
+    const int status = StreamTextDocument(
+        NativePath(path),
+        [&read](std::string& block, uint64_t, uint64_t total) {
+            if (read.empty()) read.reserve(static_cast<size_t>(total) + 1);
+            read += block;
+            return true;
+        },
+        error);
+    if (status != 1) return false;
+    text.swap(read);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include <wx/string.h>
@@ -21,6 +23,39 @@ std::string DecodeTextBytes(const std::string& bytes);
 
 /// Every line end (LF, CRLF, lone CR) becomes one LF, and a last line without one gets one.
 std::string NormalizeLineEnds(const std::string& text);
+
+/// Turns file bytes handed over block by block into document text: the same text as
+/// NormalizeLineEnds(DecodeTextBytes(all the bytes)), however the bytes are cut, while holding
+/// back no more than a few bytes between blocks.
+class TextBlockDecoder {
+  public:
+    /// Decodes more bytes, appending the text they finish to `out`.
+    void Add(const char* bytes, size_t length, std::string& out);
+    /// After the last block: what was held back, and the last line's line end.
+    void Finish(std::string& out);
+
+  private:
+    enum class Encoding { Unknown, Utf8, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
+    void Decode(bool last, std::string& out);
+    void AppendNormalized(const std::string& decoded, std::string& out);
+
+    Encoding encoding_ = Encoding::Unknown;
+    std::string pending_;  // bytes not decoded yet: a mark being read, a cut character
+    std::string decoded_;  // reused between blocks
+    bool afterCr_ = false;
+    char last_ = 0;
+    bool any_ = false;
+};
+
+/// Gets each block of document text as it is decoded, with the bytes read so far and the
+/// file's size; false stops the reading.
+using TextBlockSink = std::function<bool(std::string& text, uint64_t done, uint64_t total)>;
+
+/// Reads a text file block by block into `sink`, refusing what ReadTextDocument refuses
+/// (without waiting on a named pipe or device). 1 when the whole text went to the sink, 0 when
+/// the sink stopped it, -1 with `error` set when the file could not be read.
+int StreamTextDocument(const std::string& nativePath, const TextBlockSink& sink,
+                       int* error = nullptr);
 
 /// Reads a text file into document text (UTF-8, line feeds only). False, leaving `text` alone
 /// and `error` set (see DescribeFileError), when the path is not a readable regular file; a
