@@ -78,7 +78,9 @@ TEST_F(SpeechChannel, VoicesAreListedTrimmedWithEnglishAmericaFirstForTheCLocale
     ASSERT_NE(clsvoice.voices, nullptr);
     ASSERT_GT(clsvoice.voices->count, 100);
     ASSERT_EQ(static_cast<int>(clsvoice.voices->entries.size()), clsvoice.voices->count);
-    EXPECT_EQ(clsvoice.voices->entries[0].name, "English (America)");
+    EXPECT_EQ(clsvoice.voices->entries[0].name,
+              wxString::FromUTF8("eSpeak NG \u2014 English (America)"));
+    EXPECT_EQ(clsvoice.voices->entries[0].engine, "eSpeak NG");
     for (int i = 0; i < clsvoice.voices->count; ++i) {
         const VoiceInfo& v = clsvoice.voices->entries[i];
         EXPECT_EQ(v.index, i);
