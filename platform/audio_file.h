@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio_format.h"
+
 /// What a kind of audio file is and how large it may grow.
 struct AudioFileFormat {
     const char* name;    ///< as the user knows it: "AIFF"
@@ -18,7 +20,11 @@ struct AudioFileFormat {
 /// 16-bit PCM AIFF: its FORM size field is 32 bits wide.
 const AudioFileFormat& AiffFormat();
 
-/// The format an export to `path` is written in.
+/// How a file of `format` is written: WAV's RIFF size is 32 bits wide too; FLAC, Ogg
+/// Vorbis, Opus and MP3 are compressed and keep no limit here.
+const AudioFileFormat& AudioFileFormatFor(AudioFormat format);
+
+/// The format an export to `path` is written in: the one its extension names, else AIFF.
 const AudioFileFormat& AudioFileFormatForPath(const std::string& path);
 
 /// An audio file written into a hidden temporary file beside its path and renamed onto the
@@ -40,8 +46,12 @@ class AudioFileWriter {
     virtual const std::string& Target() const = 0;
 };
 
-/// A mono file of 16-bit samples at `path` (UTF-8) in `format`. Only a regular file or a new
+/// A mono file of 16-bit samples at `path` (UTF-8) in `format`. Opus audio is converted to the
+/// next rate Opus codes (24 kHz for the engine's 22,050 Hz). Only a regular file or a new
 /// name is written (a link is followed); null, with `error` set, when it cannot be created.
 std::unique_ptr<AudioFileWriter> CreateAudioFileWriter(const std::string& path, int sampleRate,
                                                        const AudioFileFormat& format,
                                                        std::string* error);
+
+/// The file opens as audio with at least one frame (a whole file of any format written here).
+bool IsReadableAudioFile(const std::string& path);

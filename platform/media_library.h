@@ -11,7 +11,8 @@ struct HandOffResult {
     std::string libraryPath;
 };
 
-/// Hands a finished AIFF file to the music library: tags it (artist "Parlance", album
+/// Hands a finished audio file (AIFF, WAV, FLAC, Ogg Vorbis, Opus or MP3) to the music
+/// library: tags it (artist "Parlance", album
 /// "Parlance Audio", genre "Other", title its name), links it into the music folder and, with
 /// `play`, opens it in the desktop's default player without waiting for it.
 HandOffResult HandOffToMusicLibrary(const std::string& path, bool play);

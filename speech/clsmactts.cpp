@@ -87,16 +87,16 @@ void clsmactts::Speak(wxString text, int flags) {
 }
 
 void clsmactts::Write(wxString text, wxString path, int flags) {
-    WritePlan((flags & kAsWritten) ? PlainSpeechPlan(CodePoints(text)) : PlanForReading(text),
-              path);
+    WritePlan((flags & kAsWritten) ? PlainSpeechPlan(CodePoints(text)) : PlanForReading(text), path,
+              flags & (kWriteSubtitlesSrt | kWriteSubtitlesLrc));
 }
 
 void clsmactts::SpeakPlan(SpeechPlan plan) {
     worker_->Speak(std::move(plan));
 }
 
-void clsmactts::WritePlan(SpeechPlan plan, wxString path) {
-    worker_->Write(std::move(plan), std::string(path.utf8_str()));
+void clsmactts::WritePlan(SpeechPlan plan, wxString path, int flags) {
+    worker_->Write(std::move(plan), std::string(path.utf8_str()), flags);
 }
 
 void clsmactts::Pause() {

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include "speech/speech_plan.h"
+#include "speech/subtitles.h"
 
 class SpeechWorker;
 
@@ -51,15 +52,18 @@ class clsmactts {
     void SetVoice(int index);
     void SetRate(int speed);
     /// Flags of Speak and Write: hand the text over as written, without the pronunciation list
-    /// and tags (listening to a replacement, the command line's --plain).
+    /// and tags (listening to a replacement, the command line's --plain). Write also takes
+    /// kWriteSubtitlesSrt or kWriteSubtitlesLrc.
     enum { kAsWritten = 1 };
     /// Reads `text` aloud as the reading switches say; words are notified at their place in it.
     void Speak(wxString text, int flags);
-    /// Speaks into an AIFF file at `path`; kind 2 arrives when the complete file is in place.
+    /// Speaks into an audio file at `path`, in the format its extension names (AIFF when it
+    /// names none), with the subtitles `flags` ask for; kind 2 arrives when the complete file
+    /// is in place.
     void Write(wxString text, wxString path, int flags);
     /// The same for a plan made elsewhere.
     void SpeakPlan(SpeechPlan plan);
-    void WritePlan(SpeechPlan plan, wxString path);
+    void WritePlan(SpeechPlan plan, wxString path, int flags = 0);
     /// Pauses at the end of the word being spoken.
     void Pause();
     void Resume();

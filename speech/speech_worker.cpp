@@ -3,15 +3,29 @@
 #include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
 
 #include "platform/audio_file.h"
 #include "speech/multi_engine.h"
+#include "speech/subtitles.h"
 #include "speech/word_tokens.h"
 
 namespace {
+
+// Writes a small file whole through a temporary name, so the path never holds half of it.
+bool WriteFileInPlace(const std::string& path, const std::string& bytes) {
+    const std::string temp = path + ".part";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
+    return ok;
+}
 
 // How far synthesis may run ahead of what is heard: enough to ride out a busy machine, short
 // enough that a new rate or voice is heard quickly and memory stays flat.
@@ -145,11 +159,12 @@ uint64_t SpeechWorker::Speak(SpeechPlan plan) {
     return Submit(std::move(job));
 }
 
-uint64_t SpeechWorker::Write(SpeechPlan plan, std::string path) {
+uint64_t SpeechWorker::Write(SpeechPlan plan, std::string path, int flags) {
     Job job;
     job.plan = std::make_shared<const SpeechPlan>(std::move(plan));
     job.path = std::move(path);
     job.write = true;
+    job.flags = flags;
     return Submit(std::move(job));
 }
 
@@ -504,7 +519,27 @@ void SpeechWorker::RunWrite(const Job& job) {
     size_t last_say = 0;
     for (size_t i = 0; i < plan.steps.size(); ++i)
         if (plan.steps[i].kind == SpeechStep::Kind::Say) last_say = i;
-    auto write = [&](const short* samples, int count, const std::vector<EngineWord>&) {
+    // Subtitles are timed on what is said: the Say steps' texts joined by spaces.
+    const bool subtitles = (job.flags & (kWriteSubtitlesSrt | kWriteSubtitlesLrc)) != 0;
+    std::u32string said;
+    std::vector<int> said_at(plan.steps.size(), 0);
+    if (subtitles) {
+        for (size_t i = 0; i < plan.steps.size(); ++i) {
+            if (plan.steps[i].kind != SpeechStep::Kind::Say) continue;
+            if (!said.empty()) said += U' ';
+            said_at[i] = static_cast<int>(said.size());
+            said += plan.steps[i].text;
+        }
+    }
+    WordTimeline timeline(said);
+    int64_t written = 0;     // samples in the file so far
+    int64_t step_start = 0;  // where the Say step being synthesised begins
+    int step_at = 0;         // and where its text begins in `said`
+    auto write = [&](const short* samples, int count, const std::vector<EngineWord>& words) {
+        if (subtitles)
+            for (const EngineWord& w : words)
+                timeline.Report(step_at + w.position, w.length, step_start + w.sample);
+        written += count;
         return Current(generation) && writer->Write(samples, static_cast<size_t>(count));
     };
     static const std::vector<short> zeros(4096, 0);
@@ -530,6 +565,8 @@ void SpeechWorker::RunWrite(const Job& job) {
                 }
                 break;
             case SpeechStep::Kind::Say:
+                step_start = written;
+                step_at = said_at[k];
                 ok =
                     engine_->Synthesize(step.text, k >= last_say || EndsSentence(step.text), write);
                 break;
@@ -542,6 +579,13 @@ void SpeechWorker::RunWrite(const Job& job) {
         if (ok) {
             ok = writer->Finish();
             outcome.error = writer->Error();
+        }
+        // Subtitles go beside a complete file only; a failed one leaves the audio as it is.
+        if (ok && subtitles) {
+            const SubtitleKind kind =
+                (job.flags & kWriteSubtitlesLrc) ? SubtitleKind::Lrc : SubtitleKind::Srt;
+            WriteFileInPlace(SubtitlePathFor(job.path, kind),
+                             BuildSubtitles(kind, said, timeline.Words(), written, sample_rate_));
         }
     }
     if (writer) writer.reset();  // a failed file is gone before anyone hears of the failure

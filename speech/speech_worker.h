@@ -42,12 +42,14 @@ class SpeechWorker {
     /// Replaces whatever runs by carrying out `plan` aloud; returns the new generation. Words
     /// are notified at their place in the original text the plan was made from.
     uint64_t Speak(SpeechPlan plan);
-    /// Replaces whatever runs by carrying out `plan` into an AIFF file at `path` (UTF-8).
-    uint64_t Write(SpeechPlan plan, std::string path);
+    /// Replaces whatever runs by carrying out `plan` into an audio file at `path` (UTF-8), in
+    /// the format its extension names; `flags` may ask for subtitles beside it
+    /// (kWriteSubtitles*).
+    uint64_t Write(SpeechPlan plan, std::string path, int flags = 0);
     /// The same for a text said exactly as written.
     uint64_t Speak(std::u32string text) { return Speak(PlainSpeechPlan(std::move(text))); }
-    uint64_t Write(std::u32string text, std::string path) {
-        return Write(PlainSpeechPlan(std::move(text)), std::move(path));
+    uint64_t Write(std::u32string text, std::string path, int flags = 0) {
+        return Write(PlainSpeechPlan(std::move(text)), std::move(path), flags);
     }
     void Pause();
     void Resume();
@@ -72,6 +74,7 @@ class SpeechWorker {
         std::shared_ptr<const SpeechPlan> plan;
         std::string path;
         bool write = false;
+        int flags = 0;
     };
     struct Settings {
         std::string voice;

@@ -16,8 +16,10 @@
 #include <wx/stdpaths.h>
 
 #include "app/globals.h"
-#include "pronunciation/pronunciation_store.h"
+#include "documents/document_import.h"
+#include "platform/audio_format.h"
 #include "platform/export_target.h"
+#include "pronunciation/pronunciation_store.h"
 #include "settings/atomic_file.h"
 #include "app/shell/stored_voice.h"
 #include "settings/number_text.h"
@@ -43,6 +45,11 @@ int InputWaitSeconds() {
     if (env && ParseWholeInt(wxString::FromUTF8(env), seconds) && seconds > 0 && seconds < 86400)
         return static_cast<int>(seconds);
     return 60;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A file, a named pipe, a process substitution (--say <(command)) or "-" for standard input.
@@ -110,7 +117,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (!setAction(CommandLine::Action::Say)) return Invalid("more than one action: " + a);
             c.input = args[++i];
         } else if (a == "--export") {
-            if (!needs(2)) return Invalid("--export needs a text file and an AIFF file");
+            if (!needs(2)) return Invalid("--export needs a file to read and an audio file");
             if (!setAction(CommandLine::Action::Export))
                 return Invalid("more than one action: " + a);
             c.input = args[++i];
@@ -141,23 +148,48 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 voiceGiven = true;
             }
             ++i;
+        } else if (a == "--subtitles") {
+            if (!needs(1)) return Invalid("--subtitles needs srt or lrc");
+            const std::string kind = args[++i];
+            if (kind == "srt")
+                c.subtitles = kWriteSubtitlesSrt;
+            else if (kind == "lrc")
+                c.subtitles = kWriteSubtitlesLrc;
+            else
+                return Invalid("--subtitles takes srt or lrc, not '" + kind + "'");
+        } else if (a == "--") {
+            for (++i; i < args.size(); ++i) c.files.push_back(args[i]);
+        } else if (!a.empty() && a[0] != '-') {
+            c.files.push_back(a);
         } else {
             return Invalid("unknown argument: " + a);
         }
     }
+    if (!c.files.empty() && c.action != CommandLine::Action::Window)
+        return Invalid("a file to open goes without other actions: " + c.files.front());
     const bool speaks =
         c.action == CommandLine::Action::Say || c.action == CommandLine::Action::Export;
     if ((voiceGiven || speedGiven || plainGiven) && !speaks)
         return Invalid("--voice, --speed and --plain go with --say or --export");
+    if (c.subtitles && c.action != CommandLine::Action::Export)
+        return Invalid("--subtitles goes with --export");
+    // The output's extension names the format; a name that names none is refused before any
+    // work, so no file of a surprising kind appears.
+    if (c.action == CommandLine::Action::Export && !AudioFormatForPath(c.output, nullptr))
+        return Invalid("cannot tell the audio format of " + c.output +
+                       ": end it in .aiff, .wav, .flac, .ogg, .opus or .mp3");
     return c;
 }
 
 std::string CommandLineUsage() {
-    return "Usage: parlance [option]\n"
-           "Without options Parlance opens its window.\n"
+    return "Usage: parlance [option] [FILE...]\n"
+           "Without options Parlance opens its window, with FILE in it when one is given.\n"
+           "FILE may be a text file or a PDF, EPUB, HTML, ODT, DOCX or Markdown document.\n"
            "  --list-voices                  list the voices, one a line: position and name\n"
-           "  --say FILE                     read a text file aloud (- reads standard input)\n"
-           "  --export FILE OUT.aiff         speak a text file into an AIFF audio file\n"
+           "  --say FILE                     read a file aloud (- reads standard input)\n"
+           "  --export FILE OUT.mp3          speak a file into an audio file; its extension\n"
+           "                                 names the format: .aiff .wav .flac .ogg .opus .mp3\n"
+           "  --subtitles srt|lrc            with --export: subtitles beside the audio file\n"
            "  --voice N|NAME                 with --say or --export: the voice at position N, or\n"
            "                                 the voice of that name (as --list-voices shows it)\n"
            "  --speed S                      with --say or --export: speed from -10 to 10\n"
@@ -221,14 +253,31 @@ int RunCommandLine(const CommandLine& command) {
         // An interrupted export leaves no temporary file behind.
         RemovePartFilesOnTerminationSignals();
     }
-    std::string bytes, reason;
-    if (!ReadInput(command.input, bytes, reason)) {
-        std::fprintf(stderr, "parlance: cannot read %s: %s\n",
-                     command.input == "-" ? "standard input" : command.input.c_str(),
-                     reason.c_str());
-        return 1;
+    std::string utf8;
+    // Documents are read from regular files only: a pipe's bytes are read once, as text.
+    if (command.input != "-" && IsRegularFile(command.input) &&
+        DetectDocumentKind(command.input) != DocumentKind::Text) {
+        ImportOptions options;
+        options.decode = DecodeTextBytes;
+        ImportResult imported =
+            ImportDocument(command.input, DetectDocumentKind(command.input), options);
+        if (imported.status != ImportStatus::Ok) {
+            std::fprintf(stderr, "parlance: %s\n",
+                         ImportFailureMessage(imported.status, command.input).c_str());
+            return 1;
+        }
+        utf8 = std::move(imported.text);
+    } else {
+        std::string bytes, reason;
+        if (!ReadInput(command.input, bytes, reason)) {
+            std::fprintf(stderr, "parlance: cannot read %s: %s\n",
+                         command.input == "-" ? "standard input" : command.input.c_str(),
+                         reason.c_str());
+            return 1;
+        }
+        utf8 = NormalizeLineEnds(DecodeTextBytes(bytes));
     }
-    const wxString text = wxString::FromUTF8(NormalizeLineEnds(DecodeTextBytes(bytes)));
+    const wxString text = wxString::FromUTF8(utf8);
     SpeechPlan plan = PlainSpeechPlan(CodePoints(text));
     if (!command.plain) {
         // The list the window uses, from beside the program; without one, no words are replaced.
@@ -252,7 +301,7 @@ int RunCommandLine(const CommandLine& command) {
         WaitForEndOfSpeech(done);
         return 0;
     }
-    clsvoice.WritePlan(std::move(plan), wxString::FromUTF8(command.output));
+    clsvoice.WritePlan(std::move(plan), wxString::FromUTF8(command.output), command.subtitles);
     WaitForEndOfSpeech(done);
     if (!outcome.complete) {
         std::fprintf(stderr, "parlance: cannot write %s: %s\n", command.output.c_str(),

@@ -13,6 +13,9 @@ struct CommandLine {
     int speed = 0;       ///< --speed: -10 ... 10
     bool plain = false;  ///< --plain: the text as written, without pronunciation list and tags
     std::string error;   ///< Invalid: one line naming the bad argument
+    int subtitles = 0;   ///< --subtitles: kWriteSubtitlesSrt or kWriteSubtitlesLrc, else 0
+    /// Window: documents to open (the first is opened).
+    std::vector<std::string> files;
     /// --voice: a voice's name instead of a position.
     std::string voiceName;
 };

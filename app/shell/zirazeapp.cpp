@@ -3,11 +3,14 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <wx/image.h>
 #include <wx/utils.h>
 
 #include "app/globals.h"
+#include "app/shell/command_line.h"
 #include "app/shell/frmsplash.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/session_end.h"
@@ -17,6 +20,7 @@
 #include "speech/clsmactts.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
+#include "ui/main/text_file.h"
 
 namespace {
 // Created in OnInit, released in OnExit: holds the per-user lock for the whole run.
@@ -41,6 +45,18 @@ void ExitWhenMainWindowShown(wxApp* app) {
 }
 
 }  // namespace
+
+void ZirazeApp::OpenFilesFromCommandLine() {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(NativePath(argv[i]));
+    const CommandLine command = ParseCommandLine(args);
+    if (command.files.empty()) return;
+    // The window holds one document: the first file named is the one opened.
+    const wxString path = wxString(command.files.front().c_str(), wxConvFile);
+    CallAfter([path] {
+        if (frm_ptr_frmmain) frm_ptr_frmmain->OpenDocumentFile(path);
+    });
+}
 
 bool HandedOverToRunningInstance() {
     return g_handedOver;
@@ -77,6 +93,7 @@ bool ZirazeApp::OnInit() {
                                  wxBORDER_NONE | wxFRAME_NO_TASKBAR);
     splash->Show(true);
     CallAfter([] { OfferRecoveredText(); });
+    OpenFilesFromCommandLine();
     if (wxGetenv("PARLANCE_EXIT_WHEN_SHOWN")) ExitWhenMainWindowShown(this);
     return true;
 }

@@ -7,6 +7,10 @@ class ZirazeApp : public wxApp {
   public:
     bool OnInit() override;
     int OnExit() override;
+
+  private:
+    /// `parlance FILE...`: the main window opens the first file once the event loop runs.
+    void OpenFilesFromCommandLine();
 };
 
 /// The per-user lock name "PL9Lock-<login>".

@@ -14,7 +14,13 @@
 #include <vector>
 
 #include <taglib/aifffile.h>
+#include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
 #include <taglib/tstring.h>
 
 extern char** environ;
@@ -110,29 +116,67 @@ bool LiesInside(const fs::path& file, const fs::path& folder) {
     return fi != f.end();
 }
 
-// TagLib opens many files that are no AIFF at all and reports saving them; only a FORM
-// container of AIFF or AIFC audio is a file this hand-off tags.
-bool HasAiffHeader(const std::string& path) {
+// TagLib opens many files that are not of the kind it is asked for and reports saving them:
+// the file's own header says which kind of audio it is, and nothing else is tagged.
+enum class Container { None, Aiff, Wav, Flac, OggVorbis, OggOpus, Mpeg };
+
+Container ContainerOf(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char head[12];
+    if (fd < 0) return Container::None;
+    unsigned char head[64] = {};
     const ssize_t n = read(fd, head, sizeof head);
     close(fd);
-    return n == 12 && std::memcmp(head, "FORM", 4) == 0 &&
-           (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0);
+    if (n < 12) return Container::None;
+    if (std::memcmp(head, "FORM", 4) == 0 &&
+        (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0))
+        return Container::Aiff;
+    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
+        return Container::Wav;
+    if (std::memcmp(head, "fLaC", 4) == 0) return Container::Flac;
+    // The first Ogg page holds the codec's identification packet from byte 28 on.
+    if (n >= 36 && std::memcmp(head, "OggS", 4) == 0) {
+        if (std::memcmp(head + 28, "\x01vorbis", 7) == 0) return Container::OggVorbis;
+        if (std::memcmp(head + 28, "OpusHead", 8) == 0) return Container::OggOpus;
+        return Container::None;
+    }
+    if (std::memcmp(head, "ID3", 3) == 0 || (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0))
+        return Container::Mpeg;
+    return Container::None;
 }
 
-bool TagFile(const std::string& path) {
-    if (!HasAiffHeader(path)) return false;
-    TagLib::RIFF::AIFF::File file(path.c_str());
-    if (!file.isValid()) return false;
-    TagLib::ID3v2::Tag* tag = file.tag();
+bool SetTrackTags(TagLib::Tag* tag, const std::string& path) {
     if (!tag) return false;
     tag->setArtist(TagLib::String("Parlance", TagLib::String::UTF8));
     tag->setAlbum(TagLib::String("Parlance Audio", TagLib::String::UTF8));
     tag->setGenre(TagLib::String("Other", TagLib::String::UTF8));
     tag->setTitle(TagLib::String(TrackTitleForPath(path), TagLib::String::UTF8));
-    return file.save();
+    return true;
+}
+
+template <typename File, typename TagOf>
+bool TagAs(const std::string& path, TagOf tagOf) {
+    File file(path.c_str());
+    return file.isValid() && SetTrackTags(tagOf(file), path) && file.save();
+}
+
+bool TagFile(const std::string& path) {
+    switch (ContainerOf(path)) {
+        case Container::Aiff:
+            return TagAs<TagLib::RIFF::AIFF::File>(path, [](auto& f) { return f.tag(); });
+        case Container::Wav:
+            return TagAs<TagLib::RIFF::WAV::File>(path, [](auto& f) { return f.ID3v2Tag(); });
+        case Container::Flac:
+            return TagAs<TagLib::FLAC::File>(path, [](auto& f) { return f.xiphComment(true); });
+        case Container::OggVorbis:
+            return TagAs<TagLib::Ogg::Vorbis::File>(path, [](auto& f) { return f.tag(); });
+        case Container::OggOpus:
+            return TagAs<TagLib::Ogg::Opus::File>(path, [](auto& f) { return f.tag(); });
+        case Container::Mpeg:
+            return TagAs<TagLib::MPEG::File>(path, [](auto& f) { return f.ID3v2Tag(true); });
+        case Container::None:
+            break;
+    }
+    return false;
 }
 
 // Returns the link that now stands for `target` in `folder`, or empty on failure.

@@ -1,11 +1,14 @@
 // The command-line mode of the real program: no display, no window, no settings written.
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cmath>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/documents/document_fixtures.h"
 #include "tests/export/small_disk.h"
 #include "tests/support/e2e.h"
 
@@ -53,7 +57,8 @@ TEST(CommandLineE2E, HelpVersionAndVoices) {
     ProgramCopy program;
     Result help = RunParlance(program, "--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--export FILE OUT.aiff"), std::string::npos);
+    EXPECT_NE(help.out.find("--export FILE OUT.mp3"), std::string::npos);
+    EXPECT_NE(help.out.find("--subtitles srt|lrc"), std::string::npos);
 
     Result version = RunParlance(program, "--version");
     EXPECT_EQ(version.status, 0);
@@ -129,6 +134,105 @@ TEST(CommandLineE2E, ExportSpeaksWithAFliteVoiceChosenByName) {
     EXPECT_GT(seconds[0], 15 * 60.0 / 220);
     EXPECT_LT(seconds[0], 15 * 60.0 / 110);
     EXPECT_NEAR(seconds[1], seconds[0], 0.01);
+}
+
+TEST(CommandLineE2E, ExportReadsDocumentsByTheirContent) {
+    ProgramCopy program;
+    TempDir dir;
+    // An EPUB named .txt: the content decides.
+    WriteEpub(dir.File("book.txt"), {"<h1>One</h1><p>Parlance reads books aloud.</p>"});
+    Result r = RunParlance(
+        program, "--export '" + dir.File("book.txt") + "' '" + dir.File("book.aiff") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(Seconds(dir.File("book.aiff")), 1.0);
+
+    WriteTextFile(dir.File("broken.pdf"), "%PDF-1.4\nnot really\n");
+    Result broken = RunParlance(program, "--say '" + dir.File("broken.pdf") + "'");
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find("broken.pdf"), std::string::npos) << broken.err;
+    EXPECT_NE(broken.err.find("damaged"), std::string::npos) << broken.err;
+    EXPECT_EQ(std::count(broken.err.begin(), broken.err.end(), '\n'), 1) << broken.err;
+}
+
+// Seconds from the start of the file at which sound begins after at least `gap` seconds of
+// silence, for every such start (10 ms windows).
+std::vector<double> SoundOnsets(const std::string& path, double gap) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_NE(f, nullptr) << path;
+    if (!f) return {};
+    const int window = info.samplerate / 100;
+    std::vector<float> buf(static_cast<size_t>(window));
+    std::vector<double> onsets;
+    int quiet = static_cast<int>(gap * 100);  // the file's start counts as after silence
+    for (int w = 0; sf_read_float(f, buf.data(), window) == window; ++w) {
+        double energy = 0;
+        for (float x : buf) energy += double(x) * x;
+        const bool loud = std::sqrt(energy / window) > 0.01;
+        if (loud && quiet >= gap * 100) onsets.push_back(w / 100.0);
+        quiet = loud ? 0 : quiet + 1;
+    }
+    sf_close(f);
+    return onsets;
+}
+
+double ParseSrtTime(const std::string& t) {
+    return std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(3, 2)) * 60 +
+           std::stoi(t.substr(6, 2)) + std::stoi(t.substr(9, 3)) / 1000.0;
+}
+
+TEST(CommandLineE2E, SubtitlesStartEachSentenceWhereItsSoundStarts) {
+    ProgramCopy program;
+    TempDir dir;
+    WriteTextFile(dir.File("in.txt"),
+                  "The first sentence is here. A second one follows it!\nAnd a third ends it.\n");
+    Result srt = RunParlance(program, "--export '" + dir.File("in.txt") + "' '" +
+                                          dir.File("talk.wav") + "' --subtitles srt");
+    ASSERT_EQ(srt.status, 0) << srt.err;
+    const std::string cues = ReadTextFile(dir.File("talk.srt"));
+    std::vector<double> starts;
+    std::istringstream lines(cues);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" --> ") != std::string::npos) starts.push_back(ParseSrtTime(line));
+    ASSERT_EQ(starts.size(), 3u) << cues;
+    EXPECT_NE(cues.find("\nA second one follows it!\n"), std::string::npos) << cues;
+    // Sentences are apart by a pause; each cue begins within 50 ms of its sentence's sound.
+    const std::vector<double> onsets = SoundOnsets(dir.File("talk.wav"), 0.15);
+    ASSERT_EQ(onsets.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(starts[i], onsets[i], 0.05) << "cue " << i + 1;
+
+    Result lrc = RunParlance(program, "--export '" + dir.File("in.txt") + "' '" +
+                                          dir.File("talk.mp3") + "' --subtitles lrc");
+    ASSERT_EQ(lrc.status, 0) << lrc.err;
+    const std::string words = ReadTextFile(dir.File("talk.lrc"));
+    EXPECT_EQ(std::count(words.begin(), words.end(), '\n'), 3) << words;
+    EXPECT_NE(words.find(">A <"), std::string::npos) << words;
+    EXPECT_FALSE(FileExists(dir.File("talk.srt.part")));
+}
+
+TEST(CommandLineE2E, EveryAudioFormatIsWrittenAndAnUnknownOneRefused) {
+    ProgramCopy program;
+    TempDir dir;
+    WriteTextFile(dir.File("in.txt"), "Parlance writes this into six kinds of audio file.\n");
+    double aiffSeconds = 0;
+    for (const char* ext : {"aiff", "wav", "flac", "ogg", "opus", "mp3"}) {
+        const std::string out = dir.File(std::string("talk.") + ext);
+        Result r = RunParlance(program, "--export '" + dir.File("in.txt") + "' '" + out + "'");
+        ASSERT_EQ(r.status, 0) << ext << ": " << r.err;
+        SF_INFO info{};
+        SNDFILE* f = sf_open(out.c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr) << ext;
+        sf_close(f);
+        const double seconds = double(info.frames) / info.samplerate;
+        if (aiffSeconds == 0) aiffSeconds = seconds;
+        EXPECT_NEAR(seconds, aiffSeconds, 0.06) << ext;
+    }
+    Result bad = RunParlance(
+        program, "--export '" + dir.File("in.txt") + "' '" + dir.File("talk.m4a") + "'");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("talk.m4a"), std::string::npos) << bad.err;
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+    EXPECT_FALSE(FileExists(dir.File("talk.m4a")));
 }
 
 TEST(CommandLineE2E, UnreadableOrUnwritableFilesExitWithOne) {
@@ -226,7 +330,6 @@ TEST(CommandLineE2E, ExportWritesOnlyARegularFileOrANewNameNeverItsInput) {
         std::string output;
         const char* says;  // in the one line of the refusal
     } refused[] = {
-        {"in.txt", "it is the text file being exported"},
         {"input-link.aiff", "it is the text file being exported"},
         {"pipe.aiff", "it is a pipe"},
         {"null.aiff", "it is a device"},
@@ -239,6 +342,11 @@ TEST(CommandLineE2E, ExportWritesOnlyARegularFileOrANewNameNeverItsInput) {
         EXPECT_NE(r.err.find(c.output + ": " + c.says), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+    // The text file itself names no audio format: refused as a bad argument before anything.
+    Result self =
+        RunParlance(program, "--export '" + dir.File("in.txt") + "' '" + dir.File("in.txt") + "'");
+    EXPECT_EQ(self.status, 2) << self.err;
+    EXPECT_NE(self.err.find("in.txt"), std::string::npos) << self.err;
     EXPECT_EQ(Summary(dir.File("in.txt")), text);
     EXPECT_TRUE(fs::is_fifo(dir.File("pipe.aiff")));
     EXPECT_TRUE(fs::is_symlink(dir.File("null.aiff")));

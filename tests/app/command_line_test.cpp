@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/command_line.h"
+#include "speech/subtitles.h"
 
 namespace {
 
@@ -79,7 +80,14 @@ TEST(CommandLine, BadArgumentsAreNamedInOneLine) {
         {{"--voice", "1"}, "--voice"},
         {{"--voice", "English (America)"}, "--voice"},
         {{"--say", "a", "--list-voices"}, "--list-voices"},
-        {{"file.txt"}, "file.txt"},
+        {{"--export", "a.txt", "out"}, "out"},
+        {{"--export", "a.txt", "talk.m4a"}, "talk.m4a"},
+        {{"--say", "a.txt", "--subtitles", "srt"}, "--subtitles"},
+        {{"--export", "a.txt", "b.mp3", "--subtitles", "vtt"}, "vtt"},
+        {{"--export", "a.txt", "b.mp3", "--subtitles"}, "--subtitles"},
+        // A file to open in the window goes alone.
+        {{"--say", "a.txt", "b.pdf"}, "b.pdf"},
+        {{"--list-voices", "b.pdf"}, "b.pdf"},
         {{"--plain"}, "--plain"},
         {{"--plain", "--list-voices"}, "--plain"},
     };
@@ -88,6 +96,41 @@ TEST(CommandLine, BadArgumentsAreNamedInOneLine) {
         EXPECT_EQ(parsed.action, Action::Invalid) << testing::PrintToString(c.args);
         EXPECT_NE(parsed.error.find(c.named), std::string::npos) << parsed.error;
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(CommandLine, ExportFormatComesFromTheExtensionAndSubtitlesAreAsked) {
+    struct Case {
+        std::vector<std::string> args;
+        int subtitles;
+    } cases[] = {
+        {{"--export", "in.pdf", "out.MP3", "--subtitles", "lrc"}, kWriteSubtitlesLrc},
+        {{"--subtitles", "srt", "--export", "in.epub", "out.opus"}, kWriteSubtitlesSrt},
+        {{"--export", "in.txt", "out.flac"}, 0},
+        {{"--export", "in.txt", "out.ogg"}, 0},
+        {{"--export", "in.txt", "out.wav"}, 0},
+        {{"--export", "in.txt", "out.aiff"}, 0},
+    };
+    for (const auto& c : cases) {
+        CommandLine parsed = ParseCommandLine(c.args);
+        EXPECT_EQ(parsed.action, Action::Export) << testing::PrintToString(c.args) << parsed.error;
+        EXPECT_EQ(parsed.subtitles, c.subtitles) << testing::PrintToString(c.args);
+    }
+}
+
+TEST(CommandLine, FilesNamedAloneOpenInTheWindow) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> files;
+    } cases[] = {
+        {{"Report.pdf"}, {"Report.pdf"}},
+        {{"/home/ann/a book.epub", "notes.TXT"}, {"/home/ann/a book.epub", "notes.TXT"}},
+        {{"--", "--odd-name.md"}, {"--odd-name.md"}},
+    };
+    for (const auto& c : cases) {
+        CommandLine parsed = ParseCommandLine(c.args);
+        EXPECT_EQ(parsed.action, Action::Window) << parsed.error;
+        EXPECT_EQ(parsed.files, c.files);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/image.h>
 #include <wx/init.h>
@@ -80,7 +81,7 @@ class HotkeyDelivery : public ::testing::Test {
     void SetUp() override {
         wxImage::AddHandler(new wxPNGHandler);
         WriteTextFile(m_program.File("Settings.xml"), kSettings);
-        m_pid = m_program.Launch();
+        m_pid = m_program.Launch(LaunchArguments());
         m_main = m_program.WaitForWindow("^Parlance$");
         ASSERT_NE(m_main, 0u) << "main window did not appear";
         m_shot = m_program.Home() + "/shot.png";
@@ -89,6 +90,9 @@ class HotkeyDelivery : public ::testing::Test {
         m_playAt = WaitForPictureAnywhere(m_main, m_shot, m_play, 10000);
         ASSERT_GE(m_playAt.x, 0) << "the Play picture is not on screen";
     }
+
+    // What the program is started with: nothing opens the welcome text.
+    virtual std::vector<std::string> LaunchArguments() { return {}; }
 
     void Quit() {
         const unsigned long main = m_program.WaitForWindow("^Parlance$");
@@ -153,26 +157,37 @@ TEST_F(HotkeyDelivery, PressesDuringTheSaveDialogActOnceAndAreNotReplayedAfterIt
         << ReadFile(m_program.File("Settings.xml"));
 }
 
-// Not yet working end to end: the run does not reach the end of the export under Xvfb (the paste
-// into the editor or the typed path is the suspect); the same rule is covered by the window test
-// DuringAnExportPauseAndTheStartingHotkeysChangeNothing.
-TEST_F(HotkeyDelivery, DISABLED_MiniBoardHotkeyDuringAnExportLeavesTheExportToTheMainWindow) {
-    // A text long enough to be written for a few seconds, pasted into the editor.
-    std::string text;
-    for (int i = 0; i < 600; ++i)
-        text += "The fifth flight officer finds fifty fine files in the archive today. ";
-    WriteTextFile(m_program.Home() + "/long.txt", text);
-    RunCommand("xclip -selection clipboard < '" + m_program.Home() + "/long.txt' 2>/dev/null");
-    m_program.SendKeys(m_main, "ctrl+a ctrl+v ctrl+Home");
+// Started with a text long enough to be written for several seconds.
+class HotkeyDeliveryDuringExport : public HotkeyDelivery {
+  protected:
+    std::vector<std::string> LaunchArguments() override {
+        std::string text;
+        for (int i = 0; i < 600; ++i)
+            text += "The fifth flight officer finds fifty fine files in the archive today. ";
+        const std::string path = m_program.Home() + "/long.txt";
+        WriteTextFile(path, text);
+        return {path};
+    }
+};
 
+TEST_F(HotkeyDeliveryDuringExport, MiniBoardHotkeyLeavesTheExportToTheMainWindow) {
     const std::string out = m_program.Home() + "/export.aiff";
     PressGlobally("ctrl+F9");
     const unsigned long dialog = m_program.WaitForWindow("^Choose a file$");
     ASSERT_NE(dialog, 0u);
+    // The dialog opens in the home folder, where the program starts. A Return that comes right
+    // after typed text can be lost by GTK's entry (seen under Xvfb): pressed again while the
+    // dialog is still up, never once it has gone.
     m_program.SendKeys(dialog, "ctrl+a");
-    Xdo("type --delay 5 '" + out + "'");
-    m_program.SendKeys(dialog, "Return");
-    ASSERT_TRUE(Until([&] { return m_program.Windows("^Choose a file$").empty(); }, 20000));
+    Xdo("type --delay 5 export.aiff");
+    bool closed = false;
+    for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+        if (m_program.Windows("^Choose a file$").empty()) break;
+        m_program.SendKeys(dialog, "Return");
+        closed = Until([&] { return m_program.Windows("^Choose a file$").empty(); }, 5000);
+    }
+    ASSERT_TRUE(m_program.Windows("^Choose a file$").empty())
+        << "the Save Audio dialog did not take the name";
 
     // While the file is written (the Play picture gives way to Pause), the MiniBoard hotkey.
     const wxImage pause(m_program.File("pause_normal.png"), wxBITMAP_TYPE_PNG);

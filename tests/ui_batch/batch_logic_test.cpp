@@ -10,6 +10,7 @@
 #include <sndfile.h>
 #include <wx/grid.h>
 
+#include "tests/documents/document_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "ui/batch/batch_job.h"
 #include "ui/batch/batch_output.h"
@@ -98,6 +99,16 @@ TEST(BatchText, FixturesReadAsTheirAuthorsWroteThem) {
     const auto cp1252 = ReadBatchText(U8(DataFile("batch_cp1252.txt")));
     ASSERT_TRUE(cp1252);
     EXPECT_NE(Bytes(*cp1252).find("\n“Café” costs €5\n"), std::string::npos) << Bytes(*cp1252);
+}
+
+TEST(BatchText, DocumentsOfOtherKindsGiveTheirTextAndDamagedOnesNone) {
+    TempDir dir;
+    WriteDocx(dir.File("memo.docx"), "<w:p><w:r><w:t>From the memo.</w:t></w:r></w:p>");
+    const auto memo = ReadBatchText(U8(dir.File("memo.docx")));
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(Bytes(*memo), "From the memo.\n");
+    WriteTextFile(dir.File("broken.pdf"), "%PDF-1.4\nnot really\n");
+    EXPECT_FALSE(ReadBatchText(U8(dir.File("broken.pdf"))));
 }
 
 TEST(BatchText, UnreadableFilesGiveNoText) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <taglib/aifffile.h>
 #include <taglib/id3v2tag.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
@@ -24,8 +26,12 @@
 #include <wx/weakref.h>
 
 #include "app/globals.h"
+#include "documents/document_import.h"
+#include "platform/audio_format.h"
+#include "settings/settings_store.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
+#include "tests/documents/document_fixtures.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
 #include "ui/batch/batch_rows.h"
@@ -288,7 +294,8 @@ TEST_F(BatchWindow, OpenTextReplacesTheListAndCancelLeavesItAlone) {
     wxCommandEvent open(wxEVT_BUTTON, frmbatchconv::ID_BTN_OPEN);
     wxTEST_DIALOG(conv->GetEventHandler()->ProcessEvent(open), ExpectOpenDialog("", wxID_CANCEL));
     EXPECT_EQ(g_fileDialog.title, "Open Text Files");
-    EXPECT_EQ(g_fileDialog.wildcard, "Text File|*.txt");
+    // Every document kind is offered, "All supported documents" first.
+    EXPECT_EQ(g_fileDialog.wildcard, OpenDocumentWildcard());
     EXPECT_TRUE(g_fileDialog.style & wxFD_MULTIPLE);
     EXPECT_TRUE(g_fileDialog.style & wxFD_FILE_MUST_EXIST);
     EXPECT_EQ(Grid()->GetNumberRows(), 4) << "Cancel changes nothing";
@@ -404,6 +411,35 @@ TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAt
                             fs::directory_iterator()),
               2)
         << "the second run reuses the links";
+}
+
+TEST_F(BatchWindow, FormatBesideSaveToNamesTheFilesAndDocumentsAreRead) {
+    const std::string src = dir.File("docs");
+    fs::create_directories(src);
+    WriteDocx(src + "/memo.docx", "<w:p><w:r><w:t>A memo read from a document.</w:t></w:r></w:p>");
+    AddRows(src);
+    const std::string out = dir.File("mp3s");
+    fs::create_directories(out);
+    conv->txtPath->SetValue(U8(out));
+    // The format list sits beside "Save To" and offers every format, AIFF first.
+    ASSERT_EQ(conv->choiceFormat->GetCount(), AudioFormats().size());
+    EXPECT_EQ(conv->choiceFormat->GetString(0), "AIFF");
+    EXPECT_LT(std::abs(conv->choiceFormat->GetPosition().y - conv->btnSaveTo->GetPosition().y), 10);
+    conv->choiceFormat->SetSelection(5);
+    wxCommandEvent chosen(wxEVT_CHOICE, frmbatchconv::ID_CHOICE_FORMAT);
+    chosen.SetInt(5);
+    conv->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(conv->choiceFormat->GetString(5), "MP3");
+    wxTEST_DIALOG(
+        {
+            PressStart();
+            EXPECT_TRUE(WaitFor([&] { return !g_messages.empty(); }, 60000));
+        },
+        ExpectMessageBox());
+    EXPECT_EQ(Status(0), "Finish");
+    EXPECT_GT(FramesIn(out + "/memo.mp3"), 22050);
+    EXPECT_EQ(ReadIniFile(g_iniPath, "FrmSet", "AudioFormat", "").utf8_string(), "mp3")
+        << "the choice is kept for the next time";
 }
 
 TEST_F(BatchWindow, ConvertedFilesObeyTheirSilenceTags) {

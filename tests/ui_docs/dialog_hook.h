@@ -10,6 +10,7 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
+#include "documents/document_import.h"
 #include "tests/support/gui_test.h"
 
 class GTestModalHook : public wxTestingModalHook {
@@ -71,7 +72,9 @@ class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog
   protected:
     int OnInvoked(wxFileDialog* dlg) const override {
         EXPECT_EQ(dlg->GetMessage().utf8_string(), m_title.utf8_string());
-        EXPECT_EQ(dlg->GetWildcard().utf8_string(), "Text File|*.txt");
+        // Open offers every document kind; Save writes text only.
+        EXPECT_EQ(dlg->GetWildcard().utf8_string(),
+                  (m_style & wxFD_OPEN) ? OpenDocumentWildcard() : "Text File|*.txt");
         EXPECT_EQ(dlg->GetWindowStyle() &
                       (wxFD_OPEN | wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_FILE_MUST_EXIST),
                   m_style);

@@ -26,6 +26,7 @@
 
 #include "app/globals.h"
 #include "platform/audio_file.h"
+#include "platform/audio_format.h"
 #include "platform/media_library.h"
 #include "settings/editor_font.h"
 #include "speech/clsmactts.h"
@@ -399,7 +400,9 @@ TEST_F(MainWindow, SaveAudioHotkeyExportsWithoutMarkingWords) {
         EXPECT_NE(files, nullptr);
         if (!files) return int(wxID_CANCEL);
         EXPECT_EQ(files->GetMessage(), "Choose a file");
-        EXPECT_EQ(files->GetWildcard(), "AIFF Audio File|*.aiff");
+        // Every format is offered, AIFF first and chosen until another format is used.
+        EXPECT_EQ(files->GetWildcard(), wxString::FromUTF8(AudioSaveWildcard()));
+        EXPECT_EQ(files->GetFilterIndex(), 0);
         files->SetPath(wxString::FromUTF8(out.File("talk.aif")));
         return int(wxID_OK);
     });

@@ -9,14 +9,14 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <wx/frame.h>
 #include <wx/settings.h>
 
 #include "platform/text_extents.h"
-#include "tests/support/gui_test.h"
-#include "tests/support/window_grab.h"
+#include "tests/support/repaint_shots.h"
 #include "ui/main/editor_box.h"
 
 namespace {
@@ -104,56 +104,21 @@ class HighlightPixels : public ::testing::Test {
         m_frame = new wxFrame(nullptr, wxID_ANY, "pixels", wxPoint(20, 20), wxSize(1000, 160));
         m_editor = new EditorBox(m_frame, wxID_ANY);
         m_editor->ApplyEditorFont(wxFont(wxFontInfo(16).FaceName("DejaVu Sans")));
-        m_editor->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
-            ++m_paints;
-            event.Skip();
-        });
+        m_shots = std::make_unique<RepaintShots>(m_editor);
         m_frame->Show();
-        ASSERT_TRUE(WaitFor([this] { return m_paints > 0; }));
+        ASSERT_TRUE(m_shots->WaitFirstPaint());
     }
     void TearDown() override { m_frame->Destroy(); }
 
-    // Applies a change and returns the screen once it has been repainted and shows something
-    // other than `before`.
     wxImage AfterChange(const std::function<void()>& change, const wxImage& before) {
-        const int paints = m_paints;
-        change();
-        m_editor->Refresh();
-        wxImage shot;
-        EXPECT_TRUE(WaitFor([&] {
-            if (m_paints == paints) return false;
-            shot = GrabClientArea(m_editor);
-            return shot.IsOk() && (!before.IsOk() || !SameImage(shot, before));
-        })) << "the change did not show";
-        return shot;
-    }
-
-    static bool SameImage(const wxImage& a, const wxImage& b) {
-        return a.GetSize() == b.GetSize() &&
-               std::memcmp(a.GetData(), b.GetData(), a.GetWidth() * a.GetHeight() * 3) == 0;
+        return m_shots->AfterChange(change, before);
     }
 
     wxFrame* m_frame = nullptr;
     EditorBox* m_editor = nullptr;
-    int m_paints = 0;
+    std::unique_ptr<RepaintShots> m_shots;
     wxImage m_last;  // the previous case's last shot
 };
-
-// Every ink pixel of one shot has ink within a pixel to the side in the other.
-int MovedInk(const wxImage& a, const wxImage& b, int top, int bottom) {
-    int moved = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < a.GetWidth(); ++x) {
-            if (!IsInk(a, x, y)) continue;
-            bool near = false;
-            for (int dx = -1; dx <= 1 && !near; ++dx) {
-                const int nx = x + dx;
-                near = nx >= 0 && nx < b.GetWidth() && IsInk(b, nx, y);
-            }
-            if (!near) ++moved;
-        }
-    return moved;
-}
 
 TEST_F(HighlightPixels, MarkedWordSitsOnItsCharactersInEveryScript) {
     ASSERT_TRUE(TextExtentsPerCharacter());
@@ -185,15 +150,15 @@ TEST_F(HighlightPixels, MarkedWordSitsOnItsCharactersInEveryScript) {
                 m_editor->ColourChars(to, all, kRead);
             },
             plain);
-        EXPECT_EQ(MovedInk(plain, readUpTo, top, bottom), 0) << "colour moved glyphs";
-        EXPECT_EQ(MovedInk(readUpTo, plain, top, bottom), 0) << "colour moved glyphs";
+        EXPECT_EQ(MovedInk(plain, readUpTo, top, bottom, IsInk), 0) << "colour moved glyphs";
+        EXPECT_EQ(MovedInk(readUpTo, plain, top, bottom, IsInk), 0) << "colour moved glyphs";
 
         // The word's own pixels: black among blue neighbours (letters), or the emoji's colours.
         Columns word;
         if (c.ink == Ink::Letters) {
             const wxImage allRead =
                 AfterChange([&] { m_editor->ColourChars(0, all, kRead); }, readUpTo);
-            EXPECT_EQ(MovedInk(plain, allRead, top, bottom), 0) << "colour moved glyphs";
+            EXPECT_EQ(MovedInk(plain, allRead, top, bottom, IsInk), 0) << "colour moved glyphs";
             for (int y = top; y < bottom; ++y)
                 for (int x = 0; x < readUpTo.GetWidth(); ++x)
                     if (IsInk(readUpTo, x, y) && !IsBlueInk(readUpTo, x, y) &&

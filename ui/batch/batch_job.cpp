@@ -4,9 +4,9 @@
 #include "ui/batch/batch_rows.h"
 #include "ui/batch/batch_text.h"
 
-BatchJob PrepareBatchJob(const wxString& textPath, const wxString& folder) {
+BatchJob PrepareBatchJob(const wxString& textPath, const wxString& folder, AudioFormat format) {
     BatchJob job;
-    job.output = BatchOutputPath(folder, textPath);
+    job.output = BatchOutputPath(folder, textPath, format);
     job.text = ReadBatchText(textPath);
     // "talk.aiff" chosen as a text file would become talk.aiff itself: never spoken over.
     if (IsSameFile(std::string(textPath.fn_str()), std::string(job.output.fn_str())))

@@ -14,9 +14,10 @@ struct BatchJob {
     OutputStamp before;
 };
 
-/// Reads the row's text file and names its output in `folder`; no text when the output would
-/// be the text file itself.
-BatchJob PrepareBatchJob(const wxString& textPath, const wxString& folder);
+/// Reads the row's file and names its output in `folder`, in `format`; no text when the output
+/// would be the file itself.
+BatchJob PrepareBatchJob(const wxString& textPath, const wxString& folder,
+                         AudioFormat format = AudioFormat::Aiff);
 
 /// After the channel reports the end of the file, and whether it reported it complete: the
 /// status the row now shows. A row whose text could not be read, or whose audio file was not

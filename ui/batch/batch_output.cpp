@@ -8,8 +8,11 @@
 
 #include <wx/filename.h>
 
-wxString BatchOutputPath(const wxString& folder, const wxString& textPath) {
-    return folder + "/" + wxFileName(textPath).GetName() + ".aiff";
+#include "platform/audio_file.h"
+
+wxString BatchOutputPath(const wxString& folder, const wxString& textPath, AudioFormat format) {
+    return folder + "/" + wxFileName(textPath).GetName() + "." +
+           wxString::FromUTF8(AudioFormatExtension(format));
 }
 
 OutputStamp StampOf(const wxString& path) {
@@ -78,6 +81,9 @@ bool OutputWasWritten(const wxString& path, const OutputStamp& before) {
     const OutputStamp now = StampOf(path);
     if (!now.exists) return false;
     if (before.exists && now == before) return false;
+    AudioFormat format = AudioFormat::Aiff;
+    if (AudioFormatForPath(path.utf8_string(), &format) && format != AudioFormat::Aiff)
+        return IsReadableAudioFile(std::string(path.fn_str()));
     return IsCompleteAiff(path);
 }
 

@@ -6,9 +6,12 @@
 
 #include <wx/string.h>
 
+#include "platform/audio_format.h"
+
 /// The audio file a text file becomes: the folder, a slash, the file's name without its last
-/// extension (a.b.txt gives a.b) and ".aiff".
-wxString BatchOutputPath(const wxString& folder, const wxString& textPath);
+/// extension (a.b.txt gives a.b) and the format's extension (".aiff", ".mp3" ...).
+wxString BatchOutputPath(const wxString& folder, const wxString& textPath,
+                         AudioFormat format = AudioFormat::Aiff);
 
 /// What stood at an output path before it was written, so that afterwards a file written by
 /// this run can be told from one left by an earlier run.
@@ -33,8 +36,9 @@ OutputStamp StampOf(const wxString& path);
 /// chunk holds every frame the header counts.
 bool IsCompleteAiff(const wxString& path);
 
-/// The output was written by this run: a complete AIFF that was not there before, or that has
-/// been replaced since `before` was taken.
+/// The output was written by this run: a complete audio file (AIFF checked against its header,
+/// other formats opened by the audio reader) that was not there before, or that has been
+/// replaced since `before` was taken.
 bool OutputWasWritten(const wxString& path, const OutputStamp& before);
 
 /// Removes what a failed write left at the path, but never a file that stood there untouched.

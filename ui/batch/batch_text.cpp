@@ -1,5 +1,6 @@
 #include "ui/batch/batch_text.h"
 
+#include "documents/document_import.h"
 #include "settings/atomic_file.h"
 #include "ui/main/text_file.h"
 
@@ -11,6 +12,15 @@ wxString DecodeBatchText(const std::string& bytes) {
 }
 
 std::optional<wxString> ReadBatchText(const wxString& path) {
+    if (path.empty()) return std::nullopt;
+    const DocumentKind kind = DetectDocumentKind(NativePath(path));
+    if (kind != DocumentKind::Text) {
+        ImportOptions options;
+        options.decode = DecodeTextBytes;
+        const ImportResult imported = ImportDocument(NativePath(path), kind, options);
+        if (imported.status != ImportStatus::Ok) return std::nullopt;
+        return wxString::FromUTF8(imported.text);
+    }
     std::string bytes;
     if (path.empty() || !ReadWholeFile(NativePath(path), bytes)) return std::nullopt;
     return wxString::FromUTF8(NormalizeLineEnds(DecodeBatchText(bytes).utf8_string()));

@@ -10,7 +10,8 @@
 /// (UTF-8, any byte outside a UTF-8 sequence as Windows-1252). The mark is not part of the text.
 wxString DecodeBatchText(const std::string& bytes);
 
-/// The text a batch row speaks: the file decoded and each of its lines followed by a line feed
-/// (the editor's line-end rule); nothing
-/// when the file cannot be read (missing, a folder, no permission).
+/// The text a batch row speaks: a document of another kind (PDF, EPUB ...) through its
+/// importer, a text file decoded and each of its lines followed by a line feed (the editor's
+/// line-end rule); nothing when the file cannot be read (missing, a folder, no permission,
+/// a damaged or protected document).
 std::optional<wxString> ReadBatchText(const wxString& path);

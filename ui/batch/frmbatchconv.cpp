@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -16,10 +17,13 @@
 #include <wx/textctrl.h>
 
 #include "app/globals.h"
+#include "documents/document_import.h"
+#include "platform/audio_format.h"
 #include "platform/media_library.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/batch/batch_rows.h"
+#include "ui/main/audio_export_options.h"
 #include "ui/common/message_caption.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
@@ -31,6 +35,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(frmbatchconv, wxFrame);
 wxBEGIN_EVENT_TABLE(frmbatchconv, wxFrame)
     EVT_BUTTON(ID_BTN_OPEN, frmbatchconv::OnBtnOpenClick)
     EVT_BUTTON(ID_BTN_SAVETO, frmbatchconv::OnBtnSaveToClick)
+    EVT_CHOICE(ID_CHOICE_FORMAT, frmbatchconv::OnChoiceFormatSelected)
     EVT_BUTTON(ID_BTN_START, frmbatchconv::OnBtnStartClick)
     EVT_VOX(frmbatchconv::VoxEventProgress)
     EVT_CLOSE(frmbatchconv::OnCloseWindow)
@@ -72,6 +77,7 @@ void frmbatchconv::Init() {
     gridFiles = nullptr;
     txtPath = nullptr;
     btnSaveTo = nullptr;
+    choiceFormat = nullptr;
     gaugeProgress = nullptr;
     btnStart = nullptr;
     currow = 0;
@@ -117,6 +123,10 @@ void frmbatchconv::CreateControls() {
     pathRow->Add(txtPath, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     btnSaveTo = new wxButton(this, ID_BTN_SAVETO, _("Save To"));
     pathRow->Add(btnSaveTo, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    choiceFormat = new wxChoice(this, ID_CHOICE_FORMAT);
+    for (AudioFormat format : AudioFormats())
+        choiceFormat->Append(wxString::FromUTF8(AudioFormatExtension(format)).Upper());
+    pathRow->Add(choiceFormat, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* startRow = new wxBoxSizer(wxHORIZONTAL);
     top->Add(startRow, 0, wxGROW, 0);
@@ -135,6 +145,9 @@ void frmbatchconv::CreateControls() {
 
 void frmbatchconv::formload() {
     gridFiles->EnableEditing(false);
+    const auto& formats = AudioFormats();
+    choiceFormat->SetSelection(static_cast<int>(
+        std::find(formats.begin(), formats.end(), LastAudioFormat()) - formats.begin()));
     m_run.Reset(gridFiles->GetNumberRows());
     clsvoice.Stop();
     clsvoice.SetVoice(g_readerindex);
@@ -145,7 +158,8 @@ wxBitmapBundle frmbatchconv::GetBitmapResource(const wxString& name) {
 }
 
 bool frmbatchconv::ChooseFiles(wxArrayString& paths, wxArrayString& names) {
-    wxFileDialog dialog(this, _("Open Text Files"), wxEmptyString, wxEmptyString, "Text File|*.txt",
+    wxFileDialog dialog(this, _("Open Text Files"), wxEmptyString, wxEmptyString,
+                        wxString::FromUTF8(OpenDocumentWildcard()),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
     if (dialog.ShowModal() != wxID_OK) return false;
     dialog.GetPaths(paths);
@@ -220,6 +234,19 @@ void frmbatchconv::OnBtnSaveToClick(wxCommandEvent&) {
     if (dialog.ShowModal() == wxID_OK) txtPath->SetValue(dialog.GetPath());
 }
 
+void frmbatchconv::OnChoiceFormatSelected(wxCommandEvent& event) {
+    const int index = choiceFormat->GetSelection();
+    if (index >= 0 && size_t(index) < AudioFormats().size())
+        RememberAudioFormat(AudioFormats()[size_t(index)]);
+    event.Skip();
+}
+
+AudioFormat frmbatchconv::ChosenFormat() const {
+    const int index = choiceFormat->GetSelection();
+    return index >= 0 && size_t(index) < AudioFormats().size() ? AudioFormats()[size_t(index)]
+                                                               : AudioFormat::Aiff;
+}
+
 void frmbatchconv::OnBtnStartClick(wxCommandEvent&) {
     if (!HasBatchFiles(*gridFiles->GetTable())) return;
     if (txtPath->GetValue().empty()) return;
@@ -243,13 +270,14 @@ void frmbatchconv::ShowProgress() {
 void frmbatchconv::ConvertFromCurrentRow() {
     m_running = false;
     while (currow < gridFiles->GetNumberRows()) {
-        m_job = PrepareBatchJob(gridFiles->GetCellValue(currow, kColPath), txtPath->GetValue());
+        m_job = PrepareBatchJob(gridFiles->GetCellValue(currow, kColPath), txtPath->GetValue(),
+                                ChosenFormat());
         curoutput = m_job.output;
         m_run.Begin(currow);
         ShowProgress();
         if (m_job.text) {
             m_running = true;
-            clsvoice.Write(*m_job.text, curoutput, 0);
+            clsvoice.Write(*m_job.text, curoutput, SubtitleWriteFlags());
             return;
         }
         SetStatus(currow, kStatusFailed);

@@ -3,10 +3,12 @@
 #include <wx/bmpbndl.h>
 #include <wx/frame.h>
 
+#include "platform/audio_format.h"
 #include "ui/batch/batch_job.h"
 #include "ui/batch/batch_run.h"
 
 class wxButton;
+class wxChoice;
 class wxGauge;
 class wxGrid;
 class wxTextCtrl;
@@ -26,6 +28,7 @@ class frmbatchconv : public wxFrame {
         ID_BTN_SAVETO,
         ID_GAUGE,
         ID_BTN_START,
+        ID_CHOICE_FORMAT,
     };
 
     frmbatchconv();
@@ -46,6 +49,7 @@ class frmbatchconv : public wxFrame {
     void OnLeftDown_ID_PIC_ADDFILE(wxMouseEvent& event);
     void OnLeftDown_ID_PIC_DELFILE(wxMouseEvent& event);
     void OnBtnSaveToClick(wxCommandEvent& event);
+    void OnChoiceFormatSelected(wxCommandEvent& event);
     void OnBtnStartClick(wxCommandEvent& event);
     void VoxEventProgress(VoxEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
@@ -54,6 +58,8 @@ class frmbatchconv : public wxFrame {
     wxGrid* gridFiles;
     wxTextCtrl* txtPath;
     wxButton* btnSaveTo;
+    /// The audio format every row is written in, beside "Save To".
+    wxChoice* choiceFormat;
     wxGauge* gaugeProgress;
     wxButton* btnStart;
     /// Index of the row being converted.
@@ -68,6 +74,7 @@ class frmbatchconv : public wxFrame {
     /// failed on the way and announces the end when none is left.
     void ConvertFromCurrentRow();
     void SetStatus(int row, const wxString& status);
+    AudioFormat ChosenFormat() const;
     /// The gauge: rows before the one being converted, of all rows in the list.
     void ShowProgress();
 

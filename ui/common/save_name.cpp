@@ -4,8 +4,8 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
-bool ChooseSaveName(wxFileDialog& dialog, wxString (*withExtension)(const wxString&),
-                    wxString& path) {
+bool ChooseSaveName(wxFileDialog& dialog,
+                    const std::function<wxString(const wxString&)>& withExtension, wxString& path) {
     for (;;) {
         if (dialog.ShowModal() != wxID_OK) return false;
         wxString chosen = dialog.GetPath();

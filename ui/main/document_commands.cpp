@@ -9,6 +9,8 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "documents/document_import.h"
+#include "ui/main/document_open.h"
 #include "settings/atomic_file.h"
 #include "ui/common/message_caption.h"
 #include "ui/common/save_name.h"
@@ -36,9 +38,12 @@ SaveAnswer AskToSaveChanges(wxWindow* parent) {
 
 // The save dialog; on confirmation `path` receives the name with the extension rule applied.
 bool AskSavePath(wxWindow* parent, wxString& path) {
-    wxFileDialog dialog(parent, _("Choose a file name"), wxEmptyString, wxEmptyString,
+    // An imported document suggests its own folder and name with ".txt".
+    wxFileDialog dialog(parent, _("Choose a file name"), SuggestedSaveFolder(), SuggestedSaveName(),
                         kTextWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    return ChooseSaveName(dialog, &WithTextExtension, path);
+    if (!ChooseSaveName(dialog, &WithTextExtension, path)) return false;
+    SetSuggestedSaveName(wxEmptyString, wxEmptyString);
+    return true;
 }
 
 enum class SaveResult { Saved, NotAsked, Failed };
@@ -140,35 +145,36 @@ void OnNewCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
     if (!editor || !ResolveUnsavedChanges(parent, editor, untitled)) return;
     SetDocumentText(editor, std::string());
     untitled = true;
+    SetSuggestedSaveName(wxEmptyString, wxEmptyString);
     editor->SetDocModified(false);
 }
 
 void OnOpenCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
     if (!editor || !ResolveUnsavedChanges(parent, editor, untitled)) return;
-    wxFileDialog dialog(parent, _("Choose a file"), wxEmptyString, wxEmptyString, kTextWildcard,
+    wxFileDialog dialog(parent, _("Choose a file"), wxEmptyString, wxEmptyString,
+                        wxString::FromUTF8(OpenDocumentWildcard()),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return;
-    const wxString path = dialog.GetPath();
-    std::string text;
-    int error = 0;
-    bool ok;
+    OpenFileIntoEditor(parent, editor, untitled, dialog.GetPath());
+}
+
+void OpenFileIntoEditor(wxWindow* parent, EditorBox* editor, bool& untitled, const wxString& path) {
+    const OpenedText opened = ReadFileForEditor(parent, path);
+    // The editor addresses its text with int byte positions.
+    if (!opened.ok || opened.text.size() > static_cast<size_t>(INT_MAX)) return;
     {
         wxBusyCursor busy;
-        ok = ReadTextDocument(path, text, &error);
-        // The editor addresses its text with int byte positions.
-        if (ok && text.size() > static_cast<size_t>(INT_MAX)) {
-            ok = false;
-            error = EFBIG;
-        }
-        if (ok) SetDocumentText(editor, text);
+        SetDocumentText(editor, opened.text);
     }
-    if (!ok) {
-        wxMessageBox(wxString::Format(_("Could not open \"%s\": %s."), path,
-                                      wxString::FromUTF8(DescribeFileError(error, false))),
-                     MessageCaption(), wxOK | wxICON_ERROR, parent);
-        return;
+    if (opened.suggestedName.empty()) {
+        opentxtfilename = path;
+        SetSuggestedSaveName(wxEmptyString, wxEmptyString);
+    } else {
+        // Text taken out of another kind of document is new text: Save asks for a name and
+        // can never write over the document it came from.
+        untitled = true;
+        SetSuggestedSaveName(wxFileName(path).GetPath(), opened.suggestedName);
     }
-    opentxtfilename = path;
     editor->SetDocModified(false);
 }
 

@@ -8,6 +8,9 @@ class EditorBox;
 /// has been chosen through a save dialog since the last New.
 void OnNewCommand(wxWindow* parent, EditorBox* editor, bool& untitled);
 void OnOpenCommand(wxWindow* parent, EditorBox* editor, bool& untitled);
+/// Open without its dialog (a file named on the command line): text files keep their name,
+/// other documents open as untitled text with a suggested name.
+void OpenFileIntoEditor(wxWindow* parent, EditorBox* editor, bool& untitled, const wxString& path);
 void OnSaveCommand(wxWindow* parent, EditorBox* editor, bool& untitled);
 void OnSaveAsCommand(wxWindow* parent, EditorBox* editor, bool& untitled);
 

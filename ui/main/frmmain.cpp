@@ -593,6 +593,9 @@ void frmmain::OnNewClick(wxCommandEvent&) {
 void frmmain::OnOpenClick(wxCommandEvent&) {
     OnOpenCommand(this, editor, untitled);
 }
+void frmmain::OpenDocumentFile(const wxString& path) {
+    OpenFileIntoEditor(this, editor, untitled, path);
+}
 void frmmain::OnSaveClick(wxCommandEvent&) {
     OnSaveCommand(this, editor, untitled);
 }

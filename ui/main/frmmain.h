@@ -74,6 +74,11 @@ class frmmain : public wxFrame {
     /// A picture named in the layout, read from the program folder; null for any other name.
     wxBitmapBundle GetBitmapResource(const wxString& name);
     static bool ShowToolTips() { return true; }
+    /// After an export: a desktop notification of where the file is and how long it plays, or
+    /// the status line when no notification service runs.
+    void AnnounceExport();
+    /// Opens a file named on the command line as File > Open would, without its dialog.
+    void OpenDocumentFile(const wxString& path);
 
     // Reading.
     void ChangeStatSpeaked();

@@ -13,9 +13,11 @@
 #include <wx/stattext.h>
 
 #include "app/globals.h"
+#include "platform/desktop_notifier.h"
 #include "platform/media_library.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
+#include "ui/main/audio_export_options.h"
 #include "ui/common/save_name.h"
 #include "ui/common/modal_watch.h"
 #include "ui/common/message_caption.h"
@@ -25,6 +27,7 @@
 #include "ui/main/frmfind.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/reading_text.h"
+#include "ui/main/text_file.h"
 #include "ui/mini/frmmini.h"
 
 namespace {
@@ -145,9 +148,18 @@ void frmmain::OnStopClick() {
 
 void frmmain::OnMp3Click() {
     wxFileDialog dialog(this, _("Choose a file"), wxEmptyString, wxEmptyString,
-                        _("AIFF Audio File|*.aiff"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+                        wxString::FromUTF8(AudioSaveWildcard()), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    const auto& formats = AudioFormats();
+    const auto last = std::find(formats.begin(), formats.end(), LastAudioFormat());
+    dialog.SetFilterIndex(static_cast<int>(last - formats.begin()));
+    AudioFormat format = AudioFormat::Aiff;
+    // The format follows a typed extension that names one, else the chosen filter.
+    const auto withExtension = [&dialog, &format](const wxString& typed) {
+        return ExportPathFor(typed, dialog.GetFilterIndex(), &format);
+    };
     wxString path;
-    if (!ChooseSaveName(dialog, &WithAiffExtension, path)) return;
+    if (!ChooseSaveName(dialog, withExtension, path)) return;
+    RememberAudioFormat(format);
 
     ReadingChoice choice = ChooseFromEditor(editor);
     readbase = choice.base;
@@ -159,7 +171,17 @@ void frmmain::OnMp3Click() {
     clsvoice.SetRate(g_speed);
     exportpath = path;
     isexporting = true;
-    clsvoice.Write(InitReading(choice.text), path, 0);
+    clsvoice.Write(InitReading(choice.text), path, SubtitleWriteFlags());
+}
+
+void frmmain::AnnounceExport() {
+    const std::string path = NativePath(exportpath);
+    if (!wxFileName::FileExists(exportpath)) return;
+    const double seconds = AudioFileSeconds(path);
+    if (NotifyExportFinished(path, seconds)) return;
+    // No notification service: the window's status line says it instead.
+    if (!GetStatusBar()) CreateStatusBar(1);
+    SetStatusText(wxString::FromUTF8(ExportFinishedMessage(exportpath.utf8_string(), seconds)));
 }
 
 void frmmain::wordhl(long start, long end) {
@@ -216,12 +238,14 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             isexporting = false;
             // Only a file this export wrote goes to the music library; a failed one left the
             // old file at that path, which is not this export's to tag, link or play.
-            if (written.complete)
+            if (written.complete) {
                 HandOffToMusicLibrary(std::string(exportpath.utf8_str()), /*play=*/true);
-            else
+                AnnounceExport();
+            } else {
                 wxMessageBox(wxString::Format(_("The audio file %s could not be saved: %s."),
                                               exportpath, written.error),
                              MessageCaption(), wxOK | wxICON_ERROR, this);
+            }
             break;
         }
         // Hotkeys that start something wait for no dialog and take no channel from an export.

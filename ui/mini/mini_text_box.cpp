@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
+#include "ui/main/rtl_words.h"
+
 namespace {
 
 constexpr int kWhiteStyle = 0;
 constexpr int kSpokenStyle = 1;
+// The same colours on the words of right-to-left scripts: a change of style makes the control
+// draw each such word on its own, where it measures it, instead of reordering it among its
+// neighbours.
+constexpr int kWhiteRightToLeftStyle = 2;
+constexpr int kSpokenRightToLeftStyle = 3;
 constexpr int kWordIndicator = 8;
 
 int Utf8Length(wxUniChar c) {
@@ -31,6 +38,8 @@ MiniTextBox::MiniTextBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     StyleClearAll();
     StyleSetForeground(kSpokenStyle, kSpokenColour);
     StyleSetBackground(kSpokenStyle, kBackColour);
+    StyleSetForeground(kSpokenRightToLeftStyle, kSpokenColour);
+    StyleSetBackground(kSpokenRightToLeftStyle, kBackColour);
     SetBackgroundColour(kBackColour);
     SetForegroundColour(kTextColour);
     for (int m = 0; m < 5; ++m) SetMarginWidth(m, 0);
@@ -68,6 +77,7 @@ void MiniTextBox::ShowText(const wxString& text) {
     SetText(text);
     EmptyUndoBuffer();
     SetReadOnly(true);
+    m_rightToLeft = RightToLeftWords(GetCharacterPointer(), static_cast<size_t>(GetLength()));
     PaintAllWhite();
 }
 
@@ -77,14 +87,23 @@ wxString MiniTextBox::CharRange(long from, long to) const {
 
 void MiniTextBox::PaintSpoken(long from, long to) {
     const int a = BytePos(from), b = BytePos(to);
-    if (b <= a) return;
-    StartStyling(a);
-    SetStyling(b - a, kSpokenStyle);
+    StyleBytes(a, b, true);
 }
 
 void MiniTextBox::PaintAllWhite() {
-    StartStyling(0);
-    SetStyling(GetLength(), kWhiteStyle);
+    StyleBytes(0, GetLength(), false);
+}
+
+void MiniTextBox::StyleBytes(int from, int to, bool spoken) {
+    if (to <= from) return;
+    StartStyling(from);
+    SetStyling(to - from, spoken ? kSpokenStyle : kWhiteStyle);
+    for (const ByteRun& word : m_rightToLeft) {
+        const int a = std::max(word.from, from), b = std::min(word.to, to);
+        if (b <= a) continue;
+        StartStyling(a);
+        SetStyling(b - a, spoken ? kSpokenRightToLeftStyle : kWhiteRightToLeftStyle);
+    }
 }
 
 void MiniTextBox::MarkWord(long from, long to) {
@@ -104,7 +123,8 @@ void MiniTextBox::ClearWordMark() {
 
 bool MiniTextBox::IsSpokenAt(long pos) const {
     if (pos < 0 || pos >= CharCount()) return false;
-    return GetStyleAt(BytePos(pos)) == kSpokenStyle;
+    const int style = GetStyleAt(BytePos(pos));
+    return style == kSpokenStyle || style == kSpokenRightToLeftStyle;
 }
 
 bool MiniTextBox::IsMarkedAt(long pos) const {

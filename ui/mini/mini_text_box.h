@@ -4,6 +4,8 @@
 
 #include <wx/stc/stc.h>
 
+#include "ui/main/rtl_words.h"
+
 /// The MiniBoard's text: read-only, white on dark blue, spoken to in character offsets.
 /// The current word is shown by a marker, never by a selection: on X11 a selection of ours
 /// would claim PRIMARY and the selection watcher would read our own word back.
@@ -37,9 +39,11 @@ class MiniTextBox : public wxStyledTextCtrl {
 
   private:
     int BytePos(long chars) const;
+    void StyleBytes(int from, int to, bool spoken);
     long Clamp(long chars) const;
 
-    std::vector<int> m_bytes{0};  // UTF-8 byte offset of every character, and of the end
+    std::vector<int> m_bytes{0};         // UTF-8 byte offset of every character, and of the end
+    std::vector<ByteRun> m_rightToLeft;  // words of right-to-left scripts, in bytes
     long m_markFrom = 0;
     long m_markTo = 0;
 };

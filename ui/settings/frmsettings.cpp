@@ -18,6 +18,7 @@
 #include "settings/reading_switches.h"
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
+#include "ui/main/audio_export_options.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
 
@@ -46,6 +47,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(frmsettings, wxDialog);
 wxBEGIN_EVENT_TABLE(frmsettings, wxDialog)
     EVT_CHOICE(ID_CHOICE_SPEAKER, frmsettings::OnChoiceSpeakerSelected)
     EVT_COMMAND_SCROLL(ID_SBAR_SPEED, frmsettings::OnSbarSpeedScroll)
+    EVT_CHOICE(ID_CHOICE_SUBTITLES, frmsettings::OnChoiceSubtitlesSelected)
     EVT_BUTTON(ID_BUTTON_CHANGEFONT, frmsettings::OnButtonChangeFontClick)
     EVT_CHECKBOX(ID_CHECK_PRONUNCIATIONS, frmsettings::OnCheckReadingSwitchClick)
     EVT_CHECKBOX(ID_CHECK_TAGS, frmsettings::OnCheckReadingSwitchClick)
@@ -83,6 +85,7 @@ bool frmsettings::Create(wxWindow* parent, wxWindowID id, const wxString& captio
 void frmsettings::Init() {
     m_pageGeneral = nullptr;
     m_choiceSpeaker = nullptr;
+    m_choiceSubtitles = nullptr;
     m_labelSpeed = nullptr;
     m_sbarSpeed = nullptr;
     m_checkPronunciations = nullptr;
@@ -141,6 +144,14 @@ void frmsettings::CreateControls() {
     m_checkTags =
         new wxCheckBox(generalParent, ID_CHECK_TAGS, _("Obey speaker, silence and speed tags"));
     generalBox->Add(m_checkTags, 0, wxALIGN_LEFT | wxALL, 5);
+    row = NewRow(generalBox);
+    row->Add(new wxStaticText(generalParent, wxID_STATIC, _("Subtitles with audio files:")), 0,
+             wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    const wxString subtitleKinds[] = {_("None"), _("SRT (a cue per sentence)"),
+                                      _("LRC (word times)")};
+    m_choiceSubtitles = new wxChoice(generalParent, ID_CHOICE_SUBTITLES, wxDefaultPosition,
+                                     wxDefaultSize, 3, subtitleKinds);
+    row->Add(m_choiceSubtitles, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     notebook->AddPage(m_pageGeneral, _("General"));
 
     // Font
@@ -215,6 +226,8 @@ void frmsettings::formload() {
 
     m_checkPronunciations->SetValue(ReadUsePronunciationList());
     m_checkTags->SetValue(ReadObeyTags());
+    const wxString subtitles = SubtitleSetting();
+    m_choiceSubtitles->SetSelection(subtitles == "srt" ? 1 : subtitles == "lrc" ? 2 : 0);
 
     ShowFont();
 
@@ -262,6 +275,13 @@ void frmsettings::OnSbarSpeedScroll(wxScrollEvent& event) {
     m_labelSpeed->SetLabel(wxString::Format("%d", g_speed));
     if (auto* mainSpeed = MainWindowControl<wxScrollBar>(kMainSpeedBarId))
         mainSpeed->SetThumbPosition(g_speed + 10);
+    event.Skip();
+}
+
+void frmsettings::OnChoiceSubtitlesSelected(wxCommandEvent& event) {
+    const char* kinds[] = {"none", "srt", "lrc"};
+    const int index = m_choiceSubtitles->GetSelection();
+    if (index >= 0 && index < 3) SetSubtitleSetting(kinds[index]);
     event.Skip();
 }
 

@@ -31,6 +31,7 @@ class frmsettings : public wxDialog {
         ID_NOTEBOOK = ID_CHOICE_HK_KEY + 6,
         ID_CHECK_PRONUNCIATIONS,
         ID_CHECK_TAGS,
+        ID_CHOICE_SUBTITLES,
     };
 
     frmsettings();
@@ -54,12 +55,14 @@ class frmsettings : public wxDialog {
 
     void OnChoiceSpeakerSelected(wxCommandEvent& event);
     void OnSbarSpeedScroll(wxScrollEvent& event);
+    void OnChoiceSubtitlesSelected(wxCommandEvent& event);
     void OnButtonChangeFontClick(wxCommandEvent& event);
     void OnCheckReadingSwitchClick(wxCommandEvent& event);
     void OnDestroy(wxWindowDestroyEvent& event);
 
     wxPanel* m_pageGeneral;
     wxChoice* m_choiceSpeaker;
+    wxChoice* m_choiceSubtitles;
     wxStaticText* m_labelSpeed;
     wxScrollBar* m_sbarSpeed;
     wxCheckBox* m_checkPronunciations;

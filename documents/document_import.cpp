@@ -1,0 +1,213 @@
+#include "documents/document_import.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "documents/importers.h"
+#include "documents/zip_archive.h"
+
+namespace {
+
+struct KindInfo {
+    DocumentKind kind;
+    const char* name;    // in messages
+    const char* filter;  // in the Open dialog
+    std::vector<std::string> extensions;
+};
+
+const std::vector<KindInfo>& Kinds() {
+    static const std::vector<KindInfo> kinds = {
+        {DocumentKind::Pdf, "PDF document", "PDF Document", {"pdf"}},
+        {DocumentKind::Epub, "EPUB book", "EPUB Book", {"epub"}},
+        {DocumentKind::Html, "web page", "Web Page", {"html", "htm", "xhtml"}},
+        {DocumentKind::Odt, "OpenDocument text", "OpenDocument Text", {"odt"}},
+        {DocumentKind::Docx, "Word document", "Word Document", {"docx"}},
+        {DocumentKind::Markdown, "Markdown text", "Markdown Text", {"md", "markdown"}},
+        {DocumentKind::Text, "text file", "Text File", {"txt"}},
+    };
+    return kinds;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "*.pdf" becomes "*.[pP][dD][fF]": the desktop's file chooser compares patterns case by case.
+std::string AnyCasePattern(const std::string& extension) {
+    std::string out = "*.";
+    for (char c : extension) {
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            out += '[';
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            out += ']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Patterns(const KindInfo& k) {
+    std::string out;
+    for (const std::string& e : k.extensions) out += (out.empty() ? "" : ";") + AnyCasePattern(e);
+    return out;
+}
+
+bool StartsWithNoCase(const std::string& s, size_t at, const char* prefix) {
+    const size_t n = std::char_traits<char>::length(prefix);
+    if (s.size() < at + n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[at + i])) != prefix[i]) return false;
+    return true;
+}
+
+bool LooksLikeHtml(const std::string& head) {
+    size_t i = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (i < head.size() && std::isspace(static_cast<unsigned char>(head[i]))) ++i;
+    if (StartsWithNoCase(head, i, "<!doctype html") || StartsWithNoCase(head, i, "<html"))
+        return true;
+    // An XHTML page begins with an XML declaration and names its html element soon after.
+    return StartsWithNoCase(head, i, "<?xml") && Lower(head).find("<html") != std::string::npos;
+}
+
+DocumentKind ZipKind(const std::string& path, DocumentKind byName) {
+    std::unique_ptr<ZipArchive> zip;
+    if (ZipArchive::Open(path, zip) != ImportStatus::Ok) return byName;
+    std::string mimetype;
+    if (zip->Has("mimetype") && zip->Read("mimetype", mimetype, 256) == ImportStatus::Ok) {
+        while (!mimetype.empty() && std::isspace(static_cast<unsigned char>(mimetype.back())))
+            mimetype.pop_back();
+        if (mimetype == "application/epub+zip") return DocumentKind::Epub;
+        if (mimetype == "application/vnd.oasis.opendocument.text") return DocumentKind::Odt;
+    }
+    if (zip->Has("word/document.xml")) return DocumentKind::Docx;
+    if (zip->Has("META-INF/container.xml")) return DocumentKind::Epub;
+    if (zip->Has("content.xml") && zip->Has("META-INF/manifest.xml")) return DocumentKind::Odt;
+    return byName;
+}
+
+ImportResult Failed(ImportStatus status) {
+    ImportResult r;
+    r.status = status;
+    return r;
+}
+
+}  // namespace
+
+DocumentKind KindForExtension(const std::string& path) {
+    const std::string name = BaseName(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return DocumentKind::Text;
+    const std::string ext = Lower(name.substr(dot + 1));
+    for (const KindInfo& k : Kinds())
+        if (std::find(k.extensions.begin(), k.extensions.end(), ext) != k.extensions.end())
+            return k.kind;
+    return DocumentKind::Text;
+}
+
+DocumentKind DetectDocumentKind(const std::string& path) {
+    const DocumentKind byName = KindForExtension(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return byName;
+    std::string head(1024, '\0');
+    in.read(&head[0], static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    // Readers accept a PDF header anywhere in the first kilobyte.
+    if (head.find("%PDF-") != std::string::npos) return DocumentKind::Pdf;
+    if (head.compare(0, 4, "PK\x03\x04") == 0) return ZipKind(path, byName);
+    if (LooksLikeHtml(head)) return DocumentKind::Html;
+    return byName;
+}
+
+ImportResult ImportDocument(const std::string& path, DocumentKind kind,
+                            const ImportOptions& options) {
+    switch (kind) {
+        case DocumentKind::Pdf:
+            return ImportPdf(path, options.progress);
+        case DocumentKind::Epub:
+            return ImportEpub(path, options);
+        case DocumentKind::Odt:
+            return ImportOdt(path, options.progress);
+        case DocumentKind::Docx:
+            return ImportDocx(path, options.progress);
+        case DocumentKind::Html:
+        case DocumentKind::Markdown: {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) return Failed(ImportStatus::Unreadable);
+            const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+            if (in.bad()) return Failed(ImportStatus::Unreadable);
+            return ImportDocumentBytes(bytes, kind, options);
+        }
+        case DocumentKind::Text:
+            break;
+    }
+    return Failed(ImportStatus::Unreadable);
+}
+
+ImportResult ImportDocumentBytes(const std::string& bytes, DocumentKind kind,
+                                 const ImportOptions& options) {
+    if (bytes.size() > kMaxDocumentText) return Failed(ImportStatus::TooLarge);
+    const std::string utf8 = options.decode ? options.decode(bytes) : bytes;
+    if (kind == DocumentKind::Html) return ImportHtml(utf8);
+    if (kind == DocumentKind::Markdown) return ImportMarkdown(utf8);
+    return Failed(ImportStatus::Unreadable);
+}
+
+std::string KindName(DocumentKind kind) {
+    for (const KindInfo& k : Kinds())
+        if (k.kind == kind) return k.name;
+    return "document";
+}
+
+std::string ImportFailureMessage(ImportStatus status, const std::string& name) {
+    const std::string quoted = "\"" + name + "\"";
+    switch (status) {
+        case ImportStatus::Ok:
+        case ImportStatus::Cancelled:
+            return std::string();
+        case ImportStatus::Unreadable:
+            return quoted + " cannot be read.";
+        case ImportStatus::Damaged:
+            return quoted +
+                   " cannot be opened: the document is damaged or not of the kind its "
+                   "name says.";
+        case ImportStatus::Encrypted:
+            return quoted +
+                   " cannot be opened: the document is protected by a password or "
+                   "encryption.";
+        case ImportStatus::TooLarge:
+            return quoted + " cannot be opened: its text is too large.";
+    }
+    return std::string();
+}
+
+std::string OpenDocumentWildcard() {
+    std::string all;
+    for (const KindInfo& k : Kinds()) all += (all.empty() ? "" : ";") + Patterns(k);
+    std::string out = "All supported documents|" + all;
+    for (const KindInfo& k : Kinds())
+        if (k.kind != DocumentKind::Text) out += std::string("|") + k.filter + "|" + Patterns(k);
+    out += "|Text File|" + AnyCasePattern("txt");
+    out += "|All files|*";
+    return out;
+}
+
+std::string SuggestedTextName(const std::string& documentPath) {
+    std::string name = BaseName(documentPath);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return name + ".txt";
+}

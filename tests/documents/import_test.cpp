@@ -1,0 +1,410 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "documents/document_import.h"
+#include "documents/text_builder.h"
+#include "documents/zip_archive.h"
+#include "tests/documents/document_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+ImportResult Import(const std::string& path) {
+    return ImportDocument(path, DetectDocumentKind(path));
+}
+
+}  // namespace
+
+TEST(TextBuilder, CollapsesSpaceAndKeepsOneEmptyLineBetweenParagraphs) {
+    TextBuilder b;
+    b.ParagraphBreak();  // nothing before: no empty line at the top
+    b.Flow("  Title \n  here ");
+    b.ParagraphBreak();
+    b.ParagraphBreak();
+    b.Flow("one");
+    b.LineBreak();
+    b.Flow("two");
+    b.CellSeparator();
+    b.Flow(" three");
+    b.Literal("  kept  spaces\nnext");
+    b.ParagraphBreak();
+    EXPECT_EQ(b.Finish(), "Title here\n\none\ntwo\tthree  kept  spaces\nnext\n");
+}
+
+TEST(HtmlImport, KeepsBlocksDecodesEntitiesAndDropsScriptsStylesAndHead) {
+    const std::string html =
+        "<!DOCTYPE html><html><head><title>Not read</title><style>p { color: red }</style>"
+        "<script>var x = 'no';</script></head><body>"
+        "<h1>Caf&eacute; &amp; Cr&egrave;me</h1>"
+        "<p>First   paragraph,\n  wrapped &lt;here&gt;.</p>"
+        "<script type=\"text/javascript\">document.write('hidden')</script>"
+        "<p>Second&nbsp;one &#8212; dash.<br>After break</p>"
+        "<ul><li>apple</li><li>pear</li></ul>"
+        "<table><tr><td>a1</td><td>b1</td></tr><tr><th>a2</th><td>b2</td></tr></table>"
+        "<pre>  code  line\n    indented</pre>"
+        "<!-- comment --><noscript>enable scripts</noscript><div>end</div></body></html>";
+    const ImportResult r = ImportDocumentBytes(html, DocumentKind::Html);
+    ASSERT_EQ(r.status, ImportStatus::Ok);
+    EXPECT_EQ(r.text,
+              "Caf\xC3\xA9 & Cr\xC3\xA8me\n\n"
+              "First paragraph, wrapped <here>.\n\n"
+              "Second\xC2\xA0one \xE2\x80\x94 dash.\nAfter break\n\n"
+              "apple\npear\n\n"
+              "a1\tb1\na2\tb2\n\n"
+              "  code  line\n    indented\n\n"
+              "end\n");
+}
+
+TEST(MarkdownImport, GivesPlainTextWithoutMarkupAndKeepsCodeBlockLines) {
+    const std::string md =
+        "# Getting *started*\n\n"
+        "Read the [manual](http://example.com/manual) and `run` it:\n\n"
+        "```sh\n$ make  all\n$ ./run --fast\n```\n\n"
+        "    indented code\n\n"
+        "- one **bold**\n- two\n\n"
+        "> quoted\n\n"
+        "<div>raw <b>html</b></div>\n\n"
+        "---\n"
+        "Last line  \nhard break\n";
+    const ImportResult r = ImportDocumentBytes(md, DocumentKind::Markdown);
+    ASSERT_EQ(r.status, ImportStatus::Ok);
+    EXPECT_EQ(r.text,
+              "Getting started\n\n"
+              "Read the manual and run it:\n\n"
+              "$ make  all\n$ ./run --fast\n\n"
+              "indented code\n\n"
+              "one bold\ntwo\n\n"
+              "quoted\n\n"
+              "raw html\n\n"
+              "Last line\nhard break\n");
+}
+
+TEST(PdfImport, ReadsPagesInOrderAndJoinsWordsHyphenatedAtLineEnds) {
+    TempDir dir;
+    const std::string pdf = dir.File("report.pdf");
+    WritePdf(pdf, {{"The first page tells of an exam-", "ple with a well-known end."},
+                   {"Second page, last line."}});
+    const ImportResult r = Import(pdf);
+    ASSERT_EQ(r.status, ImportStatus::Ok);
+    EXPECT_EQ(r.text,
+              "The first page tells of an example with a well-known end.\n\n"
+              "Second page, last line.\n");
+}
+
+TEST(PdfImport, ProgressCountsPagesAndFalseCancels) {
+    TempDir dir;
+    const std::string pdf = dir.File("three.pdf");
+    WritePdf(pdf, {{"one"}, {"two"}, {"three"}});
+    std::vector<std::pair<int, int>> seen;
+    ImportOptions options;
+    options.progress = [&](int done, int total) {
+        seen.emplace_back(done, total);
+        return true;
+    };
+    EXPECT_EQ(ImportDocument(pdf, DocumentKind::Pdf, options).status, ImportStatus::Ok);
+    const std::vector<std::pair<int, int>> expected = {{0, 3}, {1, 3}, {2, 3}, {3, 3}};
+    EXPECT_EQ(seen, expected);
+
+    options.progress = [](int done, int) { return done < 1; };
+    const ImportResult cancelled = ImportDocument(pdf, DocumentKind::Pdf, options);
+    EXPECT_EQ(cancelled.status, ImportStatus::Cancelled);
+    EXPECT_TRUE(cancelled.text.empty());
+}
+
+TEST(PdfImport, EncryptedAndDamagedFilesAreRefused) {
+    TempDir dir;
+    const std::string plain = dir.File("plain.pdf");
+    WritePdf(plain, {{"secret words"}});
+    const std::string locked = dir.File("locked.pdf");
+    const std::string command =
+        "qpdf --encrypt user-pw owner-pw 256 -- '" + plain + "' '" + locked + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "qpdf is installed by tools/install-deps";
+    EXPECT_EQ(Import(locked).status, ImportStatus::Encrypted);
+
+    const std::string bytes = ReadTextFile(plain);
+    struct Case {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"garbage.pdf", "%PDF-1.4\nthis is not a document\n"},
+        {"empty.pdf", ""},
+        {"cut.pdf", bytes.substr(0, 40)},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File(c.name);
+        WriteTextFile(path, c.content);
+        const ImportResult r = ImportDocument(path, DocumentKind::Pdf);
+        EXPECT_EQ(r.status, ImportStatus::Damaged) << c.name;
+        EXPECT_TRUE(r.text.empty()) << c.name;
+    }
+}
+
+TEST(EpubImport, FollowsTheSpineThroughTheContainerAndPackage) {
+    TempDir dir;
+    const std::string book = dir.File("book.epub");
+    WriteEpub(book, {"<h1>Chapter One</h1><p>It was a dark &amp; stormy night.</p>",
+                     "<h2>Chapter Two</h2><p>The end<script>alert(1)</script>.</p>"});
+    const ImportResult r = Import(book);
+    ASSERT_EQ(r.status, ImportStatus::Ok);
+    EXPECT_EQ(r.text,
+              "Chapter One\n\nIt was a dark & stormy night.\n\n"
+              "Chapter Two\n\nThe end.\n");
+}
+
+TEST(EpubImport, EncryptedChaptersAndPasswordsAreRefusedButObfuscatedFontsAreNot) {
+    TempDir dir;
+    auto encryption = [](const std::string& algorithm, const std::string& uri) {
+        return std::make_pair(
+            std::string("META-INF/encryption.xml"),
+            "<encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\" "
+            "xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData>"
+            "<enc:EncryptionMethod Algorithm=\"" +
+                algorithm + "\"/><enc:CipherData><enc:CipherReference URI=\"" + uri +
+                "\"/></enc:CipherData></enc:EncryptedData></encryption>");
+    };
+    const std::string drm = dir.File("drm.epub");
+    WriteEpub(drm, {"<p>one</p>"},
+              {encryption("http://www.w3.org/2001/04/xmlenc#aes128-cbc",
+                          "OEBPS/text/chapter%201.xhtml")});
+    EXPECT_EQ(Import(drm).status, ImportStatus::Encrypted);
+
+    const std::string fonts = dir.File("fonts.epub");
+    WriteEpub(fonts, {"<p>one</p>"},
+              {encryption("http://www.idpf.org/2008/embedding", "OEBPS/font.otf")});
+    const ImportResult r = Import(fonts);
+    EXPECT_EQ(r.status, ImportStatus::Ok);
+    EXPECT_EQ(r.text, "one\n");
+
+    const std::string password = dir.File("password.epub");
+    WriteZip(password,
+             {{"META-INF/container.xml",
+               "<container><rootfiles><rootfile full-path=\"a.opf\"/>"
+               "</rootfiles></container>"}},
+             "secret");
+    EXPECT_EQ(ImportDocument(password, DocumentKind::Epub).status, ImportStatus::Encrypted);
+}
+
+TEST(EpubImport, DamagedBooksAreRefused) {
+    TempDir dir;
+    const std::string good = dir.File("good.epub");
+    WriteEpub(good, {"<p>one</p>"});
+    const std::string bytes = ReadTextFile(good);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"not-a-zip", [](const std::string& p) { WriteTextFile(p, "just text"); }},
+        {"cut-short",
+         [&](const std::string& p) { WriteTextFile(p, bytes.substr(0, bytes.size() / 2)); }},
+        {"no-container",
+         [](const std::string& p) {
+             WriteZip(p, {{"mimetype", "application/epub+zip"}});
+         }},
+        {"bad-package-xml",
+         [](const std::string& p) {
+             WriteZip(p, {{"META-INF/container.xml",
+                           "<container><rootfiles><rootfile full-path=\"a.opf\"/></rootfiles>"
+                           "</container>"},
+                          {"a.opf", "<package><spine><itemref idref=\"x\"/>"}});
+         }},
+        {"spine-names-missing-file",
+         [](const std::string& p) {
+             WriteZip(p, {{"META-INF/container.xml",
+                           "<container><rootfiles><rootfile full-path=\"a.opf\"/></rootfiles>"
+                           "</container>"},
+                          {"a.opf",
+                           "<package><manifest><item id=\"x\" href=\"gone.xhtml\"/>"
+                           "</manifest><spine><itemref idref=\"x\"/></spine></package>"}});
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File(std::string(c.name) + ".epub");
+        c.make(path);
+        EXPECT_EQ(ImportDocument(path, DocumentKind::Epub).status, ImportStatus::Damaged) << c.name;
+    }
+}
+
+TEST(OdtImport, ReadsParagraphsHeadingsListsAndTablesAsLines) {
+    TempDir dir;
+    const std::string odt = dir.File("letter.odt");
+    WriteOdt(
+        odt,
+        "<text:sequence-decls><text:sequence-decl text:name=\"Table\"/></text:sequence-decls>"
+        "<text:h text:outline-level=\"1\">Dear  reader</text:h>"
+        "<text:p>Two<text:s text:c=\"2\"/>spaces, a<text:tab/>tab and<text:line-break/>a "
+        "break.<text:note><text:note-citation>1</text:note-citation><text:note-body>"
+        "<text:p>footnote</text:p></text:note-body></text:note></text:p>"
+        "<text:list><text:list-item><text:p>first</text:p></text:list-item>"
+        "<text:list-item><text:p>second</text:p></text:list-item></text:list>"
+        "<table:table><table:table-row><table:table-cell><text:p>a1</text:p></table:table-cell>"
+        "<table:table-cell><text:p>b1</text:p><text:p>more</text:p></table:table-cell>"
+        "</table:table-row><table:table-row><table:table-cell><text:p>a2</text:p>"
+        "</table:table-cell><table:table-cell/></table:table-row></table:table>"
+        "<text:p>Yours.</text:p>");
+    const ImportResult r = Import(odt);
+    ASSERT_EQ(r.status, ImportStatus::Ok);
+    EXPECT_EQ(r.text,
+              "Dear reader\n\nTwo  spaces, a\ttab and\na break.\n\n"
+              "first\nsecond\n\n"
+              "a1\tb1 more\na2\n\n"
+              "Yours.\n");
+}
+
+TEST(OdtImport, PasswordProtectedDocumentIsRefused) {
+    TempDir dir;
+    const std::string odt = dir.File("locked.odt");
+    WriteOdt(odt, "<text:p>hidden</text:p>",
+             "<manifest:encryption-data manifest:checksum-type=\"SHA1/1K\" "
+             "manifest:checksum=\"AAAA\"/>");
+    EXPECT_EQ(Import(odt).status, ImportStatus::Encrypted);
+}
+
+TEST(DocxImport, ReadsParagraphsRunsTabsAndTablesAndSkipsDeletions) {
+    TempDir dir;
+    const std::string docx = dir.File("memo.docx");
+    WriteDocx(docx,
+              "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>Memo</w:t></w:r></w:p>"
+              "<w:p><w:r><w:t xml:space=\"preserve\">Split </w:t></w:r><w:r><w:t>run</w:t>"
+              "<w:tab/><w:t>after tab</w:t><w:br/><w:t>next line</w:t></w:r>"
+              "<w:del><w:r><w:delText>deleted</w:delText></w:r></w:del>"
+              "<w:r><w:instrText>PAGE</w:instrText></w:r></w:p>"
+              "<w:p><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>item one"
+              "</w:t></w:r></w:p>"
+              "<w:p><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>item two"
+              "</w:t></w:r></w:p>"
+              "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a1</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r>"
+              "<w:t>b1</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+              "<w:p><mc:AlternateContent><mc:Choice><w:r><w:t>chosen</w:t></w:r></mc:Choice>"
+              "<mc:Fallback><w:r><w:t>fallback</w:t></w:r></mc:Fallback></mc:AlternateContent>"
+              "</w:p>");
+    const ImportResult r = Import(docx);
+    ASSERT_EQ(r.status, ImportStatus::Ok);
+    EXPECT_EQ(r.text,
+              "Memo\n\nSplit run\tafter tab\nnext line\n\nitem one\nitem two\n"
+              "a1\tb1\n\nchosen\n");
+}
+
+TEST(DocxImport, EncryptedAndDamagedDocumentsAreRefused) {
+    TempDir dir;
+    // Office keeps a password-protected document in an OLE compound file.
+    const std::string locked = dir.File("locked.docx");
+    WriteTextFile(locked,
+                  std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
+    EXPECT_EQ(Import(locked).status, ImportStatus::Encrypted);
+
+    const std::string noBody = dir.File("nobody.docx");
+    WriteZip(noBody, {{"[Content_Types].xml", "<Types/>"}});
+    EXPECT_EQ(ImportDocument(noBody, DocumentKind::Docx).status, ImportStatus::Damaged);
+
+    const std::string badXml = dir.File("badxml.docx");
+    WriteZip(badXml, {{"word/document.xml", "<w:document><w:body><w:p>"}});
+    EXPECT_EQ(ImportDocument(badXml, DocumentKind::Docx).status, ImportStatus::Damaged);
+}
+
+TEST(ZipArchive, StopsReadingAMemberPastItsLimit) {
+    TempDir dir;
+    const std::string path = dir.File("bomb.zip");
+    WriteZip(path, {{"big", std::string(100000, 'a')}});
+    std::unique_ptr<ZipArchive> zip;
+    ASSERT_EQ(ZipArchive::Open(path, zip), ImportStatus::Ok);
+    std::string bytes;
+    EXPECT_EQ(zip->Read("big", bytes, 1000), ImportStatus::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(zip->Read("big", bytes), ImportStatus::Ok);
+    EXPECT_EQ(bytes.size(), 100000u);
+}
+
+TEST(ZipArchive, ResolvesReferencesRelativeToTheirFolder) {
+    struct Case {
+        const char* base;
+        const char* ref;
+        const char* expect;
+    } cases[] = {
+        {"OEBPS/", "text/ch%201.xhtml#start", "OEBPS/text/ch 1.xhtml"},
+        {"OEBPS/text/", "../images/../ch2.xhtml", "OEBPS/ch2.xhtml"},
+        {"", "./a.xhtml", "a.xhtml"},
+        {"OEBPS/", "/root.xhtml", "root.xhtml"},
+        {"", "../../escape.xhtml", "escape.xhtml"},
+        {"", "bad%zzescape", "bad%zzescape"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResolveMemberName(c.base, c.ref), c.expect) << c.ref;
+}
+
+TEST(DocumentKind, ContentDecidesBeforeTheExtension) {
+    TempDir dir;
+    const std::string pdf = dir.File("a.pdf");
+    WritePdf(pdf, {{"x"}});
+    const std::string epub = dir.File("b.epub");
+    WriteEpub(epub, {"<p>x</p>"});
+    const std::string odt = dir.File("c.odt");
+    WriteOdt(odt, "<text:p>x</text:p>");
+    const std::string docx = dir.File("d.docx");
+    WriteDocx(docx, "<w:p/>");
+    struct Case {
+        std::string name;
+        std::string copyOf;  // empty: `content` is written
+        std::string content;
+        DocumentKind expect;
+    } cases[] = {
+        {"renamed-pdf.txt", pdf, "", DocumentKind::Pdf},
+        {"REPORT.PDF", pdf, "", DocumentKind::Pdf},
+        {"book-without-extension", epub, "", DocumentKind::Epub},
+        {"letter.zip", odt, "", DocumentKind::Odt},
+        {"memo.bin", docx, "", DocumentKind::Docx},
+        {"page", "", "\xEF\xBB\xBF  <!DOCTYPE html><p>x", DocumentKind::Html},
+        {"page.txt", "", "<?xml version=\"1.0\"?>\n<html xmlns=\"x\">", DocumentKind::Html},
+        {"notes.txt", "", "text that mentions <html> later", DocumentKind::Text},
+        {"NOTES.TXT", "", "plain", DocumentKind::Text},
+        {"readme.MD", "", "# Title", DocumentKind::Markdown},
+        {"page.Htm", "", "no tags at all", DocumentKind::Html},
+        {"data.csv", "", "a,b", DocumentKind::Text},
+        {"broken.epub", "", "PK\x03\x04 broken", DocumentKind::Epub},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File(c.name);
+        WriteTextFile(path, c.copyOf.empty() ? c.content : ReadTextFile(c.copyOf));
+        EXPECT_EQ(DetectDocumentKind(path), c.expect) << c.name;
+    }
+    EXPECT_EQ(DetectDocumentKind(dir.File("missing.pdf")), DocumentKind::Pdf);
+    EXPECT_EQ(DetectDocumentKind(dir.File("missing")), DocumentKind::Text);
+}
+
+TEST(DocumentKind, OpenFiltersListEveryKindInAnyCase) {
+    const std::string w = OpenDocumentWildcard();
+    EXPECT_EQ(w.rfind("All supported documents|", 0), 0u) << w;
+    for (const char* part :
+         {"*.[pP][dD][fF]", "*.[eE][pP][uU][bB]", "*.[hH][tT][mM]", "*.[oO][dD][tT]",
+          "*.[dD][oO][cC][xX]", "*.[mM][dD]", "|Text File|*.[tT][xX][tT]|", "|All files|*"})
+        EXPECT_NE(w.find(part), std::string::npos) << part;
+    // Label and pattern alternate.
+    size_t bars = 0;
+    for (char c : w) bars += c == '|';
+    EXPECT_EQ(bars % 2, 1u);
+    EXPECT_EQ(w.substr(w.size() - 12), "|All files|*");
+}
+
+TEST(DocumentKind, SuggestedNameReplacesTheLastExtension) {
+    struct Case {
+        const char* path;
+        const char* expect;
+    } cases[] = {
+        {"/home/ann/Report.pdf", "Report.txt"},
+        {"/home/ann/my.book.epub", "my.book.txt"},
+        {"README", "README.txt"},
+        {"/x/.hidden", ".hidden.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SuggestedTextName(c.path), c.expect) << c.path;
+}
+
+TEST(DocumentKind, FailureMessagesNameTheFile) {
+    for (ImportStatus s : {ImportStatus::Unreadable, ImportStatus::Damaged, ImportStatus::Encrypted,
+                           ImportStatus::TooLarge}) {
+        const std::string m = ImportFailureMessage(s, "Report.pdf");
+        EXPECT_NE(m.find("\"Report.pdf\""), std::string::npos) << m;
+    }
+    EXPECT_NE(ImportFailureMessage(ImportStatus::Encrypted, "a").find("password"),
+              std::string::npos);
+    EXPECT_TRUE(ImportFailureMessage(ImportStatus::Cancelled, "a").empty());
+}
