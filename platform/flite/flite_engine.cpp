@@ -106,6 +106,8 @@ struct FliteRun {
     size_t next_word = 0;
     bool words_known = false;
     bool stopped = false;
+    bool open_end = false;  // the speech runs on in the next call: no closing pause
+    long end_sample = -1;   // where the utterance's closing pause starts; -1: keep it
 };
 
 // Each token of the utterance is one word of the text: its name is the text without the
@@ -115,6 +117,14 @@ void CollectWords(FliteRun* run, const cst_utterance* utt, int sample_rate) {
     run->words.clear();
     run->next_word = 0;
     run->words_known = true;
+    run->end_sample = -1;
+    if (run->open_end) {
+        // The last segment is the pause Flite closes every utterance with.
+        const cst_item* last = relation_tail(utt_relation(utt, "Segment"));
+        const cst_item* before = last ? item_prev(last) : nullptr;
+        if (before && std::string(item_feat_string(last, "name")) == "pau")
+            run->end_sample = static_cast<long>(item_feat_float(before, "end") * sample_rate);
+    }
     const std::u32string& text = *run->text;
     size_t cursor = run->piece_start;
     for (const cst_item* token = relation_head(utt_relation(utt, "Token")); token;
@@ -150,6 +160,10 @@ int OnAudio(const cst_wave* wave, int start, int size, int last, cst_audio_strea
         // A word is never placed outside the audio it arrives with.
         w.sample = run->base + std::clamp<long>(w.sample, start, start + std::max(size - 1, 0));
         words.push_back(w);
+    }
+    if (run->end_sample >= 0) {
+        if (start >= run->end_sample && words.empty()) return CST_AUDIO_STREAM_CONT;
+        size = static_cast<int>(std::clamp<long>(run->end_sample - start, 0, size));
     }
     if (!(*run->chunk)(wave->samples + start, size, words)) {
         run->stopped = true;
@@ -259,7 +273,7 @@ class FliteEngine : public SpeechEngine {
 
     void SetWordsPerMinute(int wpm) override { wpm_ = wpm; }
 
-    bool Synthesize(const std::u32string& text, bool /*closing_pause*/,
+    bool Synthesize(const std::u32string& text, bool closing_pause,
                     const ChunkFunction& chunk) override {
         if (!current_) SetVoice(voices_.front().identifier);
         if (!current_) return true;
@@ -287,6 +301,7 @@ class FliteEngine : public SpeechEngine {
             }
             run.piece_start = from;
             run.piece_end = end;
+            run.open_end = !closing_pause && UtteranceEnd(text, end) == end;
             run.words_known = false;
             run.streamed = 0;
             from = end;

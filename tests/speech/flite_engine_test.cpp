@@ -113,6 +113,28 @@ TEST(FliteEngine, ALongTextArrivesInManyChunksAndStopsWhenAChunkSaysSo) {
     EXPECT_EQ(whole.words.size(), 1u);
 }
 
+TEST(FliteEngine, SpeechThatRunsOnInTheNextCallEndsWithoutTheClosingPause) {
+    std::unique_ptr<SpeechEngine> engine = StartedFlite();
+    ASSERT_TRUE(engine->SetVoice("slt"));
+    const std::u32string text = U"Two sentences here. And then some speech runs";
+    Heard closed, open;
+    for (auto [closing, heard] : {std::pair<bool, Heard*>{true, &closed}, {false, &open}})
+        engine->Synthesize(
+            text, closing,
+            [heard = heard](const short*, int count, const std::vector<EngineWord>& w) {
+                heard->words.insert(heard->words.end(), w.begin(), w.end());
+                heard->samples += count;
+                return true;
+            });
+    ASSERT_EQ(open.words.size(), 8u);
+    ASSERT_EQ(closed.words.size(), 8u);
+    for (size_t i = 0; i < open.words.size(); ++i)
+        EXPECT_EQ(open.words[i].sample, closed.words[i].sample);
+    // The pause after the first sentence stays; only the closing one goes.
+    EXPECT_LT(open.samples, closed.samples - 16000 / 20);
+    EXPECT_GT(open.samples, open.words.back().sample);
+}
+
 TEST(FliteEngine, WordsAMinuteStretchTheSpeech) {
     std::unique_ptr<SpeechEngine> engine = StartedFlite();
     const std::u32string text =
