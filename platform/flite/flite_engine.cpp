@@ -108,6 +108,8 @@ struct FliteRun {
     bool stopped = false;
     bool open_end = false;  // the speech runs on in the next call: no closing pause
     long end_sample = -1;   // where the utterance's closing pause starts; -1: keep it
+    bool lead_in = false;   // the first utterance of the call: its opening pause goes
+    long skip = 0;          // samples of the opening pause left out
 };
 
 // Each token of the utterance is one word of the text: its name is the text without the
@@ -118,6 +120,14 @@ void CollectWords(FliteRun* run, const cst_utterance* utt, int sample_rate) {
     run->next_word = 0;
     run->words_known = true;
     run->end_sample = -1;
+    run->skip = 0;
+    const cst_item* first = relation_head(utt_relation(utt, "Segment"));
+    if (run->lead_in && first && std::string(item_feat_string(first, "name")) == "pau") {
+        // Flite opens every utterance with up to a quarter second of silence; at the start of
+        // speech that only delays the first word. 10 ms of it stay.
+        run->skip = std::max(
+            0L, static_cast<long>(item_feat_float(first, "end") * sample_rate) - sample_rate / 100);
+    }
     if (run->open_end) {
         // The last segment is the pause Flite closes every utterance with.
         const cst_item* last = relation_tail(utt_relation(utt, "Segment"));
@@ -153,23 +163,24 @@ int OnAudio(const cst_wave* wave, int start, int size, int last, cst_audio_strea
     auto* run = static_cast<FliteRun*>(asi->userdata);
     if (!run || run->stopped) return CST_AUDIO_STREAM_STOP;
     if (!run->words_known && asi->utt) CollectWords(run, asi->utt, wave->sample_rate);
+    // The part of this chunk that is handed on, in samples of the utterance.
+    long from = std::max<long>(start, run->skip);
+    long to = start + size;
+    if (run->end_sample >= 0) to = std::min(to, run->end_sample);
+    to = std::max(to, from);
     std::vector<EngineWord> words;
-    while (run->next_word < run->words.size() &&
-           (last || run->words[run->next_word].sample < start + size)) {
+    while (run->next_word < run->words.size() && (last || run->words[run->next_word].sample < to)) {
         EngineWord w = run->words[run->next_word++];
         // A word is never placed outside the audio it arrives with.
-        w.sample = run->base + std::clamp<long>(w.sample, start, start + std::max(size - 1, 0));
+        w.sample = run->base + std::clamp<long>(w.sample, from, std::max(from, to - 1)) - run->skip;
         words.push_back(w);
     }
-    if (run->end_sample >= 0) {
-        if (start >= run->end_sample && words.empty()) return CST_AUDIO_STREAM_CONT;
-        size = static_cast<int>(std::clamp<long>(run->end_sample - start, 0, size));
-    }
-    if (!(*run->chunk)(wave->samples + start, size, words)) {
+    if (to == from && words.empty()) return CST_AUDIO_STREAM_CONT;
+    if (!(*run->chunk)(wave->samples + from, static_cast<int>(to - from), words)) {
         run->stopped = true;
         return CST_AUDIO_STREAM_STOP;
     }
-    run->streamed += size;
+    run->streamed += to - from;
     return CST_AUDIO_STREAM_CONT;
 }
 
@@ -302,6 +313,7 @@ class FliteEngine : public SpeechEngine {
             run.piece_start = from;
             run.piece_end = end;
             run.open_end = !closing_pause && UtteranceEnd(text, end) == end;
+            run.lead_in = run.base == 0;
             run.words_known = false;
             run.streamed = 0;
             from = end;

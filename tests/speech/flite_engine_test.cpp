@@ -135,6 +135,18 @@ TEST(FliteEngine, SpeechThatRunsOnInTheNextCallEndsWithoutTheClosingPause) {
     EXPECT_GT(open.samples, open.words.back().sample);
 }
 
+TEST(FliteEngine, TheFirstWordSoundsAtOnceAndLaterSentencesKeepTheirPause) {
+    std::unique_ptr<SpeechEngine> engine = StartedFlite();
+    for (const std::string voice : {"slt", "rms", "awb", "kal16"}) {
+        ASSERT_TRUE(engine->SetVoice(voice));
+        const Heard heard = SynthesizeAll(*engine, U"First sentence. Second one.");
+        ASSERT_EQ(heard.words.size(), 4u) << voice;
+        // Flite opens each utterance with up to a quarter second of silence.
+        EXPECT_LT(heard.words[0].sample, 16000 / 25) << voice;
+        EXPECT_GT(heard.words[2].sample - heard.words[1].sample, 16000 / 5) << voice;
+    }
+}
+
 TEST(FliteEngine, WordsAMinuteStretchTheSpeech) {
     std::unique_ptr<SpeechEngine> engine = StartedFlite();
     const std::u32string text =
