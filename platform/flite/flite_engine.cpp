@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/speech_engine.h"
@@ -142,8 +143,9 @@ void CollectWords(FliteRun* run, const cst_utterance* utt, int sample_rate) {
         const std::u32string name = Core(FromUtf8(item_feat_string(token, "name")));
         const cst_item* word = item_daughter(token);
         if (name.empty() || !word) continue;
-        const size_t at = text.find(name, cursor);
-        if (at == std::u32string::npos || at + name.size() > run->piece_end) continue;
+        // Only within the utterance: a long text would be searched to its end for every miss.
+        const size_t at = std::u32string_view(text).substr(0, run->piece_end).find(name, cursor);
+        if (at == std::u32string_view::npos) continue;
         const size_t length = name.size();
         cursor = at + length;
         const cst_item* before =
