@@ -10,6 +10,7 @@ struct EngineVoice {
     std::string name;        ///< shown to the user, e.g. "English (America)"
     std::string identifier;  ///< what SetVoice takes, e.g. "gmw/en-US"
     std::string language;    ///< the voice's main language code, e.g. "en-us"
+    std::string engine;      ///< the engine's name where several engines share one list
 };
 
 /// A word the engine reports inside a chunk of audio.
@@ -30,6 +31,7 @@ class SpeechEngine {
 
     /// Loads the engine; false when it cannot run (no data).
     virtual bool Initialize() = 0;
+    /// Samples a second of what Synthesize hands over; may change with the voice.
     virtual int SampleRate() const = 0;
     virtual std::vector<EngineVoice> Voices() = 0;
     virtual bool SetVoice(const std::string& identifier) = 0;
@@ -44,3 +46,11 @@ class SpeechEngine {
 
 /// libespeak-ng in synchronous mode.
 std::unique_ptr<SpeechEngine> CreateEspeakEngine();
+
+/// libflite in process: its built-in US English voices, then every `.flitevox` file in
+/// `voice_folder` (empty: none), in name order.
+std::unique_ptr<SpeechEngine> CreateFliteEngine(const std::string& voice_folder);
+
+/// Where the user puts Flite voice files: $XDG_DATA_HOME/parlance/voices, by default
+/// ~/.local/share/parlance/voices.
+std::string UserFliteVoiceFolder();

@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 
+#include "speech/multi_engine.h"
 #include "speech/reading_plan.h"
 #include "speech/speech_worker.h"
 #include "speech/voice_order.h"
@@ -20,7 +21,7 @@ uint64_t g_delivering = 0;
 clsmactts::clsmactts() {
     // The worker reports from its own threads; windows expect the GUI thread, and only the
     // notifications of the text being spoken now may reach them.
-    worker_ = new SpeechWorker(CreateEspeakEngine(),
+    worker_ = new SpeechWorker(CreateSpeechEngines(),
                                [this](uint64_t generation, int kind, int pos, int len) {
                                    wxAppConsole* app = wxAppConsole::GetInstance();
                                    if (!app) return;
@@ -46,17 +47,26 @@ void clsmactts::GetVoicesInfo() {
     if (voices) return;  // built once
     voices = new VoiceList;
     const std::vector<EngineVoice>& engine = worker_->Voices();
-    std::vector<std::string> languages;
-    for (const EngineVoice& v : engine) languages.push_back(v.language);
-    for (int i : OrderVoices(UserLocale(), languages)) {
-        VoiceInfo info;
-        info.index = static_cast<int>(voices->entries.size());
-        wxString name = wxString::FromUTF8(engine[i].name);
-        name.Trim(true).Trim(false);
-        info.id = info.name = info.description = name;
-        info.language = "409";
-        voices->entries.push_back(info);
-        voice_ids_.push_back(engine[i].identifier);
+    // Engine after engine, each in the order of the user's language: espeak-ng's voices come
+    // first and keep their positions whatever else is installed.
+    for (size_t first = 0; first < engine.size();) {
+        size_t end = first;
+        std::vector<std::string> languages;
+        for (; end < engine.size() && engine[end].engine == engine[first].engine; ++end)
+            languages.push_back(engine[end].language);
+        for (int i : OrderVoices(UserLocale(), languages)) {
+            const EngineVoice& v = engine[first + static_cast<size_t>(i)];
+            VoiceInfo info;
+            info.index = static_cast<int>(voices->entries.size());
+            wxString name = wxString::FromUTF8(v.name);
+            name.Trim(true).Trim(false);
+            info.id = info.name = info.description = name;
+            info.engine = wxString::FromUTF8(v.engine);
+            info.language = "409";
+            voices->entries.push_back(info);
+            voice_ids_.push_back(v.identifier);
+        }
+        first = end;
     }
     voices->count = static_cast<int>(voices->entries.size());
 }

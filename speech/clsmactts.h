@@ -18,6 +18,7 @@ struct VoiceInfo {
     wxString name;
     wxString description;
     wxString language;
+    wxString engine;  ///< the engine that speaks it, e.g. "Flite"
 };
 
 /// The installed voices in the order the program offers them; a position means the same voice

@@ -9,6 +9,7 @@
 #include <future>
 
 #include "platform/audio_file.h"
+#include "speech/multi_engine.h"
 #include "speech/subtitles.h"
 #include "speech/word_tokens.h"
 
@@ -291,6 +292,9 @@ std::string SpeechWorker::VoiceIdentifierFor(const std::u32string& name) const {
     const std::string wanted = Trimmed(Utf8(name));
     for (const EngineVoice& v : voices_)
         if (SameLetters(Trimmed(v.name), wanted)) return v.identifier;
+    // Tags written before voices carried their engine's name.
+    for (const EngineVoice& v : voices_)
+        if (SameLetters(Trimmed(VoiceNameWithoutEngine(v.name)), wanted)) return v.identifier;
     return std::string();
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/stored_voice.h"
 
 #include "speech/clsmactts.h"
+#include "speech/multi_engine.h"
 
 int FindVoiceByName(const VoiceList& voices, const wxString& name) {
     if (name.empty()) return -1;
@@ -8,7 +9,21 @@ int FindVoiceByName(const VoiceList& voices, const wxString& name) {
         if (v.name == name) return v.index;
     for (const VoiceInfo& v : voices.entries)
         if (v.name.CmpNoCase(name) == 0) return v.index;
-    return -1;
+    // A name stored or typed without its engine, as names were before there were several.
+    for (const VoiceInfo& v : voices.entries)
+        if (wxString::FromUTF8(VoiceNameWithoutEngine(std::string(v.name.utf8_str())))
+                .CmpNoCase(name) == 0)
+            return v.index;
+    // The short name of a voice ("slt"), when it names only one.
+    int found = -1;
+    for (const VoiceInfo& v : voices.entries) {
+        const wxString bare =
+            wxString::FromUTF8(VoiceNameWithoutEngine(std::string(v.name.utf8_str())));
+        if (bare.BeforeFirst('(').Trim().CmpNoCase(name) != 0) continue;
+        if (found >= 0) return -1;
+        found = v.index;
+    }
+    return found;
 }
 
 int ResolveStoredVoice(const VoiceList& voices, const wxString& storedName, int storedIndex) {

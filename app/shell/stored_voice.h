@@ -5,7 +5,9 @@
 struct VoiceList;
 
 /// The list position of the voice named `name` (as every speaker list shows it): an exact
-/// match first, else one that differs only in letter case; -1 when no voice has that name.
+/// match first, else one that differs only in letter case, else a voice of that name without
+/// its engine ("English (America)"), else the one voice whose name starts with it before the
+/// parenthesis ("slt"); -1 when no voice has that name.
 int FindVoiceByName(const VoiceList& voices, const wxString& name);
 
 /// The voice to start with. A position alone means another voice once the list order changes

@@ -1,5 +1,5 @@
 // Figures measured in the real main window, one per process so that memory is the program's own:
-//   bench_window read FILE SECONDS [SETTLE_MS]
+//   bench_window read FILE SECONDS [SETTLE_MS]   (BENCH_VOICE=full name picks the speaker)
 //                                   Play (whole text) to the first word notification reaching the
 //                                   main window, then resident memory while it reads on; Play
 //                                   comes SETTLE_MS (default 2000) after the text is put in
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,6 +26,7 @@
 #include "app/globals.h"
 #include "platform/session.h"
 #include "settings/editor_font.h"
+#include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
@@ -102,6 +104,16 @@ class AnswerCutMessage : public wxExpectModalBase<wxMessageDialog, AnswerCutMess
 };
 
 int Read(const std::string& path, double seconds, double settleMs) {
+    // BENCH_VOICE: the speaker, by its full name in the list; the first one otherwise.
+    if (const char* voice = std::getenv("BENCH_VOICE")) {
+        g_readerindex = -1;
+        for (const VoiceInfo& v : clsvoice.voices->entries)
+            if (v.name == wxString::FromUTF8(voice)) g_readerindex = v.index;
+        if (g_readerindex < 0) {
+            std::printf("error no-such-voice\n");
+            return 1;
+        }
+    }
     frmmain* frame = ShowMainWindow();
     // The text goes in as Open puts it.
     if (LoadTextIntoEditor(frame, frame->editor, wxString::FromUTF8(path)) !=

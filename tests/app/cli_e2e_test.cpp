@@ -69,13 +69,24 @@ TEST(CommandLineE2E, HelpVersionAndVoices) {
     std::istringstream lines(voices.out);
     std::string first;
     std::getline(lines, first);
-    EXPECT_EQ(first, "0\tEnglish (America)");
+    EXPECT_EQ(first, "0\teSpeak NG \u2014 English (America)");
     int count = 1;
+    std::vector<std::string> flite;
     for (std::string line; std::getline(lines, line);) {
         EXPECT_EQ(line.rfind(std::to_string(count) + "\t", 0), 0u) << line;
+        const std::string name = line.substr(line.find('\t') + 1);
+        // espeak-ng's voices first, so that stored positions keep their meaning.
+        if (name.rfind("Flite", 0) == 0)
+            flite.push_back(name);
+        else
+            EXPECT_TRUE(flite.empty()) << line;
         ++count;
     }
     EXPECT_GT(count, 50);
+    const std::vector<std::string> expected = {
+        "Flite \u2014 slt (US English, female)", "Flite \u2014 rms (US English, male)",
+        "Flite \u2014 awb (Scottish English, male)", "Flite \u2014 kal16 (US English, male)"};
+    EXPECT_EQ(flite, expected);
 }
 
 TEST(CommandLineE2E, ExportWritesAnAiffAtTheRequestedSpeed) {
@@ -100,6 +111,29 @@ TEST(CommandLineE2E, ExportWritesAnAiffAtTheRequestedSpeed) {
     Result fromStdin = RunParlance(program, "--export - '" + dir.File("stdin.aiff") + "'", text);
     ASSERT_EQ(fromStdin.status, 0) << fromStdin.err;
     EXPECT_GT(Seconds(dir.File("stdin.aiff")), 1.0);
+}
+
+TEST(CommandLineE2E, ExportSpeaksWithAFliteVoiceChosenByName) {
+    ProgramCopy program;
+    TempDir dir;
+    WriteTextFile(
+        dir.File("in.txt"),
+        "Every chapter ends with a short summary of what was said and what comes next.\n");
+    struct Case {
+        const char* voice;
+        const char* file;
+    } cases[] = {{"'Flite \u2014 slt (US English, female)'", "full.aiff"}, {"slt", "short.aiff"}};
+    std::vector<double> seconds;
+    for (const Case& c : cases) {
+        Result r = RunParlance(program, std::string("--voice ") + c.voice + " --export '" +
+                                            dir.File("in.txt") + "' '" + dir.File(c.file) + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        seconds.push_back(Seconds(dir.File(c.file)));
+    }
+    // Fifteen words at about 160 words a minute.
+    EXPECT_GT(seconds[0], 15 * 60.0 / 220);
+    EXPECT_LT(seconds[0], 15 * 60.0 / 110);
+    EXPECT_NEAR(seconds[1], seconds[0], 0.01);
 }
 
 TEST(CommandLineE2E, ExportReadsDocumentsByTheirContent) {

@@ -11,7 +11,7 @@ VoiceList ListOf(std::initializer_list<const char*> names) {
     for (const char* n : names) {
         VoiceInfo v;
         v.index = static_cast<int>(list.entries.size());
-        v.id = v.name = v.description = n;
+        v.id = v.name = v.description = wxString::FromUTF8(n);
         list.entries.push_back(v);
     }
     list.count = static_cast<int>(list.entries.size());
@@ -43,6 +43,30 @@ TEST(StoredVoice, ExactNameWinsOverOneInOtherCase) {
     EXPECT_EQ(FindVoiceByName(list, "Voice"), 1);
     EXPECT_EQ(FindVoiceByName(list, "VOICE"), 0);
     EXPECT_EQ(FindVoiceByName(list, ""), -1);
+}
+
+TEST(StoredVoice, NamesFindVoicesAcrossEnginesWithOrWithoutTheEngine) {
+    const VoiceList list =
+        ListOf({"eSpeak NG \u2014 English (America)", "eSpeak NG \u2014 English (Scotland)",
+                "Flite \u2014 slt (US English, female)", "Flite \u2014 rms (US English, male)",
+                "Other \u2014 slt (robot)"});
+    struct Case {
+        const char* name;
+        int expect;
+    } cases[] = {
+        {"Flite \u2014 slt (US English, female)", 2},  // as the list shows it
+        {"flite \u2014 RMS (us english, male)", 3},
+        {"English (Scotland)", 1},  // stored before names carried their engine
+        {"rms (US English, male)", 3},
+        {"rms", 3},       // the short name of the one voice that has it
+        {"slt", -1},      // two engines have an slt: the short name decides nothing
+        {"English", -1},  // nor does a language several voices speak
+        {"Flite", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindVoiceByName(list, wxString::FromUTF8(c.name)), c.expect) << c.name;
+    // The stored name keeps the engine, so the same voice comes back.
+    EXPECT_EQ(ResolveStoredVoice(list, StoredVoiceName(list, 2), 0), 2);
 }
 
 TEST(StoredVoice, NameStoredBesideThePosition) {

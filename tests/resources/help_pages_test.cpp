@@ -47,4 +47,12 @@ TEST(HelpPages, TagsAndPronunciationAreDescribedAndLinked) {
         EXPECT_NE(page.find(words), std::string::npos) << words;
 }
 
+TEST(HelpPages, MoreVoicesShowsWhereFliteVoiceFilesGoAndNamesSpeakersAsListed) {
+    const std::string page = Read(kHelp / "more-voices.html");
+    for (const char* words :
+         {"~/.local/share/parlance/voices", ".flitevox", "eSpeak NG \u2014 English (America)",
+          "Flite \u2014 slt (US English, female)", "--list-voices"})
+        EXPECT_NE(page.find(words), std::string::npos) << words;
+}
+
 }  // namespace

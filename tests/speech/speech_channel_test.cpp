@@ -78,7 +78,9 @@ TEST_F(SpeechChannel, VoicesAreListedTrimmedWithEnglishAmericaFirstForTheCLocale
     ASSERT_NE(clsvoice.voices, nullptr);
     ASSERT_GT(clsvoice.voices->count, 100);
     ASSERT_EQ(static_cast<int>(clsvoice.voices->entries.size()), clsvoice.voices->count);
-    EXPECT_EQ(clsvoice.voices->entries[0].name, "English (America)");
+    EXPECT_EQ(clsvoice.voices->entries[0].name,
+              wxString::FromUTF8("eSpeak NG \u2014 English (America)"));
+    EXPECT_EQ(clsvoice.voices->entries[0].engine, "eSpeak NG");
     for (int i = 0; i < clsvoice.voices->count; ++i) {
         const VoiceInfo& v = clsvoice.voices->entries[i];
         EXPECT_EQ(v.index, i);
@@ -344,7 +346,12 @@ TEST_F(SpeechWrite, AVoiceIndexNamingNoVoiceChangesNothing) {
     // The engine varies a text's length by a few percent with what it said before (up to 3.6%
     // seen under ThreadSanitizer); another voice differs by far more (about 30% here).
     auto same = [](long a, long b) { return std::abs(a - b) < std::max(a, b) / 15; };
-    long last = frames_with(clsvoice.voices->count - 1, "last.aiff");
+    // The last espeak-ng voice (Cantonese): Flite's English voices after it can come out as
+    // long as the first.
+    int lastEspeak = 0;
+    for (const VoiceInfo& v : clsvoice.voices->entries)
+        if (v.engine == "eSpeak NG") lastEspeak = v.index;
+    long last = frames_with(lastEspeak, "last.aiff");
     long first = frames_with(0, "first.aiff");
     ASSERT_FALSE(same(first, last)) << first << " vs " << last;
     long negative = frames_with(-1, "negative.aiff");

@@ -1007,6 +1007,55 @@ TEST_F(MainWindow, SpeedBarAndSpeakerActOnTheReadingUnderWay) {
     ExpectSpeaking();
 }
 
+TEST_F(MainWindow, AFliteVoiceChosenInTheSpeakerListReadsWithItsWordsMarkedAndSavesAudio) {
+    const int slt = frame->choice_speaker->FindString(
+        wxString::FromUTF8("Flite \u2014 slt (US English, female)"));
+    ASSERT_NE(slt, wxNOT_FOUND);
+    EXPECT_GT(slt, frame->choice_speaker->FindString(
+                       wxString::FromUTF8("eSpeak NG \u2014 English (America)")));
+    frame->choice_speaker->SetSelection(slt);
+    wxCommandEvent chosen(wxEVT_CHOICE, ID_CHOICE_SPEAKER);
+    chosen.SetEventObject(frame->choice_speaker);
+    chosen.SetInt(slt);
+    frame->choice_speaker->ProcessWindowEvent(chosen);
+    EXPECT_EQ(g_readerindex, slt);
+
+    SetText("Flite reads these words, one after another.");
+    frame->OnPlayClick();
+    EXPECT_EQ(clsvoice.LastVoice(), slt);
+    // The window's own timer marks the words as they are heard.
+    std::vector<wxString> marked;
+    ASSERT_TRUE(WaitFor([&] {
+        const wxString word = MarkedWord();
+        if (!word.empty() && (marked.empty() || marked.back() != word)) marked.push_back(word);
+        return frame->isidle == 1;
+    }));
+    ASSERT_FALSE(marked.empty());
+    const std::vector<wxString> all = {"Flite", "reads", "these",  "words",
+                                       "one",   "after", "another"};
+    // Ticks may fall between two short words; those seen come in the text's order.
+    size_t next = 0;
+    for (const wxString& word : marked) {
+        while (next < all.size() && all[next] != word) ++next;
+        EXPECT_LT(next, all.size()) << word << " out of order";
+    }
+    EXPECT_GE(marked.size(), 4u);
+
+    TempDir out;
+    DialogAnswerer answer([&](wxDialog* d) {
+        auto* files = dynamic_cast<wxFileDialog*>(d);
+        if (!files) return int(wxID_CANCEL);
+        files->SetPath(wxString::FromUTF8(out.File("flite.aiff")));
+        return int(wxID_OK);
+    });
+    DeliverVoxKind(12);
+    EXPECT_EQ(answer.shown, 1);
+    ASSERT_TRUE(WaitFor([&] { return frame->isidle == 1; }, 60000));
+    // Seven words at about 160 a minute, 16-bit mono at 22,050 a second: over 1.5 s of sound.
+    ASSERT_TRUE(FileExists(out.File("flite.aiff")));
+    EXPECT_GT(ReadTextFile(out.File("flite.aiff")).size(), 22050u * 2 * 3 / 2);
+}
+
 TEST_F(MainWindow, DuringAnExportPauseAndTheStartingHotkeysChangeNothing) {
     TempDir out;
     wxString text;

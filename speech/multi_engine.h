@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/speech_engine.h"
+
+/// The name of a voice without the engine in front of it ("eSpeak NG — English (America)" ->
+/// "English (America)"); a name without an engine stays as it is.
+std::string VoiceNameWithoutEngine(const std::string& name);
+
+/// Several engines behind one voice list: each engine's voices in its own order, engine after
+/// engine, named "<engine> — <voice>". Audio comes at the first engine's rate whatever voice
+/// speaks, so a voice of another engine can take over in the middle of a text.
+class MultiEngine : public SpeechEngine {
+  public:
+    struct Part {
+        std::string name;  ///< shown before each of its voices, e.g. "Flite"
+        std::unique_ptr<SpeechEngine> engine;
+    };
+    explicit MultiEngine(std::vector<Part> parts);
+
+    bool Initialize() override;
+    int SampleRate() const override { return rate_; }
+    std::vector<EngineVoice> Voices() override;
+    bool SetVoice(const std::string& identifier) override;
+    void SetWordsPerMinute(int wpm) override;
+    bool Synthesize(const std::u32string& text, bool closing_pause,
+                    const ChunkFunction& chunk) override;
+
+  private:
+    std::vector<Part> parts_;  // the ones that started
+    Part* current_ = nullptr;
+    int rate_ = 22050;
+    int wpm_ = 0;
+};
+
+/// Every engine the program speaks with: espeak-ng first, then Flite.
+std::unique_ptr<SpeechEngine> CreateSpeechEngines();
