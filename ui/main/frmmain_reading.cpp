@@ -18,7 +18,7 @@
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/main/audio_export_options.h"
-#include "ui/common/save_name.h"
+#include "ui/main/audio_save_dialog.h"
 #include "ui/common/modal_watch.h"
 #include "ui/common/message_caption.h"
 #include "ui/main/document_commands.h"
@@ -147,19 +147,8 @@ void frmmain::OnStopClick() {
 }
 
 void frmmain::OnMp3Click() {
-    wxFileDialog dialog(this, _("Choose a file"), wxEmptyString, wxEmptyString,
-                        wxString::FromUTF8(AudioSaveWildcard()), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    const auto& formats = AudioFormats();
-    const auto last = std::find(formats.begin(), formats.end(), LastAudioFormat());
-    dialog.SetFilterIndex(static_cast<int>(last - formats.begin()));
-    AudioFormat format = AudioFormat::Aiff;
-    // The format follows a typed extension that names one, else the chosen filter.
-    const auto withExtension = [&dialog, &format](const wxString& typed) {
-        return ExportPathFor(typed, dialog.GetFilterIndex(), &format);
-    };
     wxString path;
-    if (!ChooseSaveName(dialog, withExtension, path)) return;
-    RememberAudioFormat(format);
+    if (!AskAudioExportPath(this, &path)) return;
 
     bool cut = false;
     ReadingChoice choice = ChooseFromEditor(editor, &cut);
