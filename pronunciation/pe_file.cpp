@@ -7,6 +7,7 @@
 #include <expat.h>
 
 #include "settings/xml_encoding.h"
+#include "platform/utf8.h"
 
 // PE.xml is read and written here directly rather than through the toolkit's document tree:
 // building and printing a tree of 30,000 nodes costs seconds, a single pass over the bytes a
@@ -193,29 +194,6 @@ void AppendWord(std::u32string& out, const char* name, const wxString& word) {
     out += '>';
 }
 
-std::string EncodeUtf8(const std::u32string& text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char32_t v : text) {
-        if (v < 0x80) {
-            out += static_cast<char>(v);
-        } else if (v < 0x800) {
-            out += static_cast<char>(0xC0 | (v >> 6));
-            out += static_cast<char>(0x80 | (v & 0x3F));
-        } else if (v < 0x10000) {
-            out += static_cast<char>(0xE0 | (v >> 12));
-            out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (v & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (v >> 18));
-            out += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (v & 0x3F));
-        }
-    }
-    return out;
-}
-
 // A single-byte encoding: characters it lacks become references.
 std::string EncodeWithTable(const std::u32string& text, const int (&table)[256]) {
     std::unordered_map<char32_t, char> bytes;
@@ -356,5 +334,5 @@ std::string WritePeFile(const PeFileHead& head, const WordPair* pairs, int count
         case Form::Utf8:
             break;
     }
-    return EncodeUtf8(out);
+    return ToUtf8(out);
 }

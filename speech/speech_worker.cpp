@@ -12,6 +12,7 @@
 #include "speech/multi_engine.h"
 #include "speech/subtitles.h"
 #include "speech/word_tokens.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -70,28 +71,6 @@ bool EndsSentence(const std::u32string& text) {
     const char32_t last = text[i - 1];
     return last == U'.' || last == U'!' || last == U'?' || last == U':' || last == U';' ||
            last == U'\n' || last == U'\r' || last == 0x2026 || last == 0x3002;
-}
-
-std::string Utf8(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xc0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xe0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        } else {
-            out += static_cast<char>(0xf0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        }
-    }
-    return out;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -289,7 +268,7 @@ void SpeechWorker::RestorePlanState(const SpeechPlan& plan, size_t step) {
 
 std::string SpeechWorker::VoiceIdentifierFor(const std::u32string& name) const {
     if (name.empty()) return std::string();
-    const std::string wanted = Trimmed(Utf8(name));
+    const std::string wanted = Trimmed(ToUtf8(name));
     for (const EngineVoice& v : voices_)
         if (SameLetters(Trimmed(v.name), wanted)) return v.identifier;
     // Tags written before voices carried their engine's name.

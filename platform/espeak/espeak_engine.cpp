@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/speech_engine.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -14,24 +15,6 @@ char32_t CleanCodePoint(char32_t c) {
     if (c < 0x20 || c == 0x7f) return U' ';
     if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) return U' ';
     return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xe0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
 }
 
 // The synth callback reaches the running Synthesize through this; one engine, one thread.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/speech_engine.h"
+#include "platform/utf8.h"
 
 extern "C" {
 cst_voice* register_cmu_us_slt(const char* voxdir);
@@ -23,24 +24,6 @@ namespace {
 // A sentence is one utterance: Flite computes a whole utterance before its first sample, so a
 // long one would keep the first word waiting. Longer sentences end at a blank past this length.
 constexpr size_t kUtteranceLength = 240;
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xe0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-}
 
 std::u32string FromUtf8(const char* s) {
     std::u32string out;

@@ -4,30 +4,9 @@
 
 #include "speech/speech_plan.h"
 #include "speech/word_matcher.h"
+#include "platform/utf8.h"
 
 namespace {
-
-std::string Utf8(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xc0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xe0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        } else {
-            out += static_cast<char>(0xf0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (c & 0x3f));
-        }
-    }
-    return out;
-}
 
 // One line per step. A said stretch shows as said+length>source, a replacement adds its source
 // length and a star: `say "A B" 0+2>0 2+1>5+3*`.
@@ -43,10 +22,10 @@ std::string Describe(const SpeechPlan& plan) {
                 out << "speed " << s.value;
                 break;
             case SpeechStep::Kind::Voice:
-                out << "voice \"" << Utf8(s.text) << "\"";
+                out << "voice \"" << ToUtf8(s.text) << "\"";
                 break;
             case SpeechStep::Kind::Say:
-                out << "say \"" << Utf8(s.text) << "\"";
+                out << "say \"" << ToUtf8(s.text) << "\"";
                 for (const SourceSpan& p : s.spans) {
                     out << " " << p.said << "+" << p.said_length << ">" << p.source;
                     if (p.replaced) out << "+" << p.source_length << "*";
@@ -98,7 +77,7 @@ TEST(SpeechPlan, TagsBecomeStepsAndAreNeverSaid) {
         {U"\\Pau=999999999\\", tagsOnly, "pause 99999000"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Describe(BuildSpeechPlan(c.text, kRules, c.options)), c.plan) << Utf8(c.text);
+        EXPECT_EQ(Describe(BuildSpeechPlan(c.text, kRules, c.options)), c.plan) << ToUtf8(c.text);
 }
 
 TEST(SpeechPlan, MalformedTagsAreSaidAsWritten) {
@@ -115,8 +94,8 @@ TEST(SpeechPlan, MalformedTagsAreSaidAsWritten) {
     for (const std::u32string& text : texts) {
         const int n = static_cast<int>(text.size());
         EXPECT_EQ(Describe(BuildSpeechPlan(text, {}, tagsOnly)),
-                  "say \"" + Utf8(text) + "\" 0+" + std::to_string(n) + ">0")
-            << Utf8(text);
+                  "say \"" + ToUtf8(text) + "\" 0+" + std::to_string(n) + ">0")
+            << ToUtf8(text);
     }
 }
 
@@ -142,7 +121,7 @@ TEST(SpeechPlan, ListedWordsAreSaidAsTheirReplacements) {
         {U"new", PlanOptions{true, false}, "say \"fresh\" 0+5>0+3*"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Describe(BuildSpeechPlan(c.text, kRules, c.options)), c.plan) << Utf8(c.text);
+        EXPECT_EQ(Describe(BuildSpeechPlan(c.text, kRules, c.options)), c.plan) << ToUtf8(c.text);
 }
 
 TEST(SpeechPlan, TagsAndListTogetherAndEachSwitchAlone) {
@@ -171,7 +150,7 @@ TEST(SpeechPlan, SaidWordsMapBackToTheOriginalText) {
     const SpeechPlan plan = BuildSpeechPlan(U"Use the GPL now", kRules, PlanOptions{true, true});
     ASSERT_EQ(plan.steps.size(), 1u);
     const SpeechStep& step = plan.steps[0];
-    ASSERT_EQ(Utf8(step.text), "Use the General Public License now");
+    ASSERT_EQ(ToUtf8(step.text), "Use the General Public License now");
     struct Probe {
         int pos, len;
         int start, end;
