@@ -65,30 +65,10 @@ class EncodedFileWriter : public AudioFileWriter {
             Discard();
             return false;
         }
-        // The finished file keeps the permissions of the one it replaces.
-        struct stat old;
-        bool ok = true;
-        if (::stat(target_.c_str(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
-        if (::fsync(fd_) != 0) {
-            ok = false;
-            error_ = SystemError(errno);
-        }
-        if (::close(fd_) != 0 && ok) {
-            ok = false;
-            error_ = SystemError(errno);
-        }
+        const bool ok = CommitPartFile(fd_, temp_, target_, true, &error_);
         fd_ = -1;
-        if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
-            ok = false;
-            error_ = SystemError(errno);
-        }
-        if (!ok) ::unlink(temp_.c_str());
-        UnregisterPartFile(temp_);
         temp_.clear();
-        if (ok) {
-            error_.clear();
-            RemoveStalePartFiles(target_);
-        }
+        if (ok) error_.clear();
         return ok;
     }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -182,4 +183,22 @@ void RemovePartFilesOnTerminationSignals() {
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+bool CommitPartFile(int fd, const std::string& temp, const std::string& target, bool ok,
+                    std::string* error) {
+    const auto fail = [&] {
+        ok = false;
+        *error = errno ? std::strerror(errno) : "the file could not be written";
+    };
+    // The finished file keeps the permissions of the one it replaces.
+    struct stat old;
+    if (ok && ::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+    if (ok && ::fsync(fd) != 0) fail();
+    if (::close(fd) != 0 && ok) fail();
+    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) fail();
+    if (!ok) ::unlink(temp.c_str());
+    UnregisterPartFile(temp);
+    if (ok) RemoveStalePartFiles(target);
+    return ok;
 }

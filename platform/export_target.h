@@ -25,6 +25,13 @@ void RemoveStalePartFiles(const std::string& target);
 /// Registration is thread-safe; the removal is async-signal-safe.
 bool RegisterPartFile(const std::string& path);
 void UnregisterPartFile(const std::string& path);
+/// Puts a finished part file in place: the permissions of the file it replaces, fsync, close and
+/// rename over `target`. With `ok` false (the writing already failed) only the clean-up runs.
+/// `fd` is closed and `temp` unregistered either way; on a failure `temp` is removed and
+/// `error` gets the reason (when `ok` came in false, the caller's reason stays); after a success
+/// the stale part files of `target` are swept.
+bool CommitPartFile(int fd, const std::string& temp, const std::string& target, bool ok,
+                    std::string* error);
 /// Unlinks every registered part file (safe inside a signal handler).
 void RemovePartFilesNow();
 
