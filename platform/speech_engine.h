@@ -42,6 +42,9 @@ class SpeechEngine {
     /// in the next call (after a change of speed or voice within a sentence).
     virtual bool Synthesize(const std::u32string& text, bool closing_pause,
                             const ChunkFunction& chunk) = 0;
+    /// Whether a forked copy of the process can go on synthesising with the current voice on
+    /// its own: true for an engine wholly in process, false for one that talks to a server.
+    virtual bool CanSynthesizeInChild() const { return false; }
 };
 
 /// libespeak-ng in synchronous mode.

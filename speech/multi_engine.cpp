@@ -83,6 +83,11 @@ bool MultiEngine::Synthesize(const std::u32string& text, bool closing_pause,
     return out.empty() || chunk(out.data(), static_cast<int>(out.size()), {});
 }
 
+bool MultiEngine::CanSynthesizeInChild() const {
+    const Part* part = current_ ? current_ : (parts_.empty() ? nullptr : &parts_.front());
+    return part && part->engine->CanSynthesizeInChild();
+}
+
 std::unique_ptr<SpeechEngine> CreateSpeechEngines() {
     std::vector<MultiEngine::Part> parts;
     parts.push_back({"eSpeak NG", CreateEspeakEngine()});

@@ -28,6 +28,7 @@ class MultiEngine : public SpeechEngine {
     void SetWordsPerMinute(int wpm) override;
     bool Synthesize(const std::u32string& text, bool closing_pause,
                     const ChunkFunction& chunk) override;
+    bool CanSynthesizeInChild() const override;
 
   private:
     std::vector<Part> parts_;  // the ones that started

@@ -8,8 +8,11 @@
 #include <cstring>
 #include <future>
 
+#include <unistd.h>
+
 #include "platform/audio_file.h"
 #include "speech/multi_engine.h"
+#include "speech/parallel_export.h"
 #include "speech/subtitles.h"
 #include "speech/word_tokens.h"
 #include "platform/utf8.h"
@@ -58,6 +61,13 @@ size_t PieceEnd(const std::u32string& text, size_t from, size_t length) {
     }
     return blank ? blank : limit;
 }
+
+// An export is said in parts side by side from this many characters on; parts are this long.
+constexpr size_t kPartsFrom = 1500;
+constexpr size_t kShortestPart = 1000;
+constexpr size_t kLongestPart = 8000;
+// Fewer characters than this for each said step on average: too many parts to be worth it.
+constexpr size_t kShortestStep = 100;
 
 // Speed tags scale the user's speed within what the engine can say.
 constexpr int kSlowestWpm = 60;
@@ -482,6 +492,78 @@ void SpeechWorker::RunSpeak(const Job& job) {
     queue_->AddMark(generation, {queue_->WriteIndex(), 2, 0, 0});
 }
 
+int SpeechWorker::ExportProcessCount() const {
+    const int wanted = export_processes_;
+    if (wanted > 0) return wanted;
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(std::min<long>(online, 64)) : 1;
+}
+
+bool SpeechWorker::PlanWritePieces(const SpeechPlan& plan, const Settings& user,
+                                   const std::vector<int>& said_at, int processes,
+                                   std::vector<ExportPiece>* pieces,
+                                   std::vector<PieceSettings>* settings,
+                                   std::vector<int>* piece_at) {
+    size_t total = 0, says = 0, last_say = 0;
+    for (size_t i = 0; i < plan.steps.size(); ++i) {
+        if (plan.steps[i].kind != SpeechStep::Kind::Say) continue;
+        total += plan.steps[i].text.size();
+        ++says;
+        last_say = i;
+    }
+    // A short text gains nothing from more processes; one made of many tiny tagged pieces would
+    // spend its time starting them.
+    if (total < kPartsFrom || says * kShortestStep > total) return false;
+    // A few parts for each process even out their lengths; a part's audio waiting its turn stays
+    // small.
+    const size_t target = std::clamp<size_t>(total / (4 * static_cast<size_t>(processes)),
+                                             kShortestPart, kLongestPart);
+    size_t spoken = 0;
+    for (size_t k = 0; k < plan.steps.size(); ++k) {
+        const SpeechStep& step = plan.steps[k];
+        switch (step.kind) {
+            case SpeechStep::Kind::Speed:
+                plan_.percent = step.value;
+                ApplyToEngine(user);
+                break;
+            case SpeechStep::Kind::Voice: {
+                const std::string id = VoiceIdentifierFor(step.text);
+                if (!id.empty()) plan_.voice = id;
+                ApplyToEngine(user);
+                break;
+            }
+            case SpeechStep::Kind::Pause: {
+                ExportPiece piece;
+                piece.silence = static_cast<int64_t>(sample_rate_) * step.value / 1000;
+                pieces->push_back(std::move(piece));
+                settings->push_back({plan_.percent, plan_.voice});
+                piece_at->push_back(0);
+                break;
+            }
+            case SpeechStep::Kind::Say: {
+                if (!engine_->CanSynthesizeInChild()) return false;
+                std::vector<size_t> cuts = SentenceCuts(step.text, target);
+                cuts.push_back(step.text.size());
+                size_t from = 0;
+                for (size_t cut : cuts) {
+                    ExportPiece piece;
+                    piece.text = step.text.substr(from, cut - from);
+                    // Every cut follows a sentence's end, whose pause the part keeps.
+                    piece.closing =
+                        cut < step.text.size() || k >= last_say || EndsSentence(step.text);
+                    pieces->push_back(std::move(piece));
+                    settings->push_back({plan_.percent, plan_.voice});
+                    piece_at->push_back(said_at[k] + static_cast<int>(from));
+                    from = cut;
+                    ++spoken;
+                }
+                break;
+            }
+        }
+    }
+    return spoken >= 2;
+}
+
 void SpeechWorker::RunWrite(const Job& job) {
     const uint64_t generation = job.generation;
     const SpeechPlan& plan = *job.plan;
@@ -502,13 +584,11 @@ void SpeechWorker::RunWrite(const Job& job) {
     const bool subtitles = (job.flags & (kWriteSubtitlesSrt | kWriteSubtitlesLrc)) != 0;
     std::u32string said;
     std::vector<int> said_at(plan.steps.size(), 0);
-    if (subtitles) {
-        for (size_t i = 0; i < plan.steps.size(); ++i) {
-            if (plan.steps[i].kind != SpeechStep::Kind::Say) continue;
-            if (!said.empty()) said += U' ';
-            said_at[i] = static_cast<int>(said.size());
-            said += plan.steps[i].text;
-        }
+    for (size_t i = 0; i < plan.steps.size(); ++i) {
+        if (plan.steps[i].kind != SpeechStep::Kind::Say) continue;
+        if (subtitles && !said.empty()) said += U' ';
+        said_at[i] = static_cast<int>(said.size());
+        if (subtitles) said += plan.steps[i].text;
     }
     WordTimeline timeline(said);
     int64_t written = 0;     // samples in the file so far
@@ -521,37 +601,74 @@ void SpeechWorker::RunWrite(const Job& job) {
         written += count;
         return Current(generation) && writer->Write(samples, static_cast<size_t>(count));
     };
-    static const std::vector<short> zeros(4096, 0);
-    for (size_t k = 0; ok && k < plan.steps.size() && Current(generation); ++k) {
-        const SpeechStep& step = plan.steps[k];
-        switch (step.kind) {
-            case SpeechStep::Kind::Speed:
-                plan_.percent = step.value;
-                ApplyToEngine(user);
-                break;
-            case SpeechStep::Kind::Voice: {
-                const std::string id = VoiceIdentifierFor(step.text);
-                if (!id.empty()) plan_.voice = id;
-                ApplyToEngine(user);
-                break;
-            }
-            case SpeechStep::Kind::Pause:
-                for (int64_t left = static_cast<int64_t>(sample_rate_) * step.value / 1000;
-                     ok && left > 0 && Current(generation);) {
-                    const int count = static_cast<int>(std::min<int64_t>(left, zeros.size()));
-                    ok = write(zeros.data(), count, {});
-                    left -= count;
-                }
-                break;
-            case SpeechStep::Kind::Say:
+    // A long text is cut at sentence ends into parts said side by side by copies of this
+    // process (the engine is not thread-safe), and written in order.
+    const int processes = ExportProcessCount();
+    std::vector<ExportPiece> pieces;
+    std::vector<PieceSettings> piece_settings;
+    std::vector<int> piece_at;
+    if (ok && processes > 1 &&
+        PlanWritePieces(plan, user, said_at, processes, &pieces, &piece_settings, &piece_at)) {
+        ExportRun run;
+        run.processes = processes;
+        run.prepare = [&](size_t i) {
+            plan_.percent = piece_settings[i].percent;
+            plan_.voice = piece_settings[i].voice;
+            ApplyToEngine(user);
+        };
+        run.synthesize = [&](size_t i, const SpeechEngine::ChunkFunction& chunk) {
+            return engine_->Synthesize(pieces[i].text, pieces[i].closing, chunk);
+        };
+        size_t writing = pieces.size();
+        run.write = [&](size_t i, const short* samples, int count,
+                        const std::vector<EngineWord>& words) {
+            if (i != writing) {
+                writing = i;
                 step_start = written;
-                step_at = said_at[k];
-                ok =
-                    engine_->Synthesize(step.text, k >= last_say || EndsSentence(step.text), write);
-                break;
+                step_at = piece_at[i];
+            }
+            return write(samples, count, words);
+        };
+        run.keep_going = [&] { return Current(generation); };
+        for (const ExportPiece& piece : pieces) outcome.parts += piece.text.empty() ? 0 : 1;
+        std::string failure;
+        ok = RunExportPieces(pieces, run, &failure);
+        if (!ok && !failure.empty() && writer->Error().empty()) outcome.error = failure;
+    } else {
+        static const std::vector<short> zeros(4096, 0);
+        BeginPlan();
+        ApplyToEngine(user);
+        for (size_t k = 0; ok && k < plan.steps.size() && Current(generation); ++k) {
+            const SpeechStep& step = plan.steps[k];
+            switch (step.kind) {
+                case SpeechStep::Kind::Speed:
+                    plan_.percent = step.value;
+                    ApplyToEngine(user);
+                    break;
+                case SpeechStep::Kind::Voice: {
+                    const std::string id = VoiceIdentifierFor(step.text);
+                    if (!id.empty()) plan_.voice = id;
+                    ApplyToEngine(user);
+                    break;
+                }
+                case SpeechStep::Kind::Pause:
+                    for (int64_t left = static_cast<int64_t>(sample_rate_) * step.value / 1000;
+                         ok && left > 0 && Current(generation);) {
+                        const int count = static_cast<int>(std::min<int64_t>(left, zeros.size()));
+                        ok = write(zeros.data(), count, {});
+                        left -= count;
+                    }
+                    break;
+                case SpeechStep::Kind::Say:
+                    step_start = written;
+                    step_at = said_at[k];
+                    ok = engine_->Synthesize(step.text, k >= last_say || EndsSentence(step.text),
+                                             write);
+                    break;
+            }
         }
     }
-    if (!ok && writer) outcome.error = writer->Error();
+    if (!ok && writer && outcome.error.empty()) outcome.error = writer->Error();
     {
         std::lock_guard<std::mutex> finishing(finish_mutex_);
         if (!Current(generation)) return;  // the writer's destructor removes the partial file

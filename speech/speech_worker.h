@@ -15,6 +15,7 @@
 #include "platform/audio_output.h"
 #include "platform/speech_engine.h"
 #include "speech/audio_queue.h"
+#include "speech/parallel_export.h"
 #include "speech/speech_plan.h"
 
 /// Owns the speech engine on a thread of its own and streams its audio to the output through a
@@ -51,6 +52,9 @@ class SpeechWorker {
     uint64_t Write(std::u32string text, std::string path, int flags = 0) {
         return Write(PlainSpeechPlan(std::move(text)), std::move(path), flags);
     }
+    /// How many processes say a long export side by side: 0 (the default) one for each
+    /// processor, 1 the worker alone.
+    void SetExportProcesses(int count) { export_processes_ = count; }
     void Pause();
     void Resume();
     /// Silences at once; nothing of the stopped text is notified afterwards.
@@ -64,6 +68,7 @@ class SpeechWorker {
         bool complete = false;    ///< the whole file is in place at `path`
         std::string path;
         std::string error;  ///< why not, in words for the user
+        size_t parts = 0;   ///< parts said side by side by other processes; 0: said in one go
     };
     /// The last Write that ran to its end (its kind-2 notification follows this being set).
     WriteOutcome LastWrite() const;
@@ -95,10 +100,21 @@ class SpeechWorker {
         int said = 0;
     };
 
+    struct PieceSettings {
+        int percent = 100;
+        std::string voice;
+    };
+
     uint64_t Submit(Job job);
     void Run(std::promise<void>* ready);
     void RunSpeak(const Job& job);
     void RunWrite(const Job& job);
+    int ExportProcessCount() const;
+    // Cuts a long plan into pieces said side by side; false when it is better said in one go.
+    bool PlanWritePieces(const SpeechPlan& plan, const Settings& user,
+                         const std::vector<int>& said_at, int processes,
+                         std::vector<ExportPiece>* pieces, std::vector<PieceSettings>* settings,
+                         std::vector<int>* piece_at);
     uint64_t ApplySettings();
     void ApplyToEngine(const Settings& user);
     void BeginPlan();
@@ -121,6 +137,7 @@ class SpeechWorker {
 
     std::atomic<uint64_t> generation_{0};
     std::atomic<bool> quitting_{false};
+    std::atomic<int> export_processes_{0};
 
     std::mutex settings_mutex_;
     Settings wanted_;

@@ -104,6 +104,8 @@ class EspeakEngine : public SpeechEngine {
         return !context.stopped;
     }
 
+    bool CanSynthesizeInChild() const override { return true; }
+
   private:
     int rate_ = 0;
     int wpm_ = 0;

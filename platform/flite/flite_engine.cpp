@@ -311,6 +311,8 @@ class FliteEngine : public SpeechEngine {
         return !run.stopped;
     }
 
+    bool CanSynthesizeInChild() const override { return true; }
+
   private:
     // Flite's rate is a stretch of every sound's length, set on the voice just before it speaks:
     // built-in voices are shared by everything in the process that registers them. Below 80 words a

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 
 #include <sndfile.h>
 
 #include "speech/speech_worker.h"
+#include "speech/subtitles.h"
 #include "speech/voice_order.h"
 #include "speech/word_tokens.h"
 #include "tests/support/temp_dir.h"
@@ -161,6 +163,91 @@ TEST(SpeechWorker, WrittenTagsSoundAsTheSettingsTheyStandFor) {
     EXPECT_GT(std::abs(german - american), american * 0.05) << german << " against " << american;
     EXPECT_NEAR(length(U"\\Vce=Speaker=Nobody\\" + said, "gmw/en-US", 160), american,
                 american * 0.015);
+}
+
+// The lengths of the quiet stretches of at least `shortest` samples, in order.
+std::vector<size_t> Pauses(const std::vector<short>& samples, size_t shortest) {
+    std::vector<size_t> pauses;
+    size_t run = 0;
+    for (size_t i = 0; i <= samples.size(); ++i) {
+        if (i < samples.size() && std::abs(samples[i]) < 64) {
+            ++run;
+            continue;
+        }
+        if (run >= shortest) pauses.push_back(run);
+        run = 0;
+    }
+    return pauses;
+}
+
+// An enhanced LRC file's words with their times in seconds.
+std::vector<std::pair<std::string, double>> LrcWords(const std::string& lrc) {
+    std::vector<std::pair<std::string, double>> words;
+    for (size_t at = lrc.find('<'); at != std::string::npos; at = lrc.find('<', at + 1)) {
+        int minutes = 0, seconds = 0, hundredths = 0;
+        if (std::sscanf(lrc.c_str() + at, "<%d:%d.%d>", &minutes, &seconds, &hundredths) != 3)
+            continue;
+        const size_t from = lrc.find('>', at) + 1;
+        const size_t to = lrc.find_first_of("<\n", from);
+        words.push_back({lrc.substr(from, to - from), minutes * 60 + seconds + hundredths / 100.0});
+    }
+    return words;
+}
+
+TEST(SpeechWorker, AnExportSaidInPartsSoundsAsTheSerialOne) {
+    // Same length within 0.5 %, the same words in the same order at nearly the same times, and
+    // the same pauses: a cut adds no silence to the sentence's own pause.
+    TempDir dir;
+    SpeechWorker& worker = Worker();
+    Received& received = Notifications();
+    worker.SetVoice("gmw/en-US");
+    worker.SetWordsPerMinute(160);
+    std::u32string text;
+    const std::u32string sentences[] = {
+        U"The old mill stood beside the river for a hundred years. ",
+        U"Did anyone still remember who had built it? ",
+        U"Mr. Smith said that it was his grandfather, and nobody argued.\n\n",
+        U"What a fine building it was! ",
+        U"Its wheel turned slowly, day and night, in every season. "};
+    for (int i = 0; text.size() < 6000; ++i) text += sentences[i % 5];
+    auto run = [&](int processes, const std::string& name) {
+        received.Clear();
+        worker.SetExportProcesses(processes);
+        worker.Write(BuildSpeechPlan(text, {}, PlanOptions()), dir.File(name + ".wav"),
+                     kWriteSubtitlesLrc);
+        EXPECT_TRUE(received.WaitDone());
+        return worker.LastWrite();
+    };
+    const SpeechWorker::WriteOutcome serial = run(1, "serial");
+    const SpeechWorker::WriteOutcome parts = run(2, "parts");
+    worker.SetExportProcesses(0);
+    ASSERT_TRUE(serial.complete) << serial.error;
+    ASSERT_TRUE(parts.complete) << parts.error;
+    EXPECT_EQ(serial.parts, 0u);
+    EXPECT_GE(parts.parts, 4u);
+
+    const std::vector<short> one = Samples(dir.File("serial.wav"));
+    const std::vector<short> many = Samples(dir.File("parts.wav"));
+    ASSERT_GT(one.size(), 22050u * 60);
+    EXPECT_NEAR(static_cast<double>(many.size()), static_cast<double>(one.size()),
+                one.size() * 0.005);
+
+    const auto said = LrcWords(ReadTextFile(dir.File("serial.lrc")));
+    const auto heard = LrcWords(ReadTextFile(dir.File("parts.lrc")));
+    ASSERT_EQ(heard.size(), said.size());
+    ASSERT_GT(said.size(), 900u);
+    for (size_t i = 0; i < said.size(); ++i) {
+        ASSERT_EQ(heard[i].first, said[i].first) << i;
+        EXPECT_NEAR(heard[i].second, said[i].second, 0.1 + said[i].second * 0.001)
+            << i << " " << said[i].first;
+    }
+
+    const std::vector<size_t> pauses = Pauses(one, 22050 / 5);
+    const std::vector<size_t> seams = Pauses(many, 22050 / 5);
+    ASSERT_EQ(seams.size(), pauses.size());
+    for (size_t i = 0; i < pauses.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(seams[i]), static_cast<double>(pauses[i]), 22050 * 0.02)
+            << i;
 }
 
 }  // namespace

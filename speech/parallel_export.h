@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/speech_engine.h"
+
+/// Where `text` can be cut into parts of about `target` code points that sound as the whole
+/// does: just after a sentence's end mark and the blank behind it, before a capital letter or a
+/// digit. Abbreviations and initials ("Mr.", "e.g.", "J. Smith") are never cut at, and no part
+/// is left shorter than a quarter of `target`. Each cut is the index where a new part begins.
+std::vector<size_t> SentenceCuts(const std::u32string& text, size_t target);
+
+/// One piece of an audio file, in the file's order.
+struct ExportPiece {
+    int64_t silence = 0;  ///< samples of silence (a piece without text)
+    std::u32string text;  ///< said by a child process
+    bool closing = true;  ///< ends with a sentence's pause
+};
+
+/// How the pieces are made and where their audio goes.
+struct ExportRun {
+    /// Sets the engine up for a piece (voice, speed) just before its child is forked.
+    std::function<void(size_t index)> prepare;
+    /// In the child: says the piece through `chunk`; false when it did not run to its end.
+    std::function<bool(size_t index, const SpeechEngine::ChunkFunction& chunk)> synthesize;
+    /// In this process, piece after piece in order: audio and the words that start in it
+    /// (positions in the piece's text, samples from the piece's start). false stops the run.
+    std::function<bool(size_t index, const short* samples, int count,
+                       const std::vector<EngineWord>& words)>
+        write;
+    /// Asked whenever the run waits; false ends every child at once.
+    std::function<bool()> keep_going;
+    int processes = 2;  ///< children at work at the same time
+    /// Audio of a later piece held back while an earlier one is written; past it that child
+    /// waits.
+    size_t buffer_limit = size_t{32} << 20;
+};
+
+/// Says the pieces in child processes of this one (forked, each with its copy of the engine),
+/// several at once, and hands their audio to `write` in order. true when every piece was
+/// written; otherwise every child has been ended and reaped, and `error` says why when a child
+/// failed (empty when `write` or `keep_going` ended the run).
+bool RunExportPieces(const std::vector<ExportPiece>& pieces, const ExportRun& run,
+                     std::string* error);
