@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +48,7 @@ struct FrameWord {
     int64_t sample = 0;
 };
 constexpr int32_t kEndOfPiece = -1;
+constexpr size_t kReadSize = size_t{1} << 20;
 // Far beyond any chunk an engine hands over: anything larger is a broken pipe's garbage.
 constexpr int32_t kMostInFrame = 1 << 24;
 
@@ -61,12 +63,13 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-bool SendFrame(int fd, std::vector<char>* buffer, const short* samples, int count,
-               const std::vector<EngineWord>& words) {
+void AppendFrame(std::vector<char>* batch, const short* samples, int count,
+                 const std::vector<EngineWord>& words) {
     FrameHeader header{count, static_cast<int32_t>(words.size())};
-    buffer->resize(sizeof header + words.size() * sizeof(FrameWord) +
-                   static_cast<size_t>(std::max(count, 0)) * sizeof(short));
-    char* at = buffer->data();
+    const size_t start = batch->size();
+    batch->resize(start + sizeof header + words.size() * sizeof(FrameWord) +
+                  static_cast<size_t>(std::max(count, 0)) * sizeof(short));
+    char* at = batch->data() + start;
     std::memcpy(at, &header, sizeof header);
     at += sizeof header;
     for (const EngineWord& w : words) {
@@ -75,8 +78,11 @@ bool SendFrame(int fd, std::vector<char>* buffer, const short* samples, int coun
         at += sizeof word;
     }
     if (count > 0) std::memcpy(at, samples, static_cast<size_t>(count) * sizeof(short));
-    return WriteAll(fd, buffer->data(), buffer->size());
 }
+
+// Frames go over the pipe in batches of this size: every write wakes the parent, and a wake-up
+// for each of the engine's small chunks costs more than the copy.
+constexpr size_t kChildBatch = size_t{256} << 10;
 
 [[noreturn]] void RunChild(const ExportRun& run, size_t index, int fd, pid_t parent) {
     // A child never outlives the export that started it, even when the program is killed.
@@ -84,20 +90,78 @@ bool SendFrame(int fd, std::vector<char>* buffer, const short* samples, int coun
     if (getppid() != parent) _exit(3);
     // The parent's handlers (removing its part file on Ctrl+C) are not the child's business.
     for (int number : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(number, SIG_DFL);
-    std::vector<char> buffer;
+    std::vector<char> batch;
+    batch.reserve(kChildBatch * 2);
     bool ok = run.synthesize(
         index, [&](const short* samples, int count, const std::vector<EngineWord>& words) {
-            return SendFrame(fd, &buffer, samples, count, words);
+            AppendFrame(&batch, samples, count, words);
+            if (batch.size() < kChildBatch) return true;
+            const bool sent = WriteAll(fd, batch.data(), batch.size());
+            batch.clear();
+            return sent;
         });
-    ok = ok && SendFrame(fd, &buffer, nullptr, kEndOfPiece, {});
+    if (ok) AppendFrame(&batch, nullptr, kEndOfPiece, {});
+    ok = ok && WriteAll(fd, batch.data(), batch.size());
     // No exit handlers and no stdio flushing: they belong to the parent.
     _exit(ok ? 0 : 1);
 }
 
+// Bytes kept in memory that forked children do not inherit. Every fork makes the parent's
+// pages copy-on-write again, so a buffer the children shared would cost a page copy and a TLB
+// shoot-down for each page the parent fills after each fork.
+class UnsharedBytes {
+  public:
+    UnsharedBytes() = default;
+    ~UnsharedBytes() { Release(); }
+    UnsharedBytes(const UnsharedBytes&) = delete;
+    UnsharedBytes& operator=(const UnsharedBytes&) = delete;
+    void Swap(UnsharedBytes& other) {
+        std::swap(base_, other.base_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+    size_t Capacity() const { return capacity_; }
+    void Clear() { size_ = 0; }
+
+    char* data() { return base_; }
+    const char* data() const { return base_; }
+    size_t size() const { return size_; }
+    // Room for `extra` more bytes after the end; null when there is no memory for it.
+    char* Reserve(size_t extra) {
+        if (size_ + extra <= capacity_) return base_ + size_;
+        size_t capacity = std::max<size_t>(capacity_ * 2, size_t{1} << 20);
+        while (capacity < size_ + extra) capacity *= 2;
+        void* grown = base_ ? mremap(base_, capacity_, capacity, MREMAP_MAYMOVE)
+                            : mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
+                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (grown == MAP_FAILED) return nullptr;
+        madvise(grown, capacity, MADV_DONTFORK);
+        base_ = static_cast<char*>(grown);
+        capacity_ = capacity;
+        return base_ + size_;
+    }
+    void Grow(size_t count) { size_ += count; }
+    // Drops the first `count` bytes.
+    void DropFront(size_t count) {
+        std::memmove(base_, base_ + count, size_ - count);
+        size_ -= count;
+    }
+    void Release() {
+        if (base_) munmap(base_, capacity_);
+        base_ = nullptr;
+        size_ = capacity_ = 0;
+    }
+
+  private:
+    char* base_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 struct Child {
     pid_t pid = -1;
     int fd = -1;
-    std::vector<char> data;
+    UnsharedBytes data;
     size_t used = 0;     // bytes of `data` handed on already
     bool ended = false;  // its last frame came
     bool reaped = false;
@@ -115,6 +179,7 @@ class PieceRunner {
     bool Run(std::string* error);
 
   private:
+    size_t HeldAhead() const;
     void StartAhead();
     bool Start(size_t index);
     bool WriteSilence(size_t index);
@@ -131,7 +196,8 @@ class PieceRunner {
     size_t next_ = 0;     // the next piece to start
     int running_ = 0;
     bool child_failed_ = false;
-    bool start_failed_ = false;
+    bool read_failed_ = false;  // no memory to hold a child's audio
+    UnsharedBytes spare_;
     std::vector<short> samples_;
     std::vector<EngineWord> words_;
 };
@@ -140,8 +206,8 @@ bool PieceRunner::Run(std::string* error) {
     while (current_ < pieces_.size()) {
         if (!run_.keep_going()) return false;
         StartAhead();
-        if (child_failed_) {
-            *error = "a speech process failed";
+        if (child_failed_ || read_failed_) {
+            *error = read_failed_ ? "out of memory" : "a speech process failed";
             return false;
         }
         const ExportPiece& piece = pieces_[current_];
@@ -162,7 +228,10 @@ bool PieceRunner::Run(std::string* error) {
                 *error = "a speech process failed";
                 return false;
             }
-            std::vector<char>().swap(child.data);
+            // Its pages, already in place, take the next piece's audio.
+            child.data.Clear();
+            if (spare_.Capacity() < child.data.Capacity()) spare_.Swap(child.data);
+            child.data.Release();
             ++current_;
             continue;
         }
@@ -171,9 +240,17 @@ bool PieceRunner::Run(std::string* error) {
     return true;
 }
 
+size_t PieceRunner::HeldAhead() const {
+    size_t held = 0;
+    for (size_t i = current_ + 1; i < next_; ++i) held += children_[i].Held();
+    return held;
+}
+
 void PieceRunner::StartAhead() {
-    const size_t limit = current_ + static_cast<size_t>(std::max(run_.processes, 1));
-    while (next_ < pieces_.size() && next_ <= limit && running_ < std::max(run_.processes, 1)) {
+    // A process that is done starts the next piece at once, as long as the audio waiting for
+    // its turn stays within bounds.
+    while (next_ < pieces_.size() && running_ < std::max(run_.processes, 1) &&
+           HeldAhead() < run_.buffer_limit) {
         if (!pieces_[next_].text.empty() && !Start(next_)) return;
         ++next_;
     }
@@ -183,6 +260,8 @@ bool PieceRunner::Start(size_t index) {
     int fds[2];
     // Close-on-exec: a program the parent starts meanwhile must not hold a pipe open.
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    // Room for a few of the child's batches: it seldom waits for the parent to read.
+    fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(kChildBatch * 4));
     if (run_.prepare) run_.prepare(index);
     const pid_t parent = getpid();
     const pid_t pid = fork();
@@ -198,6 +277,7 @@ bool PieceRunner::Start(size_t index) {
     close(fds[1]);
     fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     Child& child = children_[index];
+    child.data.Swap(spare_);
     child.pid = pid;
     child.fd = fds[0];
     ++running_;
@@ -250,7 +330,7 @@ bool PieceRunner::HandOn(size_t index, std::string* error) {
         if (!run_.write(index, samples_.data(), header.count, words_)) return false;
     }
     if (child.used > 0 && child.used * 2 >= child.data.size()) {
-        child.data.erase(child.data.begin(), child.data.begin() + static_cast<long>(child.used));
+        child.data.DropFront(child.used);
         child.used = 0;
     }
     return true;
@@ -259,11 +339,12 @@ bool PieceRunner::HandOn(size_t index, std::string* error) {
 void PieceRunner::Wait() {
     std::vector<pollfd> fds;
     std::vector<size_t> which;
+    const bool room = HeldAhead() < run_.buffer_limit;
     for (size_t i = current_; i < next_; ++i) {
         const Child& child = children_[i];
         if (child.fd < 0) continue;
-        // A piece ahead of the one being written waits once it holds enough.
-        if (i != current_ && child.Held() >= run_.buffer_limit) continue;
+        // Pieces ahead of the one being written wait while enough of their audio is held.
+        if (i != current_ && !room) continue;
         fds.push_back({child.fd, POLLIN, 0});
         which.push_back(i);
     }
@@ -271,18 +352,21 @@ void PieceRunner::Wait() {
     if (poll(fds.data(), fds.size(), 50) <= 0) return;
     for (size_t k = 0; k < fds.size(); ++k)
         if (fds[k].revents)
-            ReadFrom(which[k], which[k] == current_ ? (size_t{4} << 20) : (1 << 18));
+            ReadFrom(which[k], which[k] == current_ ? (size_t{8} << 20) : kReadSize);
 }
 
 void PieceRunner::ReadFrom(size_t index, size_t most) {
     Child& child = children_[index];
     size_t got = 0;
     while (got < most) {
-        const size_t old = child.data.size();
-        child.data.resize(old + 65536);
-        const ssize_t n = ::read(child.fd, child.data.data() + old, 65536);
-        child.data.resize(old + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        char* room = child.data.Reserve(kReadSize);
+        if (!room) {
+            read_failed_ = true;
+            return;
+        }
+        const ssize_t n = ::read(child.fd, room, kReadSize);
         if (n > 0) {
+            child.data.Grow(static_cast<size_t>(n));
             got += static_cast<size_t>(n);
             continue;
         }

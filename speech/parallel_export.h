@@ -35,9 +35,9 @@ struct ExportRun {
     /// Asked whenever the run waits; false ends every child at once.
     std::function<bool()> keep_going;
     int processes = 2;  ///< children at work at the same time
-    /// Audio of a later piece held back while an earlier one is written; past it that child
-    /// waits.
-    size_t buffer_limit = size_t{32} << 20;
+    /// Audio of later pieces held while an earlier one is written; past it no piece starts
+    /// and the children ahead wait.
+    size_t buffer_limit = size_t{48} << 20;
 };
 
 /// Says the pieces in child processes of this one (forked, each with its copy of the engine),
