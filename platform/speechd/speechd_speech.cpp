@@ -11,8 +11,15 @@ namespace {
 class SpeechdSpeech;
 
 // libspeechd's callbacks carry no pointer of ours: each connection is found by its client id.
-std::mutex g_registry_mutex;
-std::map<size_t, SpeechdSpeech*> g_registry;
+// Never destroyed: a connection may close while the program's statics are torn down.
+std::mutex& RegistryMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::map<size_t, SpeechdSpeech*>& Registry() {
+    static auto* registry = new std::map<size_t, SpeechdSpeech*>;
+    return *registry;
+}
 
 class SpeechdSpeech : public SystemSpeech {
   public:
@@ -20,8 +27,8 @@ class SpeechdSpeech : public SystemSpeech {
         : connection_(connection), listener_(std::move(listener)) {
         client_ = static_cast<size_t>(spd_get_client_id(connection_));
         {
-            std::lock_guard<std::mutex> lock(g_registry_mutex);
-            g_registry[client_] = this;
+            std::lock_guard<std::mutex> lock(RegistryMutex());
+            Registry()[client_] = this;
         }
         connection_->callback_end = &SpeechdSpeech::OnEvent;
         connection_->callback_cancel = &SpeechdSpeech::OnEvent;
@@ -38,8 +45,8 @@ class SpeechdSpeech : public SystemSpeech {
 
     ~SpeechdSpeech() override {
         {
-            std::lock_guard<std::mutex> lock(g_registry_mutex);
-            g_registry.erase(client_);
+            std::lock_guard<std::mutex> lock(RegistryMutex());
+            Registry().erase(client_);
         }
         spd_cancel(connection_);
         spd_close(connection_);
@@ -99,9 +106,9 @@ class SpeechdSpeech : public SystemSpeech {
 
   private:
     static void Deliver(size_t client, Event event, size_t message, const char* mark) {
-        std::lock_guard<std::mutex> lock(g_registry_mutex);
-        auto it = g_registry.find(client);
-        if (it == g_registry.end()) return;
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        auto it = Registry().find(client);
+        if (it == Registry().end()) return;
         it->second->listener_(event, static_cast<long>(message), mark ? mark : "");
     }
     static void OnEvent(size_t message, size_t client, SPDNotificationType type) {

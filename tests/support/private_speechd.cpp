@@ -100,6 +100,18 @@ bool PrivateSpeechDispatcher::Start(std::string* error) {
         *error = "speech-dispatcher did not start: " + ReadTextFile(m_dir.File("speechd.out"));
         return false;
     }
+    // The socket is there before every output module is: ready is when both are listed.
+    const std::string modules = "SPEECHD_ADDRESS='" + Address() + "' spd-say -O 2>/dev/null";
+    if (!WaitUntil([&] {
+            const std::string out = RunCommand(modules);
+            return (out.find("espeak-ng") != std::string::npos &&
+                    out.find("flite") != std::string::npos) ||
+                   !Alive(m_speechd);
+        }) ||
+        !Alive(m_speechd)) {
+        *error = "speech-dispatcher has no modules: " + ReadTextFile(m_dir.File("speechd.out"));
+        return false;
+    }
     const char* old = std::getenv("SPEECHD_ADDRESS");
     m_oldAddress = old ? old : "";
     m_addressSet = true;
