@@ -6,7 +6,12 @@
 #include <functional>
 #include <vector>
 
+#include <filesystem>
+
+#include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/grid.h>
+#include <wx/textctrl.h>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -18,6 +23,8 @@
 #include "tests/support/gui_test.h"
 #include "tests/support/private_speechd.h"
 #include "tests/support/temp_dir.h"
+#include "ui/batch/batch_rows.h"
+#include "ui/batch/frmbatchconv.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
@@ -174,6 +181,31 @@ TEST_F(SystemVoicesWindow, SaveAudioWithASystemVoiceSaysItOnlySpeaksAloud) {
     EXPECT_EQ(answer.files, 0) << "no file name is asked for";
     EXPECT_EQ(frame->isidle, 1);
     EXPECT_FALSE(frame->isexporting);
+}
+
+TEST_F(SystemVoicesWindow, TheBatchConverterWithASystemVoiceSaysItOnlySpeaksAloud) {
+    Choose(kSystemAmerican);
+    TempDir dir;
+    WriteTextFile(dir.File("one.txt"), "A text for a file.");
+    std::filesystem::create_directories(dir.File("out"));
+    auto* converter = new frmbatchconv(nullptr, wxID_ANY, "Batch Converter");
+    g_parent = converter;
+    converter->Show();
+    AddBatchRow(*converter->gridFiles->GetTable(), "one.txt",
+                wxString::FromUTF8(dir.File("one.txt")));
+    converter->txtPath->SetValue(wxString::FromUTF8(dir.File("out")));
+    const wxString status = converter->gridFiles->GetCellValue(0, 1);
+    DialogAnswerer answer;
+    wxCommandEvent start(wxEVT_BUTTON, frmbatchconv::ID_BTN_START);
+    start.SetEventObject(converter->btnStart);
+    converter->btnStart->GetEventHandler()->ProcessEvent(start);
+    ASSERT_EQ(answer.messages.size(), 1u);
+    EXPECT_EQ(answer.messages[0], AloudOnlyMessage());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
+    EXPECT_EQ(converter->gridFiles->GetCellValue(0, 1), status) << "the row never started";
+    g_parent = frame;
+    converter->Destroy();
+    PumpFor(50);
 }
 
 }  // namespace
