@@ -101,7 +101,23 @@ SystemScript BuildSystemScript(const SpeechPlan& plan) {
     return script;
 }
 
-std::string SystemSsml(const SystemScript& script, size_t from) {
+size_t SystemPieceEnd(const SystemScript& script, size_t from, size_t length) {
+    size_t bytes = 0;
+    for (size_t i = from; i < script.items.size(); ++i) {
+        const std::string& said = script.items[i].ssml;
+        bytes += said.size();
+        if (bytes < length || i + 1 >= script.items.size()) continue;
+        size_t end = said.size();
+        while (end > 0 && (said[end - 1] == ' ' || said[end - 1] == '\t')) --end;
+        const char last = end > 0 ? said[end - 1] : 0;
+        if (last == '.' || last == '!' || last == '?' || last == '\n' || last == '\r' ||
+            bytes >= 4 * length)
+            return i + 1;
+    }
+    return script.items.size();
+}
+
+std::string SystemSsml(const SystemScript& script, size_t from, size_t to) {
     using Item = SystemScript::Item;
     // The speed in effect where the text starts again.
     int percent = 100;
@@ -110,7 +126,7 @@ std::string SystemSsml(const SystemScript& script, size_t from) {
     std::string out = "<speak>";
     bool open = percent != 100;
     if (open) out += RateTag(percent);
-    for (size_t i = from; i < script.items.size(); ++i) {
+    for (size_t i = from; i < script.items.size() && i < to; ++i) {
         const Item& item = script.items[i];
         switch (item.kind) {
             case Item::Kind::Word:
@@ -167,9 +183,38 @@ struct SystemReader::Shared {
     };
     std::vector<Early> early;
     size_t resume_item = 0;  // where the text goes on after a cut: the word being spoken
+    size_t piece_end = 0;    // where the message being said ends in the script
+    // About a paragraph per message: the service accepts it in milliseconds, and the short
+    // step from one message to the next comes rarely.
+    size_t piece_bytes = 2000;
     long notified_item = -1;
+    std::weak_ptr<Shared> self;
 
     std::unique_ptr<SystemSpeech> speech;  // last, so it goes first: no event comes after it
+
+    void SayFrom(size_t item);  // call_mutex held
+
+    // mutex held: the service answers no call from its event thread, so the next piece goes
+    // from a thread of its own.
+    void SayNextPiece() {
+        message = -1;
+        resume_item = piece_end;
+        const size_t next = piece_end;
+        const uint64_t current = generation;
+        std::shared_ptr<Shared> me = self.lock();
+        if (!me) return;
+        std::thread([me, next, current] {
+            std::lock_guard<std::mutex> calls(me->call_mutex);
+            {
+                std::lock_guard<std::mutex> lock(me->mutex);
+                // Stopped, paused or said again meanwhile: that took over.
+                if (me->generation != current || !me->speaking || me->paused || me->message != -1 ||
+                    me->resume_item != next)
+                    return;
+            }
+            me->SayFrom(next);
+        }).detach();
+    }
 
     void OnEvent(SystemSpeech::Event event, long id, const std::string& mark) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -197,6 +242,11 @@ struct SystemReader::Shared {
                 break;
             }
             case SystemSpeech::Event::End:
+                if (script && piece_end < script->items.size()) {
+                    SayNextPiece();
+                    break;
+                }
+                [[fallthrough]];
             case SystemSpeech::Event::Cancel:  // another program's speech took over
                 speaking = false;
                 message = -1;
@@ -208,7 +258,47 @@ struct SystemReader::Shared {
     }
 };
 
-SystemReader::SystemReader(Notify notify, Connect connect) : shared_(std::make_shared<Shared>()) {
+void SystemReader::Shared::SayFrom(size_t item) {
+    // call_mutex held
+    SystemVoice chosen;
+    int rate = 0;
+    std::string ssml;
+    uint64_t asked = 0;
+    SystemSpeech* service = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        service = speech.get();
+        asked = generation;
+        if (service && voice < voices.size() && script && !script->items.empty()) {
+            chosen = voices[voice];
+            rate = SystemRateForSpeed(speed);
+            piece_end = SystemPieceEnd(*script, item, piece_bytes);
+            ssml = SystemSsml(*script, item, piece_end);
+            awaiting = true;
+            early.clear();
+            resume_item = item;
+        }
+    }
+    const long id = ssml.empty() ? -1 : service->Say(chosen, rate, ssml);
+    std::lock_guard<std::mutex> lock(mutex);
+    awaiting = false;
+    if (generation != asked) return;
+    if (id < 0) {
+        // Nothing will be said: the reading ends rather than waiting for ever.
+        speaking = false;
+        notify(asked, 2, 0, 0);
+        return;
+    }
+    message = id;
+    std::vector<Early> held;
+    held.swap(early);
+    for (const Early& e : held) Handle(e.event, e.message, e.mark);
+}
+
+SystemReader::SystemReader(Notify notify, Connect connect, size_t piece_bytes)
+    : shared_(std::make_shared<Shared>()) {
+    shared_->piece_bytes = std::max<size_t>(piece_bytes, 1);
+    shared_->self = shared_;
     shared_->notify = std::move(notify);
     shared_->connect = std::move(connect);
 }
@@ -279,43 +369,6 @@ void SystemReader::SetSpeed(int speed) {
     Restart();
 }
 
-void SystemReader::SayFrom(size_t item) {
-    // call_mutex held
-    SystemVoice voice;
-    int rate = 0;
-    std::string ssml;
-    uint64_t generation = 0;
-    SystemSpeech* speech = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(shared_->mutex);
-        speech = shared_->speech.get();
-        generation = shared_->generation;
-        if (speech && shared_->voice < shared_->voices.size() && shared_->script &&
-            !shared_->script->items.empty()) {
-            voice = shared_->voices[shared_->voice];
-            rate = SystemRateForSpeed(shared_->speed);
-            ssml = SystemSsml(*shared_->script, item);
-            shared_->awaiting = true;
-            shared_->early.clear();
-            shared_->resume_item = item;
-        }
-    }
-    const long id = ssml.empty() ? -1 : speech->Say(voice, rate, ssml);
-    std::lock_guard<std::mutex> lock(shared_->mutex);
-    shared_->awaiting = false;
-    if (shared_->generation != generation) return;
-    if (id < 0) {
-        // Nothing will be said: the reading ends rather than waiting for ever.
-        shared_->speaking = false;
-        shared_->notify(generation, 2, 0, 0);
-        return;
-    }
-    shared_->message = id;
-    std::vector<Shared::Early> early;
-    early.swap(shared_->early);
-    for (const Shared::Early& e : early) shared_->Handle(e.event, e.message, e.mark);
-}
-
 uint64_t SystemReader::Speak(SpeechPlan plan) {
     auto script = std::make_shared<const SystemScript>(BuildSystemScript(plan));
     std::lock_guard<std::mutex> calls(shared_->call_mutex);
@@ -332,7 +385,7 @@ uint64_t SystemReader::Speak(SpeechPlan plan) {
         shared_->notified_item = -1;
     }
     if (speech) speech->Cancel();
-    SayFrom(0);
+    shared_->SayFrom(0);
     return generation;
 }
 
@@ -359,7 +412,7 @@ void SystemReader::Resume() {
         shared_->paused = false;
         item = shared_->resume_item;
     }
-    SayFrom(item);
+    shared_->SayFrom(item);
 }
 
 void SystemReader::Restart() {
@@ -374,7 +427,7 @@ void SystemReader::Restart() {
         speech = shared_->speech.get();
     }
     if (speech) speech->Cancel();
-    SayFrom(item);
+    shared_->SayFrom(item);
 }
 
 uint64_t SystemReader::Stop() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,8 +29,12 @@ struct SystemScript {
 /// Builds the script of a plan. Voice steps are not followed: a system voice keeps speaking
 /// (the service takes one voice per message).
 SystemScript BuildSystemScript(const SpeechPlan& plan);
-/// The SSML of the script from item `from` on; each word's mark is named by its item number.
-std::string SystemSsml(const SystemScript& script, size_t from);
+/// The SSML of items [from, to) of the script; each word's mark is named by its item number.
+std::string SystemSsml(const SystemScript& script, size_t from, size_t to = SIZE_MAX);
+/// Where the piece said in one message ends when it starts at item `from`: at a sentence end
+/// once about `length` bytes are in it (four times that at most), or at the script's end. The
+/// service takes seconds to accept a whole book, so the text goes to it piece by piece.
+size_t SystemPieceEnd(const SystemScript& script, size_t from, size_t length);
 /// The service's rate (-100 ... 100) for a speed of -10 ... 10: 0 is the voice's normal pace.
 int SystemRateForSpeed(int speed);
 
@@ -43,7 +48,9 @@ class SystemReader {
     using Notify = std::function<void(uint64_t generation, int kind, int pos, int len)>;
     using Connect = std::function<std::unique_ptr<SystemSpeech>(SystemSpeech::Listener)>;
 
-    explicit SystemReader(Notify notify, Connect connect = ConnectSpeechDispatcher);
+    /// A long text goes to the service in messages of about `piece_bytes` bytes of text.
+    explicit SystemReader(Notify notify, Connect connect = ConnectSpeechDispatcher,
+                          size_t piece_bytes = 2000);
     ~SystemReader();
     SystemReader(const SystemReader&) = delete;
     SystemReader& operator=(const SystemReader&) = delete;
@@ -68,8 +75,7 @@ class SystemReader {
 
   private:
     struct Shared;
-    void SayFrom(size_t item);  // mutex held
-    void Restart();             // says on from the word being spoken, with the new settings
+    void Restart();  // says on from the word being spoken, with the new settings
 
     std::shared_ptr<Shared> shared_;
 };

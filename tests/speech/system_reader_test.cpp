@@ -68,6 +68,31 @@ TEST(SystemScript, ControlCharactersAreNoXml) {
     EXPECT_NE(ssml.find("/>a <mark name="), std::string::npos) << ssml;
 }
 
+TEST(SystemScript, PiecesEndAtASentenceOnceLongEnough) {
+    const SystemScript script =
+        BuildSystemScript(PlainSpeechPlan(U"One two. Three four five. Six seven! Eight"));
+    auto text = [&](size_t from, size_t to) {
+        std::string out;
+        for (size_t i = from; i < to; ++i) out += script.items[i].ssml;
+        return out;
+    };
+    const std::vector<std::pair<size_t, std::string>> table = {
+        {5, "One two. "},
+        {9, "One two. "},
+        {10, "One two. Three four five. "},
+        {30, "One two. Three four five. Six seven! "},
+        {1000, "One two. Three four five. Six seven! Eight"}};
+    for (const auto& [length, expected] : table)
+        EXPECT_EQ(text(0, SystemPieceEnd(script, 0, length)), expected) << length;
+    // No sentence end in reach: four times the length at most.
+    const SystemScript run = BuildSystemScript(PlainSpeechPlan(U"a b c d e f g h i j"));
+    EXPECT_EQ(SystemPieceEnd(run, 0, 2), 4u);
+    const std::string piece = SystemSsml(script, 2, 5);
+    EXPECT_EQ(
+        piece,
+        "<speak><mark name=\"2\"/>Three <mark name=\"3\"/>four <mark name=\"4\"/>five. </speak>");
+}
+
 TEST(SystemScript, SpeedSpansTheServicesWholeRange) {
     const std::vector<std::pair<int, int>> table = {{-10, -100}, {-5, -50},   {0, 0},   {1, 10},
                                                     {10, 100},   {-20, -100}, {15, 100}};
@@ -145,7 +170,8 @@ class SystemReading : public ::testing::Test {
             return;
         }
         recorder_ = new Recorder;
-        reader_ = new SystemReader(recorder_->Notify());
+        // Short messages, so that the texts here go to the service in several.
+        reader_ = new SystemReader(recorder_->Notify(), ConnectSpeechDispatcher, 60);
         reader_->Start(nullptr);
         reader_->WaitUntilListed(600);
     }
