@@ -7,6 +7,7 @@
 #include "speech/multi_engine.h"
 #include "speech/reading_plan.h"
 #include "speech/speech_worker.h"
+#include "speech/system_reader.h"
 #include "speech/voice_order.h"
 #include "speech/vox_event.h"
 
@@ -15,6 +16,17 @@ clsmactts clsvoice;
 namespace {
 
 uint64_t g_delivering = 0;
+
+const char kSystemPrefix[] = "System:";
+
+const char kAloudOnly[] =
+    "system voices only speak aloud: choose an eSpeak NG or Flite voice to save speech to a file";
+
+// Runs on the GUI thread; without an application object (nothing to notify) it is dropped.
+void OnGuiThread(std::function<void()> f) {
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    if (app) app->CallAfter(std::move(f));
+}
 
 }  // namespace
 
@@ -32,6 +44,14 @@ clsmactts::clsmactts() {
                                        g_delivering = 0;
                                    });
                                });
+    system_ = new SystemReader([this](uint64_t generation, int kind, int pos, int len) {
+        OnGuiThread([this, generation, kind, pos, len] {
+            if (!system_ || system_->Generation() != generation) return;
+            g_delivering = generation;
+            DeliverVoxEvent(kind, pos, len);
+            g_delivering = 0;
+        });
+    });
     GetVoicesInfo();
     SetRate(0);
     SetVoice(0);
@@ -40,6 +60,8 @@ clsmactts::clsmactts() {
 clsmactts::~clsmactts() {
     delete worker_;
     worker_ = nullptr;
+    delete system_;
+    system_ = nullptr;
     delete voices;
 }
 
@@ -71,15 +93,67 @@ void clsmactts::GetVoicesInfo() {
     voices->count = static_cast<int>(voices->entries.size());
 }
 
+wxString AloudOnlyMessage() {
+    wxString text = wxString::FromUTF8(kAloudOnly);
+    return text.Left(1).Upper() + text.Mid(1) + ".";
+}
+
+void clsmactts::StartSystemVoices(std::function<void()> added) {
+    system_->Start([this, added] {
+        OnGuiThread([this, added] {
+            AddSystemVoices();
+            if (added) added();
+        });
+    });
+}
+
+void clsmactts::WaitForSystemVoices(double seconds) {
+    system_->Start(nullptr);
+    if (system_->WaitUntilListed(seconds)) AddSystemVoices();
+}
+
+void clsmactts::AddSystemVoices() {
+    if (system_added_ || !voices) return;
+    system_added_ = true;
+    system_first_ = voices->entries.size();
+    const std::vector<SystemVoice> found = system_->Voices();
+    std::vector<std::string> languages;
+    for (const SystemVoice& v : found) languages.push_back(v.language);
+    for (int i : OrderVoices(UserLocale(), languages)) {
+        const SystemVoice& v = found[static_cast<size_t>(i)];
+        VoiceInfo info;
+        info.index = static_cast<int>(voices->entries.size());
+        wxString name = wxString::FromUTF8(v.name);
+        name.Trim(true).Trim(false);
+        info.id = info.name = info.description = wxString::FromUTF8("System \xe2\x80\x94 ") + name +
+                                                 " (" + wxString::FromUTF8(v.module) + ")";
+        info.engine = "System";
+        info.language = "409";
+        voices->entries.push_back(info);
+        voice_ids_.push_back(kSystemPrefix + std::to_string(i));
+    }
+    voices->count = static_cast<int>(voices->entries.size());
+}
+
+bool clsmactts::SpeaksAloudOnly(int index) const {
+    return index >= 0 && index < static_cast<int>(voice_ids_.size()) &&
+           voice_ids_[static_cast<size_t>(index)].rfind(kSystemPrefix, 0) == 0;
+}
+
 void clsmactts::SetVoice(int index) {
     if (index < 0 || index >= static_cast<int>(voice_ids_.size())) return;
     last_voice_ = index;
-    worker_->SetVoice(voice_ids_[index]);
+    system_voice_ = SpeaksAloudOnly(index);
+    if (system_voice_)
+        system_->SetVoice(std::stoul(voice_ids_[index].substr(sizeof(kSystemPrefix) - 1)));
+    else
+        worker_->SetVoice(voice_ids_[index]);
 }
 
 void clsmactts::SetRate(int speed) {
     last_speed_ = speed;
     worker_->SetWordsPerMinute(WordsPerMinuteForSpeed(std::clamp(speed, -10, 10)));
+    system_->SetSpeed(speed);
 }
 
 void clsmactts::Speak(wxString text, int flags) {
@@ -92,25 +166,60 @@ void clsmactts::Write(wxString text, wxString path, int flags) {
 }
 
 void clsmactts::SpeakPlan(SpeechPlan plan) {
-    worker_->Speak(std::move(plan));
+    system_speaking_ = system_voice_;
+    if (system_voice_) {
+        worker_->Stop();
+        system_->Speak(std::move(plan));
+    } else {
+        system_->Stop();
+        worker_->Speak(std::move(plan));
+    }
 }
 
 void clsmactts::WritePlan(SpeechPlan plan, wxString path, int flags) {
-    worker_->Write(std::move(plan), std::string(path.utf8_str()), flags);
+    if (!system_voice_) {
+        system_->Stop();
+        system_speaking_ = false;
+        worker_->Write(std::move(plan), std::string(path.utf8_str()), flags);
+        return;
+    }
+    // The service plays what it says and hands nothing back: the file is refused, never left
+    // empty, and the refusal ends the Write as a failure does.
+    worker_->Stop();
+    system_speaking_ = true;
+    const uint64_t generation = system_->Stop();
+    refused_generation_ = generation;
+    refused_ = WriteOutcome();
+    refused_.path = path;
+    refused_.error = wxString::FromUTF8(kAloudOnly);
+    OnGuiThread([this, generation] {
+        if (!system_ || system_->Generation() != generation) return;
+        g_delivering = generation;
+        DeliverVoxEvent(2, 0, 0);
+        g_delivering = 0;
+    });
 }
 
 void clsmactts::Pause() {
-    worker_->Pause();
+    if (system_speaking_)
+        system_->Pause();
+    else
+        worker_->Pause();
 }
 void clsmactts::Resume() {
-    worker_->Resume();
+    if (system_speaking_)
+        system_->Resume();
+    else
+        worker_->Resume();
 }
 void clsmactts::Stop() {
     worker_->Stop();
+    system_->Stop();
 }
 
 WriteOutcome clsmactts::FinishedWrite() const {
     WriteOutcome outcome;
+    if (refused_generation_ != 0 && refused_generation_ == g_delivering) return refused_;
     const SpeechWorker::WriteOutcome last = worker_->LastWrite();
     if (last.generation == 0 || last.generation != g_delivering) return outcome;
     outcome.complete = last.complete;
@@ -120,7 +229,7 @@ WriteOutcome clsmactts::FinishedWrite() const {
 }
 
 uint64_t clsmactts::SpeakingGeneration() const {
-    return worker_->Generation();
+    return system_speaking_ ? system_->Generation() : worker_->Generation();
 }
 
 uint64_t clsmactts::DeliveringGeneration() {

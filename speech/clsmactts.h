@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "speech/subtitles.h"
 
 class SpeechWorker;
+class SystemReader;
 
 /// One installed voice; every speaker list shows `name`.
 struct VoiceInfo {
@@ -31,6 +33,9 @@ struct VoiceList {
 /// Words per minute for a speed of -10 ... 10: 160 + 20 * speed above 0, 160 + 10 * speed below.
 int WordsPerMinuteForSpeed(int speed);
 
+/// What the user is told when a voice that only speaks aloud is asked for a file.
+wxString AloudOnlyMessage();
+
 /// How an audio file export ended.
 struct WriteOutcome {
     bool complete = false;  ///< the whole file is in place at `path`
@@ -48,6 +53,13 @@ class clsmactts {
     clsmactts& operator=(const clsmactts&) = delete;
 
     void GetVoicesInfo();
+    /// Looks for the system's voices (speech-dispatcher) off the calling thread; once they are
+    /// known they join the end of the list on the GUI thread and `added` runs there.
+    void StartSystemVoices(std::function<void()> added = nullptr);
+    /// For the command line: waits at most `seconds` for the system's voices and adds them.
+    void WaitForSystemVoices(double seconds);
+    /// Whether the voice at a list position only speaks aloud (it cannot go into a file).
+    bool SpeaksAloudOnly(int index) const;
     /// Selects the voice at a list position; an index naming no voice changes nothing.
     void SetVoice(int index);
     void SetRate(int speed);
@@ -85,7 +97,16 @@ class clsmactts {
     int LastVoice() const { return last_voice_; }
 
   private:
+    void AddSystemVoices();
+
     SpeechWorker* worker_ = nullptr;
+    SystemReader* system_ = nullptr;
+    bool system_voice_ = false;     // the chosen voice is a system one
+    bool system_speaking_ = false;  // the last Speak went to the system's voices
+    bool system_added_ = false;
+    size_t system_first_ = 0;  // where the system's voices start in the list
+    WriteOutcome refused_;     // a Write a system voice could not do
+    uint64_t refused_generation_ = 0;
     std::vector<std::string> voice_ids_;  // engine identifiers in list order
     int last_speed_ = 0;
     int last_voice_ = 0;

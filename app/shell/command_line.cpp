@@ -88,6 +88,9 @@ int FinishOutput() {
 }
 
 // Runs the pending notifications until the channel reports the end of the text.
+// Long enough for speech-dispatcher to start and list its voices on a busy machine.
+constexpr double kSystemVoicesSeconds = 60;
+
 void WaitForEndOfSpeech(const bool& done) {
     while (!done) {
         // Without a window the application object is a wxAppConsole: wxTheApp would cast it
@@ -215,6 +218,11 @@ std::string CommandLineUsage() {
 }
 
 int RunCommandLine(const CommandLine& command) {
+    // The system's voices are looked for only when a voice is listed or named; a service that
+    // does not answer in time leaves them out.
+    if (command.action == CommandLine::Action::ListVoices || !command.voiceName.empty() ||
+        (command.voice >= 0 && command.voice >= clsvoice.voices->count))
+        clsvoice.WaitForSystemVoices(kSystemVoicesSeconds);
     switch (command.action) {
         case CommandLine::Action::Invalid:
             std::fprintf(stderr, "parlance: %s (see parlance --help)\n", command.error.c_str());

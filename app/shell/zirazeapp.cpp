@@ -68,6 +68,22 @@ wxString LockNameForUser(const wxString& login) {
     return wxString::Format("PL9Lock-%s", login);
 }
 
+// The system's voices arrive after the window is up: a stored choice of one of them, which
+// could not be found at start-up, is taken up now.
+void TakeUpSystemVoices() {
+    if (!clsvoice.voices) return;
+    const wxString stored = ReadIniFile(g_iniPath, "ReadSet", "ReaderName", "");
+    const int found = FindVoiceByName(*clsvoice.voices, stored);
+    if (found >= 0 && StoredVoiceName(*clsvoice.voices, g_readerindex) != stored &&
+        clsvoice.SpeaksAloudOnly(found) &&
+        (g_readerindex < 0 || g_readerindex >= clsvoice.voices->count ||
+         clsvoice.SpeaksAloudOnly(g_readerindex))) {
+        g_readerindex = found;
+        clsvoice.SetVoice(g_readerindex);
+    }
+    if (frm_ptr_frmmain) frm_ptr_frmmain->VoicesAdded();
+}
+
 bool ZirazeApp::OnInit() {
     const std::string lockFolder = InstanceLock::DefaultFolder();
     const std::string lockName = LockNameForUser(wxGetUserId()).utf8_string();
@@ -91,6 +107,8 @@ bool ZirazeApp::OnInit() {
         });
     });
     SaveWorkWhenEndedFromOutside(*this);
+
+    clsvoice.StartSystemVoices(TakeUpSystemVoices);
 
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);

@@ -21,6 +21,7 @@
 #include "tests/documents/document_fixtures.h"
 #include "tests/export/small_disk.h"
 #include "tests/support/e2e.h"
+#include "tests/support/private_speechd.h"
 
 namespace fs = std::filesystem;
 
@@ -437,6 +438,50 @@ TEST(CommandLineE2E, OutputThatCannotBeWrittenExitsWithOne) {
         Result fine = RunParlance(program, action);
         EXPECT_EQ(fine.status, 0) << action;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The system's voices through a speech-dispatcher of the test's own.
+TEST(CommandLineE2E, SystemVoicesAreListedSpeakAloudAndRefuseToExport) {
+    PrivateSpeechDispatcher service;
+    std::string error;
+    ASSERT_TRUE(service.Start(&error)) << error;
+    ProgramCopy program;
+    TempDir dir;
+
+    Result voices = RunParlance(program, "--list-voices");
+    ASSERT_EQ(voices.status, 0) << voices.err;
+    const std::string american = "\tSystem \u2014 English (America) (espeak-ng)\n";
+    const size_t system = voices.out.find(american);
+    ASSERT_NE(system, std::string::npos) << voices.out;
+    EXPECT_LT(voices.out.find("134\tFlite \u2014 kal16 (US English, male)\n"), system);
+    EXPECT_NE(voices.out.find("\tSystem \u2014 kal16 (flite)\n"), std::string::npos);
+
+    WriteTextFile(dir.File("in.txt"), "The system voice says this aloud.\n");
+    Result spoken = RunParlance(program, "--voice 'System \u2014 English (America) (espeak-ng)' "
+                                         "--say '" + dir.File("in.txt") + "'");
+    EXPECT_EQ(spoken.status, 0) << spoken.err;
+
+    Result exported =
+        RunParlance(program, "--voice 'System \u2014 English (America) (espeak-ng)' --export '" +
+                                 dir.File("in.txt") + "' '" + dir.File("out.aiff") + "'");
+    EXPECT_EQ(exported.status, 1);
+    EXPECT_EQ(exported.err, "parlance: cannot write " + dir.File("out.aiff") +
+                                ": system voices only speak aloud: choose an eSpeak NG or Flite "
+                                "voice to save speech to a file\n");
+    EXPECT_FALSE(FileExists(dir.File("out.aiff")));
+    EXPECT_FALSE(FileExists(dir.File("out.aiff.part")));
+
+    service.Stop();
+    EXPECT_FALSE(service.AnyRunning());
+    // Without the service its voices are simply not there.
+    Result without = RunParlance(program, "--list-voices");
+    ASSERT_EQ(without.status, 0) << without.err;
+    EXPECT_EQ(without.out.find("System"), std::string::npos);
+    EXPECT_NE(without.out.find("134\tFlite"), std::string::npos);
 }
 
 }  // namespace

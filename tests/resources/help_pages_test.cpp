@@ -55,4 +55,13 @@ TEST(HelpPages, MoreVoicesShowsWhereFliteVoiceFilesGoAndNamesSpeakersAsListed) {
         EXPECT_NE(page.find(words), std::string::npos) << words;
 }
 
+TEST(HelpPages, MoreVoicesExplainsSystemVoicesSpeakAloudOnlyAndHowToAddThem) {
+    const std::string page = Read(kHelp / "more-voices.html");
+    for (const char* words :
+         {"System \u2014 English (America) (espeak-ng)", "only speak aloud",
+          "speech-dispatcher-espeak-ng", "spd-say -O", "sd_generic", "piper-generic.conf",
+          "--export"})
+        EXPECT_NE(page.find(words), std::string::npos) << words;
+}
+
 }  // namespace

@@ -259,6 +259,10 @@ AudioFormat frmbatchconv::ChosenFormat() const {
 void frmbatchconv::OnBtnStartClick(wxCommandEvent&) {
     if (!HasBatchFiles(*gridFiles->GetTable())) return;
     if (txtPath->GetValue().empty()) return;
+    if (clsvoice.SpeaksAloudOnly(g_readerindex)) {
+        wxMessageBox(AloudOnlyMessage(), MessageCaption(), wxOK | wxICON_INFORMATION, this);
+        return;
+    }
     // A file still being written belongs to the run that is replaced.
     clsvoice.Stop();
     m_run.RowsAdded(gridFiles->GetNumberRows());

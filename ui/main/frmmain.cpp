@@ -720,6 +720,10 @@ void frmmain::FillSpeakerList() {
     SelectSpeaker();
 }
 
+void frmmain::VoicesAdded() {
+    if (m_speakerListFull) FillSpeakerList();
+}
+
 void frmmain::OnIdleFillSpeakers(wxIdleEvent& event) {
     event.Skip();
     if (!IsShownOnScreen()) return;

@@ -191,6 +191,8 @@ class frmmain : public wxFrame {
     /// An audio export runs; its end hands the file to the music library.
     bool isexporting;
     wxString exportpath;
+    /// More voices joined the list after it was filled: show them too.
+    void VoicesAdded();
 
   private:
     void ShowSpeed();

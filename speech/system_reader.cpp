@@ -1,0 +1,450 @@
+#include "speech/system_reader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/utf8.h"
+#include "speech/word_tokens.h"
+
+namespace {
+
+void AppendEscaped(std::string& out, const std::u32string& text, size_t from, size_t to) {
+    for (size_t i = from; i < to && i < text.size(); ++i) {
+        const char32_t c = text[i];
+        switch (c) {
+            case U'&':
+                out += "&amp;";
+                break;
+            case U'<':
+                out += "&lt;";
+                break;
+            case U'>':
+                out += "&gt;";
+                break;
+            case U'"':
+                out += "&quot;";
+                break;
+            case U'\'':
+                out += "&apos;";
+                break;
+            default:
+                // XML allows no other control characters, and a tag character in the text
+                // must stay text.
+                if (c < 0x20 && c != U'\t' && c != U'\n' && c != U'\r')
+                    out += ' ';
+                else if (c == 0xFFFE || c == 0xFFFF)
+                    out += ' ';
+                else
+                    AppendUtf8(out, c);
+        }
+    }
+}
+
+std::string RateTag(int percent) {
+    return "<prosody rate=\"" + std::to_string(std::clamp(percent, 10, 1000)) + "%\">";
+}
+
+constexpr uint64_t kFirstGeneration = uint64_t(1) << 40;
+
+}  // namespace
+
+SystemScript BuildSystemScript(const SpeechPlan& plan) {
+    using Item = SystemScript::Item;
+    auto make = [](Item::Kind kind, std::string ssml, int value) {
+        Item item;
+        item.kind = kind;
+        item.ssml = std::move(ssml);
+        item.value = value;
+        return item;
+    };
+    SystemScript script;
+    int last_source = -1;  // a replacement's words all stand for one word, marked once
+    bool said_before = false;
+    for (const SpeechStep& step : plan.steps) {
+        switch (step.kind) {
+            case SpeechStep::Kind::Pause:
+                script.items.push_back(make(Item::Kind::Break, "", step.value));
+                continue;
+            case SpeechStep::Kind::Speed:
+                script.items.push_back(make(Item::Kind::Rate, "", step.value));
+                continue;
+            case SpeechStep::Kind::Voice:
+                continue;
+            case SpeechStep::Kind::Say:
+                break;
+        }
+        const std::vector<WordSpan> words = TokenizeWords(step.text);
+        Item lead = make(Item::Kind::Text, said_before ? " " : "", 0);
+        said_before = true;
+        const size_t first = words.empty() ? step.text.size() : static_cast<size_t>(words[0].start);
+        AppendEscaped(lead.ssml, step.text, 0, first);
+        if (!lead.ssml.empty()) script.items.push_back(lead);
+        for (size_t w = 0; w < words.size(); ++w) {
+            const size_t from = static_cast<size_t>(words[w].start);
+            const size_t to =
+                w + 1 < words.size() ? static_cast<size_t>(words[w + 1].start) : step.text.size();
+            Item item;
+            AppendEscaped(item.ssml, step.text, from, to);
+            int start = 0, end = 0;
+            if (step.ToSource(words[w].start, words[w].length, &start, &end) &&
+                start != last_source) {
+                item.kind = Item::Kind::Word;
+                item.pos = start;
+                item.len = end - start;
+                last_source = start;
+            }
+            script.items.push_back(std::move(item));
+        }
+    }
+    return script;
+}
+
+size_t SystemPieceEnd(const SystemScript& script, size_t from, size_t length) {
+    size_t bytes = 0;
+    for (size_t i = from; i < script.items.size(); ++i) {
+        const std::string& said = script.items[i].ssml;
+        bytes += said.size();
+        if (bytes < length || i + 1 >= script.items.size()) continue;
+        size_t end = said.size();
+        while (end > 0 && (said[end - 1] == ' ' || said[end - 1] == '\t')) --end;
+        const char last = end > 0 ? said[end - 1] : 0;
+        if (last == '.' || last == '!' || last == '?' || last == '\n' || last == '\r' ||
+            bytes >= 4 * length)
+            return i + 1;
+    }
+    return script.items.size();
+}
+
+std::string SystemSsml(const SystemScript& script, size_t from, size_t to) {
+    using Item = SystemScript::Item;
+    // The speed in effect where the text starts again.
+    int percent = 100;
+    for (size_t i = 0; i < from && i < script.items.size(); ++i)
+        if (script.items[i].kind == Item::Kind::Rate) percent = script.items[i].value;
+    std::string out = "<speak>";
+    bool open = percent != 100;
+    if (open) out += RateTag(percent);
+    for (size_t i = from; i < script.items.size() && i < to; ++i) {
+        const Item& item = script.items[i];
+        switch (item.kind) {
+            case Item::Kind::Word:
+                out += "<mark name=\"" + std::to_string(i) + "\"/>";
+                out += item.ssml;
+                break;
+            case Item::Kind::Text:
+                out += item.ssml;
+                break;
+            case Item::Kind::Break:
+                out += "<break time=\"" + std::to_string(std::max(0, item.value)) + "ms\"/>";
+                break;
+            case Item::Kind::Rate:
+                if (open) out += "</prosody>";
+                open = item.value != 100;
+                if (open) out += RateTag(item.value);
+                break;
+        }
+    }
+    if (open) out += "</prosody>";
+    out += "</speak>";
+    return out;
+}
+
+int SystemRateForSpeed(int speed) {
+    return std::clamp(speed, -10, 10) * 10;
+}
+
+struct SystemReader::Shared {
+    Notify notify;
+    Connect connect;
+
+    // Calls into the service, one at a time. Never held by the listener: the service answers
+    // a call on the thread that also delivers its events.
+    std::mutex call_mutex;
+
+    mutable std::mutex mutex;  // the state below; held only briefly, never across a call
+    std::condition_variable listed_cv;
+    bool started = false;
+    bool listed = false;
+    std::vector<SystemVoice> voices;
+    size_t voice = 0;
+    int speed = 0;
+    uint64_t generation = kFirstGeneration;
+    std::shared_ptr<const SystemScript> script;
+    bool speaking = false;  // a text is being said (or is paused)
+    bool paused = false;
+    bool awaiting = false;  // a Say is on its way: its events may come before its number
+    long message = -1;      // the message being said now
+    struct Early {
+        SystemSpeech::Event event;
+        long message;
+        std::string mark;
+    };
+    std::vector<Early> early;
+    size_t resume_item = 0;  // where the text goes on after a cut: the word being spoken
+    size_t piece_end = 0;    // where the message being said ends in the script
+    // About a paragraph per message: the service accepts it in milliseconds, and the short
+    // step from one message to the next comes rarely.
+    size_t piece_bytes = 2000;
+    long notified_item = -1;
+    std::weak_ptr<Shared> self;
+
+    std::unique_ptr<SystemSpeech> speech;  // last, so it goes first: no event comes after it
+
+    void SayFrom(size_t item);  // call_mutex held
+
+    // mutex held: the service answers no call from its event thread, so the next piece goes
+    // from a thread of its own.
+    void SayNextPiece() {
+        message = -1;
+        resume_item = piece_end;
+        const size_t next = piece_end;
+        const uint64_t current = generation;
+        std::shared_ptr<Shared> me = self.lock();
+        if (!me) return;
+        std::thread([me, next, current] {
+            std::lock_guard<std::mutex> calls(me->call_mutex);
+            {
+                std::lock_guard<std::mutex> lock(me->mutex);
+                // Stopped, paused or said again meanwhile: that took over.
+                if (me->generation != current || !me->speaking || me->paused || me->message != -1 ||
+                    me->resume_item != next)
+                    return;
+            }
+            me->SayFrom(next);
+        }).detach();
+    }
+
+    void OnEvent(SystemSpeech::Event event, long id, const std::string& mark) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (awaiting) {
+            early.push_back({event, id, mark});
+            return;
+        }
+        Handle(event, id, mark);
+    }
+
+    // mutex held
+    void Handle(SystemSpeech::Event event, long id, const std::string& mark) {
+        if (!speaking || paused || id != message) return;
+        switch (event) {
+            case SystemSpeech::Event::Mark: {
+                char* end = nullptr;
+                const unsigned long item = std::strtoul(mark.c_str(), &end, 10);
+                if (mark.empty() || *end || !script || item >= script->items.size()) return;
+                resume_item = item;
+                // The word said again after a cut was already shown.
+                if (static_cast<long>(item) == notified_item) return;
+                notified_item = static_cast<long>(item);
+                const SystemScript::Item& word = script->items[item];
+                notify(generation, 1, word.pos, word.len);
+                break;
+            }
+            case SystemSpeech::Event::End:
+                if (script && piece_end < script->items.size()) {
+                    SayNextPiece();
+                    break;
+                }
+                [[fallthrough]];
+            case SystemSpeech::Event::Cancel:  // another program's speech took over
+                speaking = false;
+                message = -1;
+                notify(generation, 2, 0, 0);
+                break;
+            default:
+                break;
+        }
+    }
+};
+
+void SystemReader::Shared::SayFrom(size_t item) {
+    // call_mutex held
+    SystemVoice chosen;
+    int rate = 0;
+    std::string ssml;
+    uint64_t asked = 0;
+    SystemSpeech* service = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        service = speech.get();
+        asked = generation;
+        if (service && voice < voices.size() && script && !script->items.empty()) {
+            chosen = voices[voice];
+            rate = SystemRateForSpeed(speed);
+            piece_end = SystemPieceEnd(*script, item, piece_bytes);
+            ssml = SystemSsml(*script, item, piece_end);
+            awaiting = true;
+            early.clear();
+            resume_item = item;
+        }
+    }
+    const long id = ssml.empty() ? -1 : service->Say(chosen, rate, ssml);
+    std::lock_guard<std::mutex> lock(mutex);
+    awaiting = false;
+    if (generation != asked) return;
+    if (id < 0) {
+        // Nothing will be said: the reading ends rather than waiting for ever.
+        speaking = false;
+        notify(asked, 2, 0, 0);
+        return;
+    }
+    message = id;
+    std::vector<Early> held;
+    held.swap(early);
+    for (const Early& e : held) Handle(e.event, e.message, e.mark);
+}
+
+SystemReader::SystemReader(Notify notify, Connect connect, size_t piece_bytes)
+    : shared_(std::make_shared<Shared>()) {
+    shared_->piece_bytes = std::max<size_t>(piece_bytes, 1);
+    shared_->self = shared_;
+    shared_->notify = std::move(notify);
+    shared_->connect = std::move(connect);
+}
+
+SystemReader::~SystemReader() {
+    Stop();
+}
+
+void SystemReader::Start(std::function<void()> listed) {
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->started) return;
+        shared_->started = true;
+    }
+    // Detached: a service that takes long to start must hold up neither the window nor the
+    // program's end. The thread keeps what it needs alive.
+    std::shared_ptr<Shared> shared = shared_;
+    std::thread([shared, listed] {
+        Shared* raw = shared.get();
+        std::unique_ptr<SystemSpeech> speech =
+            shared->connect([raw](SystemSpeech::Event event, long id, const std::string& mark) {
+                raw->OnEvent(event, id, mark);
+            });
+        std::vector<SystemVoice> voices;
+        if (speech) voices = speech->Voices();
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->speech = std::move(speech);
+            shared->voices = std::move(voices);
+            shared->listed = true;
+        }
+        shared->listed_cv.notify_all();
+        if (listed) listed();
+    }).detach();
+}
+
+bool SystemReader::WaitUntilListed(double seconds) {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    return shared_->listed_cv.wait_for(lock, std::chrono::duration<double>(seconds),
+                                       [this] { return shared_->listed; });
+}
+
+std::vector<SystemVoice> SystemReader::Voices() const {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->voices;
+}
+
+uint64_t SystemReader::Generation() const {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->generation;
+}
+
+void SystemReader::SetVoice(size_t index) {
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->voice == index) return;
+        shared_->voice = index;
+    }
+    Restart();
+}
+
+void SystemReader::SetSpeed(int speed) {
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->speed == speed) return;
+        shared_->speed = speed;
+    }
+    Restart();
+}
+
+uint64_t SystemReader::Speak(SpeechPlan plan) {
+    auto script = std::make_shared<const SystemScript>(BuildSystemScript(plan));
+    std::lock_guard<std::mutex> calls(shared_->call_mutex);
+    SystemSpeech* speech;
+    uint64_t generation;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        generation = ++shared_->generation;
+        speech = shared_->speech.get();
+        shared_->script = script;
+        shared_->speaking = true;
+        shared_->paused = false;
+        shared_->message = -1;
+        shared_->notified_item = -1;
+    }
+    if (speech) speech->Cancel();
+    shared_->SayFrom(0);
+    return generation;
+}
+
+void SystemReader::Pause() {
+    std::lock_guard<std::mutex> calls(shared_->call_mutex);
+    SystemSpeech* speech;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (!shared_->speaking || shared_->paused) return;
+        shared_->paused = true;
+        shared_->message = -1;
+        speech = shared_->speech.get();
+    }
+    // The service's own pause does not hold every module: cut it off and say the rest later.
+    if (speech) speech->Cancel();
+}
+
+void SystemReader::Resume() {
+    std::lock_guard<std::mutex> calls(shared_->call_mutex);
+    size_t item;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (!shared_->speaking || !shared_->paused) return;
+        shared_->paused = false;
+        item = shared_->resume_item;
+    }
+    shared_->SayFrom(item);
+}
+
+void SystemReader::Restart() {
+    std::lock_guard<std::mutex> calls(shared_->call_mutex);
+    size_t item;
+    SystemSpeech* speech;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (!shared_->speaking || shared_->paused) return;
+        shared_->message = -1;
+        item = shared_->resume_item;
+        speech = shared_->speech.get();
+    }
+    if (speech) speech->Cancel();
+    shared_->SayFrom(item);
+}
+
+uint64_t SystemReader::Stop() {
+    std::lock_guard<std::mutex> calls(shared_->call_mutex);
+    SystemSpeech* speech;
+    uint64_t generation;
+    bool was_speaking;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        generation = ++shared_->generation;
+        was_speaking = shared_->speaking;
+        shared_->speaking = false;
+        shared_->paused = false;
+        shared_->message = -1;
+        shared_->script.reset();
+        speech = shared_->speech.get();
+    }
+    if (speech && was_speaking) speech->Cancel();
+    return generation;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/system_speech.h"
+#include "speech/speech_plan.h"
+
+/// A plan as the desktop's speech service says it: words each behind a mark that names its
+/// place in the original text, pauses as breaks, speed tags as prosody.
+struct SystemScript {
+    struct Item {
+        enum class Kind { Text, Word, Break, Rate };
+        Kind kind = Kind::Text;
+        std::string ssml;  ///< Text, Word: the said text, escaped for XML
+        int value = 0;     ///< Break: milliseconds; Rate: percent of the reading's speed
+        int pos = 0;       ///< Word: the original characters it stands for
+        int len = 0;
+    };
+    std::vector<Item> items;
+};
+
+/// Builds the script of a plan. Voice steps are not followed: a system voice keeps speaking
+/// (the service takes one voice per message).
+SystemScript BuildSystemScript(const SpeechPlan& plan);
+/// The SSML of items [from, to) of the script; each word's mark is named by its item number.
+std::string SystemSsml(const SystemScript& script, size_t from, size_t to = SIZE_MAX);
+/// Where the piece said in one message ends when it starts at item `from`: at a sentence end
+/// once about `length` bytes are in it (four times that at most), or at the script's end. The
+/// service takes seconds to accept a whole book, so the text goes to it piece by piece.
+size_t SystemPieceEnd(const SystemScript& script, size_t from, size_t length);
+/// The service's rate (-100 ... 100) for a speed of -10 ... 10: 0 is the voice's normal pace.
+int SystemRateForSpeed(int speed);
+
+/// Reads aloud with the system's voices. The service plays by itself, so this runs beside the
+/// speech worker rather than through it: words arrive as the service reaches their marks.
+/// Pause and a change of speed or voice cut the service off and say the text again from the
+/// word being spoken. Notifications carry generations of their own range (from 2^40), so they
+/// never match one of the worker's.
+class SystemReader {
+  public:
+    using Notify = std::function<void(uint64_t generation, int kind, int pos, int len)>;
+    using Connect = std::function<std::unique_ptr<SystemSpeech>(SystemSpeech::Listener)>;
+
+    /// A long text goes to the service in messages of about `piece_bytes` bytes of text.
+    explicit SystemReader(Notify notify, Connect connect = ConnectSpeechDispatcher,
+                          size_t piece_bytes = 2000);
+    ~SystemReader();
+    SystemReader(const SystemReader&) = delete;
+    SystemReader& operator=(const SystemReader&) = delete;
+
+    /// Connects and lists the voices on a thread of its own; `listed` is called there once that
+    /// is over, whether there are voices or not. Later calls do nothing.
+    void Start(std::function<void()> listed);
+    /// Waits until the list is known, at most `seconds`; true when it is.
+    bool WaitUntilListed(double seconds);
+    /// The voices, once listed (empty before, and when there is no service).
+    std::vector<SystemVoice> Voices() const;
+
+    void SetVoice(size_t index);
+    void SetSpeed(int speed);
+    /// Replaces whatever is said by `plan`; returns the new generation.
+    uint64_t Speak(SpeechPlan plan);
+    void Pause();
+    void Resume();
+    /// Silences at once; returns the new generation.
+    uint64_t Stop();
+    uint64_t Generation() const;
+
+  private:
+    struct Shared;
+    void Restart();  // says on from the word being spoken, with the new settings
+
+    std::shared_ptr<Shared> shared_;
+};
