@@ -124,7 +124,7 @@ void frmsettings::CreateControls() {
     row->Add(new wxStaticText(generalParent, wxID_STATIC, _("Default Speaker")), 0,
              wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_choiceSpeaker =
-        new wxChoice(generalParent, ID_CHOICE_SPEAKER, wxDefaultPosition, wxSize(150, -1));
+        new SpeakerChoice(generalParent, ID_CHOICE_SPEAKER, wxDefaultPosition, wxSize(150, -1));
     row->Add(m_choiceSpeaker, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     row = NewRow(generalBox);
