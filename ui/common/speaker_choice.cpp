@@ -42,8 +42,7 @@ void SpeakerChoice::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags
             dc.SetFont(font);
             text = wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, room);
         }
-        dc.DrawText(text, rect.x + GetMargins().x,
-                    rect.y + (rect.height - dc.GetCharHeight()) / 2);
+        dc.DrawText(text, rect.x + GetMargins().x, rect.y + (rect.height - dc.GetCharHeight()) / 2);
         return;
     }
     dc.DrawText(GetString(item), rect.x + 2, rect.y);
