@@ -206,8 +206,8 @@ class PrivateDisplay {
             ::close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24",
-                   "-nolisten", "tcp", "+extension", "RECORD", "+extension", "XInputExtension",
-                   static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-noreset", "+extension", "RECORD", "+extension",
+                   "XInputExtension", static_cast<char*>(nullptr));
             _exit(127);
         }
         ::close(fds[1]);
