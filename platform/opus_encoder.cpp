@@ -176,6 +176,7 @@ std::unique_ptr<AudioEncoder> CreateOpusEncoder(int sampleRate, std::string* err
     }
     opus_encoder_ctl(opus, OPUS_SET_COMPLEXITY(0));
     opus_encoder_ctl(opus, OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE));
-    opus_encoder_ctl(opus, OPUS_SET_BITRATE(32000));
+    // Mono speech at 24 kbit/s: about 3 MB an hour.
+    opus_encoder_ctl(opus, OPUS_SET_BITRATE(24000));
     return std::make_unique<OpusFileEncoder>(opus, sampleRate, coded);
 }

@@ -1,5 +1,6 @@
 #include "platform/rate_converter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -37,20 +38,29 @@ void RateConverter::Finish(std::vector<short>* out) {
 
 void RateConverter::Produce(bool last, std::vector<short>* out) {
     const uint64_t total = (inputs_ * up_ + down_ / 2) / down_;
-    for (;;) {
-        if (last && outputs_ >= total) break;
-        const uint64_t position = outputs_ * down_;
-        const uint64_t at = position / up_;
-        const int phase = static_cast<int>(position % up_);
+    // Output n lies at input n * down_ / up_: stepped, not divided, per sample.
+    uint64_t at = outputs_ * down_ / up_;
+    int phase = static_cast<int>(outputs_ * down_ % up_);
+    // The outputs this call can make, written in place instead of pushed one by one.
+    uint64_t last_out = total;
+    if (!last) {
         // The taps reach from at - kTaps/2 + 1 to at + kTaps/2; past the end of the input
         // there is silence, but only once the input has ended.
-        if (!last && at + kTaps / 2 >= inputs_) break;
+        if (inputs_ <= uint64_t(kTaps / 2)) return;
+        const uint64_t reach = inputs_ - kTaps / 2;  // at must stay below this
+        last_out = (reach * up_ + down_ - 1) / down_;
+    }
+    if (last_out <= outputs_) return;
+    const size_t start = out->size();
+    out->resize(start + static_cast<size_t>(last_out - outputs_));
+    short* dest = out->data() + start;
+    for (uint64_t n = outputs_; n < last_out; ++n) {
         const float* taps = &filter_[static_cast<size_t>(phase) * kTaps];
         const int64_t first = int64_t(at) - kTaps / 2 + 1;
         float sum = 0;
         if (first >= int64_t(base_) && first + kTaps <= int64_t(inputs_)) {
             // Every tap on input: four running sums the compiler can keep in vector registers.
-            const short* x = &history_[size_t(first - int64_t(base_))];
+            const float* x = &history_[size_t(first - int64_t(base_))];
             float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
             for (int k = 0; k < kTaps; k += 4) {
                 s0 += taps[k] * x[k];
@@ -67,10 +77,15 @@ void RateConverter::Produce(bool last, std::vector<short>* out) {
                 sum += taps[k] * history_[size_t(j - int64_t(base_))];
             }
         }
-        out->push_back(
-            static_cast<short>(std::lrint(std::fmax(-32768.f, std::fmin(32767.f, sum)))));
-        ++outputs_;
+        const float clipped = sum < -32768.f ? -32768.f : (sum > 32767.f ? 32767.f : sum);
+        *dest++ = static_cast<short>(std::lrint(clipped));
+        phase += down_;
+        while (phase >= up_) {
+            phase -= up_;
+            ++at;
+        }
     }
+    outputs_ = last_out;
     // Keeps only what the next outputs still reach back to.
     const uint64_t next = outputs_ * down_ / up_;
     const uint64_t keep = next + 1 >= uint64_t(kTaps / 2) ? next + 1 - kTaps / 2 : 0;

@@ -24,7 +24,7 @@ class RateConverter {
 
     int up_ = 1, down_ = 1;       // the ratio to / from in lowest terms
     std::vector<float> filter_;   // up_ phases of kTaps taps
-    std::vector<short> history_;  // input from sample base_ on
+    std::vector<float> history_;  // input from sample base_ on, converted once
     uint64_t base_ = 0;           // input index of history_[0]
     uint64_t inputs_ = 0;         // input samples taken in
     uint64_t outputs_ = 0;        // output samples made

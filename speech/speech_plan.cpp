@@ -1,6 +1,7 @@
 #include "speech/speech_plan.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "speech/word_matcher.h"
 
@@ -95,9 +96,17 @@ void AddSay(SpeechPlan& plan, const std::u32string& text, size_t from, size_t to
             const WordMatcher& matcher, const std::vector<PronunciationRule>& rules,
             bool keepBlank) {
     if (from >= to || (!keepBlank && AllBlank(text, from, to))) return;
-    const std::u32string part = text.substr(from, to - from);
     SpeechStep step;
     step.kind = SpeechStep::Kind::Say;
+    if (matcher.Empty()) {
+        // Nothing to replace: one copy of a long text instead of three before the first word.
+        step.text = text.substr(from, to - from);
+        const int length = static_cast<int>(to - from);
+        step.spans.push_back({0, length, static_cast<int>(from), length, false});
+        plan.steps.push_back(std::move(step));
+        return;
+    }
+    const std::u32string part = text.substr(from, to - from);
     size_t done = 0;
     const int base = static_cast<int>(from);
     for (const WordMatcher::Match& m : matcher.FindAll(part)) {

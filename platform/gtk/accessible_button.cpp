@@ -143,3 +143,13 @@ void RenameAccessibleButton(void* handle, const std::string& name) {
     auto* accessible = static_cast<AtkObject*>(g_object_get_data(G_OBJECT(handle), kAccessibleKey));
     if (accessible) atk_object_set_name(accessible, name.c_str());
 }
+
+void ExposeAsComboBox(void* handle, const std::string& label, const std::string& chosen) {
+    auto* widget = GTK_WIDGET(handle);
+    if (!widget) return;
+    AtkObject* accessible = gtk_widget_get_accessible(widget);
+    if (!accessible) return;
+    atk_object_set_role(accessible, ATK_ROLE_COMBO_BOX);
+    atk_object_set_name(accessible, chosen.c_str());
+    atk_object_set_description(accessible, label.c_str());
+}

@@ -107,6 +107,21 @@ class Session:
         visit(window)
         return found
 
+    def speaker_boxes(self, window):
+        """Names of the combo boxes described as "Speaker" below a window."""
+        found = []
+
+        def visit(node):
+            for child in node:
+                if child is None:
+                    continue
+                if child.getRole() == self.atspi.ROLE_COMBO_BOX and child.description == "Speaker":
+                    found.append(child.name)
+                visit(child)
+
+        visit(window)
+        return found
+
     def shown_button(self, window, name):
         button = self.buttons(window).get(name)
         return button if button is not None and self.showing(button) else None
@@ -131,6 +146,12 @@ class PictureButtons(unittest.TestCase):
                 self.assertTrue(state.contains(s.atspi.STATE_FOCUSABLE), name)
             self.assertTrue(s.showing(buttons["Play"]))
             self.assertFalse(s.showing(buttons["Pause"]), "Pause waits for reading")
+
+            # The closed speaker box draws the voice's own name only; a screen reader hears
+            # the whole name, engine included.
+            speakers = wait_for(lambda: s.speaker_boxes(main), "the speaker box in the tree")
+            self.assertEqual(len(speakers), 1, speakers)
+            self.assertRegex(speakers[0], "^(eSpeak NG|Flite) \u2014 .+")
 
             # Play starts reading: the Pause picture takes its place; Stop brings Play back.
             s.press(buttons["Play"])

@@ -383,7 +383,8 @@ TEST_F(MiniBoard, WatchButtonTogglesTheSwitchWithoutStoringIt) {
 }
 
 // Drives the settings dialog as a user would and returns how it was closed.
-void Choose(wxChoice* choice, int index) {
+template <typename Box>
+void Choose(Box* choice, int index) {
     choice->SetSelection(index);
     wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
     event.SetEventObject(choice);
@@ -416,7 +417,7 @@ TEST_F(MiniBoard, SettingsDialogMirrorsLiveAndStoresTheWatchSwitchOnClose) {
     bool ran = false;
     wxTEST_DIALOG(LeftDown(ID_SETTINGS), Answer<frmminiset>([&](frmminiset* dlg) {
                       ran = true;
-                      auto* reader = dynamic_cast<wxChoice*>(dlg->FindWindow(10047));
+                      auto* reader = dynamic_cast<SpeakerChoice*>(dlg->FindWindow(10047));
                       auto* speed = dynamic_cast<wxScrollBar*>(dlg->FindWindow(10048));
                       auto* watch = dynamic_cast<wxCheckBox*>(dlg->FindWindow(10052));
                       EXPECT_EQ(dlg->GetTitle(), "MiniBoard Settings");
@@ -483,7 +484,7 @@ TEST_F(MiniBoard, SettingsDialogActsOnTheReadingUnderWay) {
     bool ran = false;
     wxTEST_DIALOG(LeftDown(ID_SETTINGS), Answer<frmminiset>([&](frmminiset* dlg) {
                       ran = true;
-                      auto* reader = dynamic_cast<wxChoice*>(dlg->FindWindow(10047));
+                      auto* reader = dynamic_cast<SpeakerChoice*>(dlg->FindWindow(10047));
                       Choose(reader, 2);
                       EXPECT_EQ(clsvoice.LastVoice(), 2) << "from the next word on";
                       EXPECT_EQ(reader->GetToolTipText(), "Gamma");

@@ -48,7 +48,7 @@ void MiniBoardTest::SetUp() {
 
     mainFrame = new wxFrame(nullptr, 10000, "Parlance");
     auto* panel = new wxPanel(mainFrame, 10002);
-    mainSpeaker = new wxChoice(panel, 10010, wxPoint(0, 0), wxSize(130, -1));
+    mainSpeaker = new SpeakerChoice(panel, 10010, wxPoint(0, 0), wxSize(130, -1));
     for (const VoiceInfo& v : voices.entries) mainSpeaker->Append(v.name);
     mainSpeaker->SetSelection(0);
     new wxStaticText(panel, wxID_ANY, "Reader:", wxPoint(0, 40));

@@ -10,10 +10,10 @@
 
 #include "speech/clsmactts.h"
 #include "tests/support/temp_dir.h"
+#include "ui/common/speaker_choice.h"
 #include "ui/mini/frmmini.h"
 
 class MiniPicture;
-class wxChoice;
 class wxFrame;
 class wxScrollBar;
 class wxStaticText;
@@ -59,7 +59,7 @@ class MiniBoardTest : public ::testing::Test {
     TempDir dir;
     wxWeakRef<frmmini> mini;
     wxFrame* mainFrame = nullptr;
-    wxChoice* mainSpeaker = nullptr;
+    SpeakerChoice* mainSpeaker = nullptr;
     wxScrollBar* mainSpeed = nullptr;
     wxStaticText* mainSpeedLabel = nullptr;
 

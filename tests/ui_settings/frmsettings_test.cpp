@@ -118,7 +118,7 @@ class SettingsDialog : public ::testing::Test {
         }
         main->Show();
         // The main window's whole speaker list follows its first paint.
-        auto* speaker = wxDynamicCast(w->FindWindow(10010), wxChoice);
+        auto* speaker = dynamic_cast<SpeakerChoice*>(w->FindWindow(10010));
         const size_t voices = clsvoice.voices->entries.size();
         ASSERT_TRUE(WaitFor([&] { return speaker->GetCount() == voices; }));
     }
@@ -145,9 +145,9 @@ TEST_F(SettingsDialog, RowsShowTheStoredHotkeysAndStoreThemBackOnDestroy) {
     const Row rows[] = {
         {"Control", "F8", "Ctrl+100"},
         {"Shift+Control", "A", "Shift+Ctrl+255"},
-        {"Control", "F8", "Ctrl+100"},    // missing: this dialog falls back to "Ctrl+100"
-        {"Control", "Left", "Ctrl+123"},  // 55 is no key of the list
-        {"None", "F8", "100"},            // three modifiers are not in the list
+        {"Control", "F8", "Ctrl+100"},            // missing: this dialog falls back to "Ctrl+100"
+        {"Control", "Left", "Ctrl+123"},          // 55 is no key of the list
+        {"None", "F8", "100"},                    // three modifiers are not in the list
         {"Super+Alt", "Q", "Command+Option+12"},  // shown as this system's keys, stored as before
     };
     for (int r = 0; r < 6; ++r) {
@@ -256,7 +256,7 @@ TEST_F(SettingsDialog, SpeakerListFollowsTheVoicesAndChoosingIsLiveInTheMainWind
     chosen.SetInt(3);
     dialog->m_choiceSpeaker->GetEventHandler()->ProcessEvent(chosen);
     EXPECT_EQ(g_readerindex, 3);
-    auto* mainSpeaker = wxDynamicCast(main->FindWindow(10010), wxChoice);
+    auto* mainSpeaker = dynamic_cast<SpeakerChoice*>(main->FindWindow(10010));
     ASSERT_NE(mainSpeaker, nullptr);
     EXPECT_EQ(mainSpeaker->GetSelection(), 3) << "the main window's list did not follow";
 }

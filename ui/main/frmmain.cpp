@@ -325,7 +325,7 @@ void frmmain::CreateControls() {
     auto* speaker = new wxStaticText(m_controlpanel, wxID_STATIC, _("Speaker"), wxPoint(20, 52));
     speaker->SetForegroundColour(wxColour(255, 255, 255));
     choice_speaker =
-        new wxChoice(m_controlpanel, ID_CHOICE_SPEAKER, wxPoint(18, 75), wxSize(105, -1));
+        new SpeakerChoice(m_controlpanel, ID_CHOICE_SPEAKER, wxPoint(18, 75), wxSize(114, -1));
 
     // Right column: top border, the editor with its right border, bottom strip.
     auto* right = new wxBoxSizer(wxVERTICAL);
@@ -740,7 +740,7 @@ void frmmain::SelectSpeaker() {
 }
 
 void frmmain::ShowSpeakerName() {
-    // The closed box has room for the start of a name only ("English ..." for seven voices).
+    // The closed box shows the voice's own name only; the tooltip names its engine too.
     choice_speaker->SetToolTip(choice_speaker->GetStringSelection());
 }
 

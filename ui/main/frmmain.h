@@ -6,11 +6,12 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "ui/common/speaker_choice.h"
+
 class EditorBox;
 class VoxEvent;
 class frmaddtag;
 class frmfind;
-class wxChoice;
 class wxPanel;
 class wxScrollBar;
 class wxScrollEvent;
@@ -162,7 +163,7 @@ class frmmain : public wxFrame {
     wxStaticBitmapBase* m_controlbg;
     wxStaticText* lbl_speed;
     wxScrollBar* sbar_speed;
-    wxChoice* choice_speaker;
+    SpeakerChoice* choice_speaker;
     wxStaticBitmapBase* m_topfiller;
     /// The editor, published as gtxtbox.
     EditorBox* editor;

@@ -3,6 +3,7 @@
 #include "ui/main/frmmain.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/choice.h>
 #include <wx/filedlg.h>
@@ -127,7 +128,8 @@ void frmmain::OnPlayClick() {
         g_speed = sbar_speed->GetThumbPosition() - 10;
         clsvoice.SetRate(g_speed);
         if (cut) WarnReadingCut();
-        clsvoice.Speak(choice.text, 0);
+        // A long text is not copied once more on its way.
+        clsvoice.Speak(std::move(choice.text), 0);
     }
     editor->SetFocus();
 }

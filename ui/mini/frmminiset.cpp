@@ -73,7 +73,7 @@ void frmminiset::CreateControls() {
     rows->Add(row1, 0, wxEXPAND | wxALL, 5);
     row1->Add(new wxStaticText(this, wxID_STATIC, _("Reader:")), 0, item, 5);
     row1->Add(40, 5, 0, item, 5);
-    m_reader = new wxChoice(this, ID_CHOICE_READER, wxDefaultPosition, wxSize(130, -1));
+    m_reader = new SpeakerChoice(this, ID_CHOICE_READER, wxDefaultPosition, wxSize(130, -1));
     row1->Add(m_reader, 1, item, 5);
 
     auto* row2 = new wxBoxSizer(wxHORIZONTAL);

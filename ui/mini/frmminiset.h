@@ -2,8 +2,9 @@
 
 #include <wx/dialog.h>
 
+#include "ui/common/speaker_choice.h"
+
 class wxCheckBox;
-class wxChoice;
 class wxScrollBar;
 class wxScrollEvent;
 class wxStaticText;
@@ -28,7 +29,7 @@ class frmminiset : public wxDialog {
     void OnCheckboxClick(wxCommandEvent& event);
 
   private:
-    wxChoice* m_reader = nullptr;
+    SpeakerChoice* m_reader = nullptr;
     wxStaticText* m_speedValue = nullptr;
     wxScrollBar* m_speed = nullptr;
     wxCheckBox* m_watch = nullptr;

@@ -1,11 +1,11 @@
 #include "ui/mini/mini_rules.h"
 
-#include <wx/choice.h>
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
 
 #include "app/globals.h"
 #include "ui/main/frmmain.h"
+#include "ui/common/speaker_choice.h"
 #include "ui/main/main_globals.h"
 
 namespace {
@@ -50,10 +50,8 @@ void SyncMainSpeedControls() {
 void SyncMainSpeakerChoice() {
     wxWindow* main = MainWindow();
     if (!main) return;
-    auto* choice = dynamic_cast<wxChoice*>(main->FindWindow(kMainSpeakerChoice));
-    if (choice && g_readerindex >= 0 && g_readerindex < static_cast<int>(choice->GetCount())) {
+    auto* choice = dynamic_cast<SpeakerChoice*>(main->FindWindow(kMainSpeakerChoice));
+    // The box keeps its tooltip with the chosen voice's full name itself.
+    if (choice && g_readerindex >= 0 && g_readerindex < static_cast<int>(choice->GetCount()))
         choice->SetSelection(g_readerindex);
-        // The closed box has room for the start of a name only.
-        choice->SetToolTip(choice->GetStringSelection());
-    }
 }

@@ -31,7 +31,7 @@ constexpr wxWindowID kMainSpeakerChoiceId = 10010;
 template <typename T>
 T* MainWindowControl(wxWindowID id) {
     if (!frm_ptr_frmmain) return nullptr;
-    return wxDynamicCast(static_cast<wxWindow*>(frm_ptr_frmmain)->FindWindow(id), T);
+    return dynamic_cast<T*>(static_cast<wxWindow*>(frm_ptr_frmmain)->FindWindow(id));
 }
 
 wxBoxSizer* NewRow(wxSizer* box) {
@@ -124,7 +124,7 @@ void frmsettings::CreateControls() {
     row->Add(new wxStaticText(generalParent, wxID_STATIC, _("Default Speaker")), 0,
              wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_choiceSpeaker =
-        new wxChoice(generalParent, ID_CHOICE_SPEAKER, wxDefaultPosition, wxSize(150, -1));
+        new SpeakerChoice(generalParent, ID_CHOICE_SPEAKER, wxDefaultPosition, wxSize(150, -1));
     row->Add(m_choiceSpeaker, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     row = NewRow(generalBox);
@@ -263,7 +263,7 @@ void frmsettings::writehotkey(int row) {
 
 void frmsettings::OnChoiceSpeakerSelected(wxCommandEvent& event) {
     g_readerindex = m_choiceSpeaker->GetSelection();
-    if (auto* mainSpeaker = MainWindowControl<wxChoice>(kMainSpeakerChoiceId)) {
+    if (auto* mainSpeaker = MainWindowControl<SpeakerChoice>(kMainSpeakerChoiceId)) {
         if (g_readerindex >= 0 && g_readerindex < static_cast<int>(mainSpeaker->GetCount()))
             mainSpeaker->SetSelection(g_readerindex);
     }

@@ -2,6 +2,8 @@
 
 #include <wx/dialog.h>
 
+#include "ui/common/speaker_choice.h"
+
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -61,7 +63,7 @@ class frmsettings : public wxDialog {
     void OnDestroy(wxWindowDestroyEvent& event);
 
     wxPanel* m_pageGeneral;
-    wxChoice* m_choiceSpeaker;
+    SpeakerChoice* m_choiceSpeaker;
     wxChoice* m_choiceSubtitles;
     wxStaticText* m_labelSpeed;
     wxScrollBar* m_sbarSpeed;

@@ -1,0 +1,66 @@
+#include "ui/common/speaker_choice.h"
+
+#include <algorithm>
+#include <string>
+
+#include <wx/control.h>
+#include <wx/dc.h>
+
+#include "platform/accessible_button.h"
+#include "speech/multi_engine.h"
+
+SpeakerChoice::SpeakerChoice(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                             const wxSize& size)
+    : wxOwnerDrawnComboBox(parent, id, wxEmptyString, pos, size, 0, nullptr, wxCB_READONLY) {
+    // A slim arrow leaves the narrow box more room for the name.
+    SetButtonPosition(FromDIP(18), -1, wxRIGHT, 0);
+    Bind(wxEVT_COMBOBOX, &SpeakerChoice::OnChosen, this);
+    ShowChosenName();
+}
+
+wxString SpeakerChoice::ClosedText(const wxString& name) {
+    return wxString::FromUTF8(VoiceNameWithoutEngine(std::string(name.utf8_str())));
+}
+
+void SpeakerChoice::SetSelection(int n) {
+    wxOwnerDrawnComboBox::SetSelection(n);
+    ShowChosenName();
+}
+
+void SpeakerChoice::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const {
+    if (item < 0 || item >= static_cast<int>(GetCount())) return;
+    if (flags & wxODCB_PAINTING_CONTROL) {
+        // A name a little too long for the box is drawn smaller; a longer one is cut short.
+        const int room = rect.width - 2 * GetMargins().x;
+        wxString text = ClosedText(GetString(item));
+        const int width = dc.GetTextExtent(text).x;
+        if (width > room) {
+            // Text does not shrink quite in proportion to its size: a little to spare.
+            wxFont font = dc.GetFont();
+            font.SetFractionalPointSize(font.GetFractionalPointSize() *
+                                        std::max(0.8, 0.95 * room / width));
+            dc.SetFont(font);
+            text = wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, room);
+        }
+        dc.DrawText(text, rect.x + GetMargins().x, rect.y + (rect.height - dc.GetCharHeight()) / 2);
+        return;
+    }
+    dc.DrawText(GetString(item), rect.x + 2, rect.y);
+}
+
+void SpeakerChoice::OnChosen(wxCommandEvent& event) {
+    ShowChosenName();
+    // The windows around it handle a speaker list's wxEVT_CHOICE, as they did for a wxChoice.
+    wxCommandEvent chosen(wxEVT_CHOICE, GetId());
+    chosen.SetEventObject(this);
+    chosen.SetInt(event.GetInt());
+    chosen.SetString(event.GetString());
+    ProcessWindowEvent(chosen);
+}
+
+void SpeakerChoice::ShowChosenName() {
+    const wxString name = GetSelection() == wxNOT_FOUND ? wxString() : GetString(GetSelection());
+    SetToolTip(name);
+    ExposeAsComboBox(GetHandle(), std::string(_("Speaker").utf8_str()),
+                     std::string(name.utf8_str()));
+}
