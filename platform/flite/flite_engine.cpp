@@ -178,11 +178,19 @@ struct FliteVoice {
     bool stretch_known = false;
     float natural_wpm = 170.0f;
     bool failed = false;
+    bool from_file = false;  // loaded for this engine alone, so it is this engine's to free
 };
 
 class FliteEngine : public SpeechEngine {
   public:
     explicit FliteEngine(std::string folder) : folder_(std::move(folder)) {}
+    ~FliteEngine() override {
+        // The built-in voices belong to their libraries and are shared: only voice files go.
+        for (FliteVoice& v : voices_)
+            if (v.from_file && v.voice) delete_voice(v.voice);
+    }
+    FliteEngine(const FliteEngine&) = delete;
+    FliteEngine& operator=(const FliteEngine&) = delete;
 
     bool Initialize() override {
         flite_init();
@@ -227,6 +235,7 @@ class FliteEngine : public SpeechEngine {
             FliteVoice v;
             v.identifier = file.string();
             v.name = file.stem().string() + " (voice file)";
+            v.from_file = true;
             voices_.push_back(v);
         }
         return !voices_.empty();

@@ -6,12 +6,13 @@
 
 #include "ui/main/editor_box.h"
 
-// Scintilla's loader (ILoader in its ILexer.h): a document filled on any thread, which the
-// control hands out as an opaque pointer.
-class LoadingDocument::Loader {
+// Scintilla's loader, declared exactly as in its ILexer.h (which wxWidgets does not install): a
+// document filled on any thread, which the control hands out as an opaque pointer. It has to be
+// the same class, name included, or calls through it are calls on an object of another type.
+class ILoader {
   public:
     virtual int Release() = 0;
-    virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
+    virtual int AddData(char* data, std::ptrdiff_t length) = 0;
     virtual void* ConvertToDocument() = 0;
 };
 
@@ -28,7 +29,7 @@ constexpr size_t kLongestHeldWord = 1 << 20;
 
 LoadingDocument::LoadingDocument(EditorBox* editor, size_t bytes) {
     const int reserve = static_cast<int>(std::min<size_t>(bytes, INT_MAX / 2));
-    m_loader = static_cast<Loader*>(editor->CreateLoader(reserve));
+    m_loader = static_cast<ILoader*>(editor->CreateLoader(reserve));
     m_failed = m_loader == nullptr;
 }
 
@@ -43,7 +44,9 @@ bool LoadingDocument::Add(const std::string& text) {
         return false;
     }
     // The editor's own status codes: anything but 0 is a failure (memory).
-    if (m_loader->AddData(text.data(), static_cast<std::ptrdiff_t>(text.size())) != 0) {
+    // Scintilla copies the bytes; its interface just does not say const.
+    if (m_loader->AddData(const_cast<char*>(text.data()),
+                          static_cast<std::ptrdiff_t>(text.size())) != 0) {
         m_failed = true;
         return false;
     }

@@ -7,6 +7,7 @@
 #include "ui/main/rtl_words.h"
 
 class EditorBox;
+class ILoader;  // Scintilla's, declared in loading_document.cpp
 
 /// A new editor document filled away from the window, on any one thread at a time, while the
 /// editor keeps showing its own text; EditorBox::AdoptDocument shows it once it is complete.
@@ -34,8 +35,7 @@ class LoadingDocument {
   private:
     void FindRightToLeft(const char* text, size_t length, bool last);
 
-    class Loader;
-    Loader* m_loader = nullptr;
+    ::ILoader* m_loader = nullptr;
     size_t m_size = 0;
     bool m_failed = false;
     bool m_tooLarge = false;
