@@ -499,6 +499,17 @@ int SpeechWorker::ExportProcessCount() const {
     return online > 0 ? static_cast<int>(std::min<long>(online, 64)) : 1;
 }
 
+// A speed or voice step: what the engine says next changes.
+void SpeechWorker::TakeSettingStep(const SpeechStep& step, const Settings& user) {
+    if (step.kind == SpeechStep::Kind::Speed) {
+        plan_.percent = step.value;
+    } else {
+        const std::string id = VoiceIdentifierFor(step.text);
+        if (!id.empty()) plan_.voice = id;
+    }
+    ApplyToEngine(user);
+}
+
 bool SpeechWorker::PlanWritePieces(const SpeechPlan& plan, const Settings& user,
                                    const std::vector<int>& said_at, int processes,
                                    std::vector<ExportPiece>* pieces,
@@ -523,15 +534,9 @@ bool SpeechWorker::PlanWritePieces(const SpeechPlan& plan, const Settings& user,
         const SpeechStep& step = plan.steps[k];
         switch (step.kind) {
             case SpeechStep::Kind::Speed:
-                plan_.percent = step.value;
-                ApplyToEngine(user);
+            case SpeechStep::Kind::Voice:
+                TakeSettingStep(step, user);
                 break;
-            case SpeechStep::Kind::Voice: {
-                const std::string id = VoiceIdentifierFor(step.text);
-                if (!id.empty()) plan_.voice = id;
-                ApplyToEngine(user);
-                break;
-            }
             case SpeechStep::Kind::Pause: {
                 ExportPiece piece;
                 piece.silence = static_cast<int64_t>(sample_rate_) * step.value / 1000;
@@ -642,15 +647,9 @@ void SpeechWorker::RunWrite(const Job& job) {
             const SpeechStep& step = plan.steps[k];
             switch (step.kind) {
                 case SpeechStep::Kind::Speed:
-                    plan_.percent = step.value;
-                    ApplyToEngine(user);
+                case SpeechStep::Kind::Voice:
+                    TakeSettingStep(step, user);
                     break;
-                case SpeechStep::Kind::Voice: {
-                    const std::string id = VoiceIdentifierFor(step.text);
-                    if (!id.empty()) plan_.voice = id;
-                    ApplyToEngine(user);
-                    break;
-                }
                 case SpeechStep::Kind::Pause:
                     for (int64_t left = static_cast<int64_t>(sample_rate_) * step.value / 1000;
                          ok && left > 0 && Current(generation);) {

@@ -117,6 +117,7 @@ class SpeechWorker {
                          std::vector<int>* piece_at);
     uint64_t ApplySettings();
     void ApplyToEngine(const Settings& user);
+    void TakeSettingStep(const SpeechStep& step, const Settings& user);
     void BeginPlan();
     void RestorePlanState(const SpeechPlan& plan, size_t step);
     std::string VoiceIdentifierFor(const std::u32string& name) const;
