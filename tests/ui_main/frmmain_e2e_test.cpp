@@ -33,13 +33,17 @@ TEST(MainWindowE2E, PlayPictureReadsLocksTheEditorAndKeepsPrimary) {
     const wxPoint playAt = WaitForPictureAnywhere(window, shotFile, play, 60000);
     ASSERT_GE(playAt.x, 0) << "the Play picture is not on screen";
 
-    // A short text of our own: the Play picture sits at (26, 61) of the left column, whose top
-    // lines up with the top border above the editor.
+    // A text of our own: some twenty seconds of speech, many screenshots long, so the
+    // reading is still on when they look for Pause; F6 stops it. The Play picture sits at
+    // (26, 61) of the left column, whose top lines up with the top border above the editor.
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += "A sentence to read aloud while the test looks on. ";
+    text.pop_back();
     const int columnTop = playAt.y - 61;
     Xdo("mousemove --window " + w + " " + std::to_string(playAt.x - 26 + 152 + 120) + " " +
         std::to_string(columnTop + 33 + 60) + " click 1");
     program.SendKeys(window, "ctrl+a");
-    Xdo("type --delay 20 'Short text to read aloud.'");
+    Xdo("type --delay 5 '" + text + "'");
     program.SendKeys(window, "ctrl+End");
 
     // Text selected in another program.
@@ -53,8 +57,9 @@ TEST(MainWindowE2E, PlayPictureReadsLocksTheEditorAndKeepsPrimary) {
         std::to_string(playAt.y + 14) + " click 1");
     ASSERT_TRUE(WaitForPicture(window, shotFile, pause, playAt, 60000))
         << "Pause did not replace Play";
-    Xdo("key --clearmodifiers Q");  // the editor is read-only while it reads
-    ASSERT_TRUE(WaitForPicture(window, shotFile, play, playAt, 120000)) << "reading did not end";
+    Xdo("key --clearmodifiers Q");   // the editor is read-only while it reads
+    program.SendKeys(window, "F6");  // Stop, from the keyboard: the editor keeps the focus
+    ASSERT_TRUE(WaitForPicture(window, shotFile, play, playAt, 120000)) << "Stop did not end it";
 
     EXPECT_EQ(RunCommand("xclip -o -selection primary"), "primary words")
         << "reading took the PRIMARY selection away";
@@ -62,7 +67,7 @@ TEST(MainWindowE2E, PlayPictureReadsLocksTheEditorAndKeepsPrimary) {
     // Editable again, with the insertion point back at the start.
     program.SendKeys(window, "Z");
     program.SendKeys(window, "ctrl+a ctrl+c");
-    const std::string expected = "ZShort text to read aloud.";
+    const std::string expected = "Z" + text;
     std::string copied;
     EXPECT_TRUE(WaitUntil([&] {
         copied = RunCommand("xclip -o -selection clipboard 2>/dev/null");

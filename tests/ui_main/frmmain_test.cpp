@@ -18,6 +18,7 @@
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/testing.h>
+#include <wx/timer.h>
 #include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
 #include <wx/statbmp.h>
@@ -1020,26 +1021,41 @@ TEST_F(MainWindow, AFliteVoiceChosenInTheSpeakerListReadsWithItsWordsMarkedAndSa
     frame->choice_speaker->ProcessWindowEvent(chosen);
     EXPECT_EQ(g_readerindex, slt);
 
-    SetText("Flite reads these words, one after another.");
+    const wxString text("Flite reads these words, one after another.");
+    SetText(text);
+    // Every word notice the window gets, and the marker as each tick of the window's own
+    // timer left it: sampling the marker while waiting misses words on a slow machine.
+    std::vector<wxString> heard, marked;
+    auto hear = [&](VoxEvent& event) {
+        if (event.kind == 1) heard.push_back(text.Mid(frame->readbase + event.pos, event.len));
+        event.Skip();
+    };
+    auto tick = [&](wxTimerEvent& event) {
+        frame->CallAfter([&] {
+            const wxString word = MarkedWord();
+            if (!word.empty() && (marked.empty() || marked.back() != word)) marked.push_back(word);
+        });
+        event.Skip();
+    };
+    frame->Bind(VOX_EVENT_ID_ALL, hear);
+    frame->Bind(wxEVT_TIMER, tick);
     frame->OnPlayClick();
     EXPECT_EQ(clsvoice.LastVoice(), slt);
-    // The window's own timer marks the words as they are heard.
-    std::vector<wxString> marked;
-    ASSERT_TRUE(WaitFor([&] {
-        const wxString word = MarkedWord();
-        if (!word.empty() && (marked.empty() || marked.back() != word)) marked.push_back(word);
-        return frame->isidle == 1;
-    }));
-    ASSERT_FALSE(marked.empty());
+    const bool ended = WaitFor([&] { return frame->isidle == 1; });
+    frame->Unbind(VOX_EVENT_ID_ALL, hear);
+    frame->Unbind(wxEVT_TIMER, tick);
+    ASSERT_TRUE(ended);
     const std::vector<wxString> all = {"Flite", "reads", "these",  "words",
                                        "one",   "after", "another"};
-    // Ticks may fall between two short words; those seen come in the text's order.
+    EXPECT_EQ(heard, all) << "Flite's word notices, each word once and in order";
+    // The timer marks the latest word at each tick, so a tick may skip a short word; what it
+    // marked comes in the text's order.
+    ASSERT_FALSE(marked.empty()) << "no word was ever marked";
     size_t next = 0;
     for (const wxString& word : marked) {
         while (next < all.size() && all[next] != word) ++next;
         EXPECT_LT(next, all.size()) << word << " out of order";
     }
-    EXPECT_GE(marked.size(), 4u);
 
     TempDir out;
     DialogAnswerer answer([&](wxDialog* d) {
