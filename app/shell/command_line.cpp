@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -55,7 +56,8 @@ bool IsRegularFile(const std::string& path) {
 
 // A file, a named pipe, a process substitution (--say <(command)) or "-" for standard input,
 // decoded block by block into the plan's pieces.
-bool ReadInput(const std::string& input, PlanFeeder& feeder, std::string& reason) {
+bool ReadInput(const std::string& input, const std::function<void(const std::string&)>& feeder,
+               std::string& reason) {
     const int waitSeconds = InputWaitSeconds();
     int error = 0;
     TextBlockDecoder decoder;
@@ -64,13 +66,13 @@ bool ReadInput(const std::string& input, PlanFeeder& feeder, std::string& reason
         input, waitSeconds * 1000,
         [&](const char* bytes, size_t length) {
             decoder.Add(bytes, length, text);
-            feeder.Add(text);
+            feeder(text);
             text.clear();
         },
         &error);
     if (ok) {
         decoder.Finish(text);
-        feeder.Add(text);
+        feeder(text);
         return true;
     }
     reason = DescribeFileError(error, false);
@@ -90,6 +92,8 @@ int FinishOutput() {
 // Runs the pending notifications until the channel reports the end of the text.
 // Long enough for speech-dispatcher to start and list its voices on a busy machine.
 constexpr double kSystemVoicesSeconds = 60;
+// A piece said aloud at a time: some minutes of speech, a few megabytes in code points.
+constexpr size_t kSayPieceBytes = 1 << 20;
 
 void WaitForEndOfSpeech(const bool& done) {
     while (!done) {
@@ -275,7 +279,6 @@ int RunCommandLine(const CommandLine& command) {
         // An interrupted export leaves no temporary file behind.
         RemovePartFilesOnTerminationSignals();
     }
-    // The text goes into the plan piece by piece: a long text is never held whole twice.
     std::vector<PronunciationRule> rules;
     PlanOptions options;
     if (command.plain) {
@@ -287,8 +290,18 @@ int RunCommandLine(const CommandLine& command) {
         LoadWordXml(g_AppPath + "/PE.xml");
         rules = CurrentPronunciationRules();
     }
-    SpeechPlanBuilder builder(std::move(rules), options);
+    // Said aloud, the text is kept once, as UTF-8, and goes to the channel a piece at a time;
+    // written to a file, it goes into one plan piece by piece.
+    const bool say = command.action == CommandLine::Action::Say;
+    std::string sayText;
+    SpeechPlanBuilder builder(rules, options);
     PlanFeeder feeder(builder);
+    const std::function<void(const std::string&)> take = [&](const std::string& utf8) {
+        if (say)
+            sayText += utf8;
+        else
+            feeder.Add(utf8);
+    };
     // Documents are read from regular files only: a pipe's bytes are read once, as text.
     if (command.input != "-" && IsRegularFile(command.input) &&
         DetectDocumentKind(command.input) != DocumentKind::Text) {
@@ -301,18 +314,16 @@ int RunCommandLine(const CommandLine& command) {
                          ImportFailureMessage(imported.status, command.input).c_str());
             return 1;
         }
-        feeder.Add(imported.text);
+        take(imported.text);
     } else {
         std::string reason;
-        if (!ReadInput(command.input, feeder, reason)) {
+        if (!ReadInput(command.input, take, reason)) {
             std::fprintf(stderr, "parlance: cannot read %s: %s\n",
                          command.input == "-" ? "standard input" : command.input.c_str(),
                          reason.c_str());
             return 1;
         }
     }
-    feeder.Finish();
-    SpeechPlan plan = builder.Finish();
 
     bool done = false;
     WriteOutcome outcome;
@@ -323,11 +334,18 @@ int RunCommandLine(const CommandLine& command) {
     });
     if (voice >= 0) clsvoice.SetVoice(voice);
     clsvoice.SetRate(command.speed);
-    if (command.action == CommandLine::Action::Say) {
-        clsvoice.SpeakPlan(std::move(plan));
-        WaitForEndOfSpeech(done);
+    if (say) {
+        PlanPieces pieces(sayText, std::move(rules), options, kSayPieceBytes);
+        SpeechPlan plan;
+        while (pieces.Next(&plan)) {
+            done = false;
+            clsvoice.SpeakPlan(std::move(plan));
+            WaitForEndOfSpeech(done);
+        }
         return 0;
     }
+    feeder.Finish();
+    SpeechPlan plan = builder.Finish();
     clsvoice.WritePlan(std::move(plan), wxString::FromUTF8(command.output), command.subtitles);
     WaitForEndOfSpeech(done);
     if (!outcome.complete) {

@@ -1,5 +1,6 @@
 #include "app/shell/input_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -114,4 +115,57 @@ void PlanFeeder::Finish() {
     builder_.Add(pending_);
     pending_.clear();
     pending_.shrink_to_fit();
+}
+
+PlanPieces::PlanPieces(const std::string& utf8, std::vector<PronunciationRule> rules,
+                       PlanOptions options, size_t pieceBytes)
+    : text_(utf8),
+      rules_(std::move(rules)),
+      options_(options),
+      pieceBytes_(std::max<size_t>(pieceBytes, 8)) {}
+
+size_t PlanPieces::CutAfter(size_t start) const {
+    const size_t end = start + pieceBytes_;
+    if (end >= text_.size()) return text_.size();
+    // A line end in the piece's second half; then a blank; then any character's start.
+    const size_t half = start + pieceBytes_ / 2;
+    for (const char* marks : {"\n", " \t"}) {
+        const size_t at = text_.find_last_of(marks, end - 1);
+        if (at != std::string::npos && at >= half) return at + 1;
+    }
+    size_t at = end;
+    while (at > start + 1 && (static_cast<unsigned char>(text_[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+bool PlanPieces::Next(SpeechPlan* plan) {
+    while (next_ < text_.size()) {
+        const size_t start = next_;
+        next_ = CutAfter(start);
+        const std::string piece = text_.substr(start, next_ - start);
+        if (piece.find_first_not_of(" \t\r\n\f\v") == std::string::npos) continue;
+        SpeechPlanBuilder builder(rules_, options_);
+        PlanFeeder feeder(builder);
+        feeder.Add(piece);
+        feeder.Finish();
+        SpeechPlan said = builder.Finish();
+        std::vector<SpeechStep> opening;
+        if (!voice_.empty()) {
+            opening.emplace_back();
+            opening.back().kind = SpeechStep::Kind::Voice;
+            opening.back().text = voice_;
+        }
+        if (speed_ != 100) {
+            opening.emplace_back();
+            opening.back().kind = SpeechStep::Kind::Speed;
+            opening.back().value = speed_;
+        }
+        said.steps.insert(said.steps.begin(), opening.begin(), opening.end());
+        speed_ = PlanSpeedAt(said, said.steps.size());
+        for (const SpeechStep& step : said.steps)
+            if (step.kind == SpeechStep::Kind::Voice) voice_ = step.text;
+        *plan = std::move(said);
+        return true;
+    }
+    return false;
 }

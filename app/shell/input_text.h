@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "speech/plan_builder.h"
 
@@ -24,4 +25,27 @@ class PlanFeeder {
   private:
     SpeechPlanBuilder& builder_;
     std::u32string pending_;
+};
+
+/// Cuts UTF-8 text into plans of about `pieceBytes` bytes each, so that a reading of any length
+/// holds only one piece in code points: each cut falls just after a line end, or after a blank
+/// in a line longer than a piece, never inside a character. A plan after the first opens with
+/// the speed and the voice the one before ended with; a piece of blanks only gives no plan.
+class PlanPieces {
+  public:
+    PlanPieces(const std::string& utf8, std::vector<PronunciationRule> rules, PlanOptions options,
+               size_t pieceBytes);
+    /// The next piece's plan; false when the text is used up.
+    bool Next(SpeechPlan* plan);
+
+  private:
+    size_t CutAfter(size_t start) const;
+
+    const std::string& text_;
+    std::vector<PronunciationRule> rules_;
+    PlanOptions options_;
+    size_t pieceBytes_;
+    size_t next_ = 0;
+    int speed_ = 100;       // the percent the last plan ended with
+    std::u32string voice_;  // the speaker the last plan's tags ended with
 };

@@ -1,8 +1,10 @@
 // The command line's input goes into the speech plan piece by piece: the plan equals that of
-// the whole text, whatever parts the decoded text arrives in.
+// the whole text, whatever parts the decoded text arrives in. Said aloud, the text goes to the
+// channel as a series of plans that together say what the whole text's plan says.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/shell/input_text.h"
 #include "speech/plan_builder.h"
@@ -58,6 +60,110 @@ TEST(PlanFeeder, ALongTextInAnyPartsGivesTheWholeTextsPlan) {
         feeder.Finish();
         EXPECT_TRUE(SamePlan(builder.Finish(), whole)) << "parts of " << part << " bytes";
     }
+}
+
+// The words of a plan's Say steps, in order.
+std::vector<std::u32string> SaidWords(const SpeechPlan& plan) {
+    std::vector<std::u32string> words;
+    for (const SpeechStep& step : plan.steps) {
+        if (step.kind != SpeechStep::Kind::Say) continue;
+        std::u32string word;
+        for (char32_t c : step.text + U" ") {
+            if (c == U' ' || c == U'\n' || c == U'\t') {
+                if (!word.empty()) words.push_back(word);
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+    }
+    return words;
+}
+
+std::vector<SpeechPlan> AllPieces(const std::string& utf8, const PlanOptions& options,
+                                  size_t pieceBytes,
+                                  const std::vector<PronunciationRule>& rules = {}) {
+    PlanPieces pieces(utf8, rules, options, pieceBytes);
+    std::vector<SpeechPlan> plans;
+    SpeechPlan plan;
+    while (pieces.Next(&plan)) plans.push_back(std::move(plan));
+    return plans;
+}
+
+TEST(PlanPieces, PiecesSayTheWholeTextsWordsInOrder) {
+    const std::string lines =
+        "The gpl is read \\Pau=20\\ with caf\xc3\xa9, \xe2\x82\xac and \xf0\x9f\x98\x80 gpl.\n"
+        "\\RSpd=120\\Faster words.  \n\n";
+    std::string oneLine;
+    for (int i = 0; i < 40; ++i) oneLine += "word\xc3\xa9 gpl and more ";
+    const std::vector<PronunciationRule> rules = {{U"gpl", U"General Public License"}};
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t pieceBytes;
+    };
+    std::string manyLines;
+    for (int i = 0; i < 200; ++i) manyLines += lines;
+    const Case cases[] = {
+        {"lines with tags and listed words", manyLines, 300},
+        {"one line, cut after blanks", oneLine, 50},
+        {"a piece longer than the text", lines, 1 << 20},
+    };
+    for (const Case& c : cases) {
+        const std::vector<SpeechPlan> plans = AllPieces(c.text, PlanOptions(), c.pieceBytes, rules);
+        const SpeechPlan whole =
+            BuildSpeechPlan(CodePoints(wxString::FromUTF8(c.text)), rules, PlanOptions());
+        std::vector<std::u32string> said;
+        for (const SpeechPlan& plan : plans)
+            for (const std::u32string& w : SaidWords(plan)) said.push_back(w);
+        EXPECT_EQ(said, SaidWords(whole)) << c.name;
+        if (c.pieceBytes < c.text.size()) {
+            EXPECT_GT(plans.size(), c.text.size() / c.pieceBytes) << c.name;
+        }
+    }
+}
+
+TEST(PlanPieces, NoCharacterIsSplitOrLostWhereNoBlankAllowsACut) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80x";
+    PlanOptions plain;
+    plain.tags = plain.pronunciations = false;
+    std::u32string joined;
+    for (const SpeechPlan& plan : AllPieces(text, plain, 7))
+        for (const SpeechStep& step : plan.steps) joined += step.text;
+    EXPECT_EQ(joined, CodePoints(wxString::FromUTF8(text)));
+}
+
+TEST(PlanPieces, ALaterPieceOpensWithTheSpeedAndSpeakerTheTextLeftOff) {
+    // The tags sit in the first piece; the later pieces have none of their own.
+    std::string text = "\\RSpd=150\\\\Vce=Speaker=Fred\\ one two.\n";
+    for (int i = 0; i < 6; ++i) text += "three four five six.\n";
+    const std::vector<SpeechPlan> plans = AllPieces(text, PlanOptions(), 40);
+    ASSERT_GE(plans.size(), 3u);
+    for (size_t i = 1; i < plans.size(); ++i) {
+        // In effect where the piece's first words are said.
+        size_t first = 0;
+        while (first < plans[i].steps.size() && plans[i].steps[first].kind != SpeechStep::Kind::Say)
+            ++first;
+        EXPECT_EQ(PlanSpeedAt(plans[i], first), 150) << "piece " << i;
+        EXPECT_EQ(PlanVoiceAt(plans[i], first, [](const std::u32string&) { return true; }), U"Fred")
+            << "piece " << i;
+    }
+    // Speaking with no tags at all opens with nothing.
+    for (const SpeechPlan& plan : AllPieces("one two.\nthree four.\nfive.\n", PlanOptions(), 8))
+        EXPECT_EQ(plan.steps.front().kind, SpeechStep::Kind::Say);
+}
+
+TEST(PlanPieces, BlankPiecesGiveNoPlan) {
+    const std::string text =
+        "first words\n" + std::string(300, '\n') + std::string(300, ' ') + "\n\t\nlast words\n";
+    const std::vector<SpeechPlan> plans = AllPieces(text, PlanOptions(), 16);
+    std::vector<std::u32string> said;
+    for (const SpeechPlan& plan : plans) {
+        EXPECT_FALSE(SaidWords(plan).empty());
+        for (const std::u32string& w : SaidWords(plan)) said.push_back(w);
+    }
+    EXPECT_EQ(said, (std::vector<std::u32string>{U"first", U"words", U"last", U"words"}));
 }
 
 }  // namespace
