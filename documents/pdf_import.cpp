@@ -1,52 +1,21 @@
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-page.h>
-
-#include <memory>
-#include <mutex>
-
 #include "documents/importers.h"
-#include "documents/pdf_text.h"
+#include "platform/program_module.h"
 
-namespace {
-
-void Quiet(const std::string&, void*) {}
-
-}  // namespace
+using PdfImporter = void (*)(const std::string& path, const ImportProgress& progress,
+                             ImportResult* result);
 
 ImportResult ImportPdf(const std::string& path, const ImportProgress& progress) {
-    // Poppler reports every damaged object on standard error; the user gets one message instead.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { poppler::set_debug_error_function(Quiet, nullptr); });
-
+    // Poppler is loaded with the first PDF, not with the program.
+    static const PdfImporter import = [] {
+        std::string error;
+        return reinterpret_cast<PdfImporter>(
+            ProgramModuleFunction("parlance_pdf", "ParlanceImportPdf", &error));
+    }();
     ImportResult result;
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
-    if (!doc) {
-        result.status = ImportStatus::Damaged;
+    if (!import) {
+        result.status = ImportStatus::Unreadable;
         return result;
     }
-    if (doc->is_locked()) {
-        result.status = ImportStatus::Encrypted;
-        return result;
-    }
-    const int pages = doc->pages();
-    std::string text;
-    for (int i = 0; i < pages; ++i) {
-        if (progress && !progress(i, pages)) {
-            result.status = ImportStatus::Cancelled;
-            return result;
-        }
-        std::unique_ptr<poppler::page> page(doc->create_page(i));
-        if (!page) continue;
-        const poppler::byte_array utf8 =
-            page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
-        AppendPdfPageText(std::string(utf8.begin(), utf8.end()), text);
-        if (text.size() > kMaxDocumentText) {
-            result.status = ImportStatus::TooLarge;
-            return result;
-        }
-    }
-    if (progress) progress(pages, pages);
-    result.text = std::move(text);
+    import(path, progress, &result);
     return result;
 }

@@ -200,6 +200,29 @@ void clsmactts::WritePlan(SpeechPlan plan, wxString path, int flags) {
     });
 }
 
+void clsmactts::StartFiles(int flags) {
+    system_->Stop();
+    system_speaking_ = false;
+    files_generation_ = worker_->StartFiles(flags & (kWriteSubtitlesSrt | kWriteSubtitlesLrc));
+}
+
+void clsmactts::AddFile(int key, wxString text, wxString path) {
+    worker_->AddFile(files_generation_, key, PlanForReading(text), std::string(path.utf8_str()));
+}
+
+void clsmactts::DropFile(int key) {
+    worker_->DropFile(key);
+}
+
+WriteOutcome clsmactts::FileOutcome(int key) const {
+    const SpeechWorker::WriteOutcome ended = worker_->FileOutcome(key);
+    WriteOutcome outcome;
+    outcome.complete = ended.complete;
+    outcome.path = wxString::FromUTF8(ended.path);
+    outcome.error = wxString::FromUTF8(ended.error);
+    return outcome;
+}
+
 void clsmactts::Pause() {
     if (system_speaking_)
         system_->Pause();

@@ -43,8 +43,9 @@ struct WriteOutcome {
     wxString error;  ///< why not, in words for the user
 };
 
-/// The one speech channel. Speak and Write return at once; words about to be heard (kind 1) and
-/// the end of speech or of the file (kind 2) reach g_parent as VoxEvents on the GUI thread.
+/// The one speech channel. Speak and Write return at once; words about to be heard (kind 1),
+/// the end of speech or of the file (kind 2) and the end of a file of a run of files (kind 3)
+/// reach g_parent as VoxEvents on the GUI thread.
 class clsmactts {
   public:
     clsmactts();
@@ -76,6 +77,17 @@ class clsmactts {
     /// The same for a plan made elsewhere.
     void SpeakPlan(SpeechPlan plan);
     void WritePlan(SpeechPlan plan, wxString path, int flags = 0);
+    /// Starts a run of audio files said side by side, each by a process of its own; whatever
+    /// was read or written before stops. Files join it through AddFile; the end of each
+    /// reaches g_parent as kind 3 with the file's key as pos.
+    void StartFiles(int flags);
+    /// Adds `text` to the run, to be spoken into an audio file at `path` as Write would.
+    void AddFile(int key, wxString text, wxString path);
+    /// The file `key` is not wanted any more: no file is left of it and no kind 3 follows,
+    /// unless it was complete already.
+    void DropFile(int key);
+    /// How the file `key` of the run of files ended; not complete until its kind 3.
+    WriteOutcome FileOutcome(int key) const;
     /// Pauses at the end of the word being spoken.
     void Pause();
     void Resume();
@@ -107,6 +119,7 @@ class clsmactts {
     size_t system_first_ = 0;  // where the system's voices start in the list
     WriteOutcome refused_;     // a Write a system voice could not do
     uint64_t refused_generation_ = 0;
+    uint64_t files_generation_ = 0;       // the run of files AddFile feeds
     std::vector<std::string> voice_ids_;  // engine identifiers in list order
     int last_speed_ = 0;
     int last_voice_ = 0;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -84,7 +85,11 @@ void AppendFrame(std::vector<char>* batch, const short* samples, int count,
 // for each of the engine's small chunks costs more than the copy.
 constexpr size_t kChildBatch = size_t{256} << 10;
 
-[[noreturn]] void RunChild(const ExportRun& run, size_t index, int fd, pid_t parent) {
+using Synthesize = std::function<bool(size_t index, const SpeechEngine::ChunkFunction& chunk)>;
+using WriteAudio =
+    std::function<bool(const short* samples, int count, const std::vector<EngineWord>& words)>;
+
+[[noreturn]] void RunChild(const Synthesize& synthesize, size_t index, int fd, pid_t parent) {
     // A child never outlives the export that started it, even when the program is killed.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(3);
@@ -92,7 +97,7 @@ constexpr size_t kChildBatch = size_t{256} << 10;
     for (int number : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(number, SIG_DFL);
     std::vector<char> batch;
     batch.reserve(kChildBatch * 2);
-    bool ok = run.synthesize(
+    bool ok = synthesize(
         index, [&](const short* samples, int count, const std::vector<EngineWord>& words) {
             AppendFrame(&batch, samples, count, words);
             if (batch.size() < kChildBatch) return true;
@@ -170,6 +175,117 @@ struct Child {
     size_t Held() const { return data.size() - used; }
 };
 
+// Forks a child that says piece `index` into a pipe this process reads; false when no pipe or
+// process could be had.
+bool StartChild(const std::function<void(size_t)>& prepare, const Synthesize& synthesize,
+                size_t index, Child* child) {
+    int fds[2];
+    // Close-on-exec: a program the parent starts meanwhile must not hold a pipe open.
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    // Room for a few of the child's batches: it seldom waits for the parent to read.
+    fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(kChildBatch * 4));
+    if (prepare) prepare(index);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        RunChild(synthesize, index, fds[1], parent);
+    }
+    close(fds[1]);
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    child->pid = pid;
+    child->fd = fds[0];
+    return true;
+}
+
+void ReapChild(Child& child) {
+    if (child.pid <= 0 || child.reaped) return;
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    child.reaped = true;
+    child.exited_well = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void EndChild(Child& child) {
+    if (child.pid > 0 && !child.reaped) kill(child.pid, SIGKILL);
+    if (child.fd >= 0) close(child.fd);
+    child.fd = -1;
+    ReapChild(child);
+}
+
+// Reads up to `most` bytes the child has sent; at the end of its pipe the child is reaped.
+// false when there is no memory to hold them.
+bool ReadChild(Child& child, size_t most) {
+    size_t got = 0;
+    while (got < most) {
+        char* room = child.data.Reserve(kReadSize);
+        if (!room) return false;
+        const ssize_t n = ::read(child.fd, room, kReadSize);
+        if (n > 0) {
+            child.data.Grow(static_cast<size_t>(n));
+            got += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return true;
+        // The end of the pipe: the child has ended (or broke it).
+        close(child.fd);
+        child.fd = -1;
+        ReapChild(child);
+        return true;
+    }
+    return true;
+}
+
+// Hands every whole frame the child has sent so far to `write`. false when `write` refused or
+// the frames are garbage (then `error` says so).
+bool HandOnFrames(Child& child, std::vector<short>& samples, std::vector<EngineWord>& words,
+                  const WriteAudio& write, std::string* error) {
+    while (!child.ended && child.Held() >= sizeof(FrameHeader)) {
+        FrameHeader header;
+        std::memcpy(&header, child.data.data() + child.used, sizeof header);
+        if (header.count == kEndOfPiece) {
+            child.used += sizeof header;
+            child.ended = true;
+            break;
+        }
+        if (header.count < 0 || header.count > kMostInFrame || header.words < 0 ||
+            header.words > kMostInFrame) {
+            *error = "a speech process failed";
+            return false;
+        }
+        const size_t size = sizeof header + static_cast<size_t>(header.words) * sizeof(FrameWord) +
+                            static_cast<size_t>(header.count) * sizeof(short);
+        if (child.Held() < size) break;
+        const char* at = child.data.data() + child.used + sizeof header;
+        words.resize(static_cast<size_t>(header.words));
+        for (EngineWord& w : words) {
+            FrameWord word;
+            std::memcpy(&word, at, sizeof word);
+            at += sizeof word;
+            w.position = word.position;
+            w.length = word.length;
+            w.sample = static_cast<long>(word.sample);
+        }
+        samples.resize(static_cast<size_t>(header.count));
+        if (header.count > 0)
+            std::memcpy(samples.data(), at, static_cast<size_t>(header.count) * sizeof(short));
+        child.used += size;
+        if (!write(samples.data(), header.count, words)) return false;
+    }
+    if (child.used > 0 && child.used * 2 >= child.data.size()) {
+        child.data.DropFront(child.used);
+        child.used = 0;
+    }
+    return true;
+}
+
 class PieceRunner {
   public:
     PieceRunner(const std::vector<ExportPiece>& pieces, const ExportRun& run)
@@ -186,7 +302,6 @@ class PieceRunner {
     bool HandOn(size_t index, std::string* error);
     void Wait();
     void ReadFrom(size_t index, size_t most);
-    void Reap(Child& child);
     void EndAll();
 
     const std::vector<ExportPiece>& pieces_;
@@ -257,29 +372,9 @@ void PieceRunner::StartAhead() {
 }
 
 bool PieceRunner::Start(size_t index) {
-    int fds[2];
-    // Close-on-exec: a program the parent starts meanwhile must not hold a pipe open.
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    // Room for a few of the child's batches: it seldom waits for the parent to read.
-    fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(kChildBatch * 4));
-    if (run_.prepare) run_.prepare(index);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return false;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        RunChild(run_, index, fds[1], parent);
-    }
-    close(fds[1]);
-    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     Child& child = children_[index];
+    if (!StartChild(run_.prepare, run_.synthesize, index, &child)) return false;
     child.data.Swap(spare_);
-    child.pid = pid;
-    child.fd = fds[0];
     ++running_;
     return true;
 }
@@ -296,44 +391,12 @@ bool PieceRunner::WriteSilence(size_t index) {
 
 // Writes every whole frame the piece's child has sent so far.
 bool PieceRunner::HandOn(size_t index, std::string* error) {
-    Child& child = children_[index];
-    while (!child.ended && child.Held() >= sizeof(FrameHeader)) {
-        FrameHeader header;
-        std::memcpy(&header, child.data.data() + child.used, sizeof header);
-        if (header.count == kEndOfPiece) {
-            child.used += sizeof header;
-            child.ended = true;
-            break;
-        }
-        if (header.count < 0 || header.count > kMostInFrame || header.words < 0 ||
-            header.words > kMostInFrame) {
-            *error = "a speech process failed";
-            return false;
-        }
-        const size_t size = sizeof header + static_cast<size_t>(header.words) * sizeof(FrameWord) +
-                            static_cast<size_t>(header.count) * sizeof(short);
-        if (child.Held() < size) break;
-        const char* at = child.data.data() + child.used + sizeof header;
-        words_.resize(static_cast<size_t>(header.words));
-        for (EngineWord& w : words_) {
-            FrameWord word;
-            std::memcpy(&word, at, sizeof word);
-            at += sizeof word;
-            w.position = word.position;
-            w.length = word.length;
-            w.sample = static_cast<long>(word.sample);
-        }
-        samples_.resize(static_cast<size_t>(header.count));
-        if (header.count > 0)
-            std::memcpy(samples_.data(), at, static_cast<size_t>(header.count) * sizeof(short));
-        child.used += size;
-        if (!run_.write(index, samples_.data(), header.count, words_)) return false;
-    }
-    if (child.used > 0 && child.used * 2 >= child.data.size()) {
-        child.data.DropFront(child.used);
-        child.used = 0;
-    }
-    return true;
+    return HandOnFrames(
+        children_[index], samples_, words_,
+        [&](const short* samples, int count, const std::vector<EngineWord>& words) {
+            return run_.write(index, samples, count, words);
+        },
+        error);
 }
 
 void PieceRunner::Wait() {
@@ -357,36 +420,12 @@ void PieceRunner::Wait() {
 
 void PieceRunner::ReadFrom(size_t index, size_t most) {
     Child& child = children_[index];
-    size_t got = 0;
-    while (got < most) {
-        char* room = child.data.Reserve(kReadSize);
-        if (!room) {
-            read_failed_ = true;
-            return;
-        }
-        const ssize_t n = ::read(child.fd, room, kReadSize);
-        if (n > 0) {
-            child.data.Grow(static_cast<size_t>(n));
-            got += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) return;
-        // The end of the pipe: the child has ended (or broke it).
-        close(child.fd);
-        child.fd = -1;
-        Reap(child);
+    const bool was_reaped = child.reaped;
+    if (!ReadChild(child, most)) {
+        read_failed_ = true;
         return;
     }
-}
-
-void PieceRunner::Reap(Child& child) {
-    if (child.pid <= 0 || child.reaped) return;
-    int status = 0;
-    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    child.reaped = true;
-    child.exited_well = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (was_reaped || !child.reaped) return;
     --running_;
     if (!child.exited_well) child_failed_ = true;
 }
@@ -394,16 +433,104 @@ void PieceRunner::Reap(Child& child) {
 void PieceRunner::EndAll() {
     for (Child& child : children_)
         if (child.pid > 0 && !child.reaped) kill(child.pid, SIGKILL);
-    for (Child& child : children_) {
-        if (child.fd >= 0) close(child.fd);
-        child.fd = -1;
-        if (child.pid > 0 && !child.reaped) {
-            int status = 0;
-            while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    for (Child& child : children_) EndChild(child);
+}
+
+class FileRunner {
+  public:
+    explicit FileRunner(const FileRun& run) : run_(run) {}
+    ~FileRunner() {
+        for (auto& file : running_) EndChild(file->child);
+    }
+
+    void Run();
+
+  private:
+    struct File {
+        size_t index = 0;
+        Child child;
+    };
+    void Wait();
+    // Ends a file's child and reports the file; `error` empty when nobody failed.
+    void Drop(File& file, const std::string& error);
+
+    const FileRun& run_;
+    std::vector<std::unique_ptr<File>> running_;
+    std::vector<short> samples_;
+    std::vector<EngineWord> words_;
+};
+
+void FileRunner::Run() {
+    while (run_.keep_going()) {
+        for (auto it = running_.begin(); it != running_.end();) {
+            if (run_.wanted((*it)->index)) {
+                ++it;
+                continue;
             }
-            child.reaped = true;
+            Drop(**it, "");
+            it = running_.erase(it);
+        }
+        size_t index = 0;
+        while (static_cast<int>(running_.size()) < std::max(run_.processes, 1) &&
+               run_.next(&index)) {
+            auto file = std::make_unique<File>();
+            file->index = index;
+            if (!StartChild(run_.prepare, run_.synthesize, index, &file->child)) {
+                run_.finished(index, false, "could not start a speech process");
+                continue;
+            }
+            running_.push_back(std::move(file));
+        }
+        Wait();
+        for (auto it = running_.begin(); it != running_.end();) {
+            File& file = **it;
+            std::string error;
+            bool keep = true;
+            if (file.child.fd >= 0 && !ReadChild(file.child, kReadSize * 8)) {
+                error = "out of memory";
+                keep = false;
+            }
+            const size_t at = file.index;
+            if (keep &&
+                !HandOnFrames(
+                    file.child, samples_, words_,
+                    [&](const short* samples, int count, const std::vector<EngineWord>& words) {
+                        return run_.write(at, samples, count, words);
+                    },
+                    &error))
+                keep = false;
+            if (!keep) {
+                Drop(file, error);
+            } else if (file.child.reaped) {
+                const bool said =
+                    file.child.ended && file.child.Held() == 0 && file.child.exited_well;
+                run_.finished(at, said, said ? "" : "a speech process failed");
+            } else {
+                ++it;
+                continue;
+            }
+            it = running_.erase(it);
         }
     }
+}
+
+void FileRunner::Wait() {
+    std::vector<pollfd> fds;
+    for (const auto& file : running_)
+        if (file->child.fd >= 0) fds.push_back({file->child.fd, POLLIN, 0});
+    if (run_.wake_fd >= 0) fds.push_back({run_.wake_fd, POLLIN, 0});
+    // The wake-up descriptor brings news at once; without one a short wait keeps Stop prompt.
+    if (poll(fds.data(), fds.size(), run_.wake_fd >= 0 ? 1000 : 50) <= 0) return;
+    if (run_.wake_fd >= 0 && fds.back().revents) {
+        char drain[64];
+        while (::read(run_.wake_fd, drain, sizeof drain) > 0) {
+        }
+    }
+}
+
+void FileRunner::Drop(File& file, const std::string& error) {
+    EndChild(file.child);
+    run_.finished(file.index, false, error);
 }
 
 }  // namespace
@@ -427,4 +554,9 @@ bool RunExportPieces(const std::vector<ExportPiece>& pieces, const ExportRun& ru
     error->clear();
     PieceRunner runner(pieces, run);
     return runner.Run(error);
+}
+
+void RunFilesSideBySide(const FileRun& run) {
+    FileRunner runner(run);
+    runner.Run();
 }

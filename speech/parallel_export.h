@@ -46,3 +46,32 @@ struct ExportRun {
 /// failed (empty when `write` or `keep_going` ended the run).
 bool RunExportPieces(const std::vector<ExportPiece>& pieces, const ExportRun& run,
                      std::string* error);
+
+/// Audio files said side by side, each whole by a forked child process of its own, their audio
+/// handed on as it comes; a file that fails ends alone.
+struct FileRun {
+    /// The next file to start, when one waits: its index. Asked whenever a process is free.
+    std::function<bool(size_t* index)> next;
+    /// Sets the engine up for a file just before its child is forked.
+    std::function<void(size_t index)> prepare;
+    /// In the child: says the whole file through `chunk`; false when it did not run to its end.
+    std::function<bool(size_t index, const SpeechEngine::ChunkFunction& chunk)> synthesize;
+    /// In this process: a file's audio as it comes, with its words. false fails that file.
+    std::function<bool(size_t index, const short* samples, int count,
+                       const std::vector<EngineWord>& words)>
+        write;
+    /// A file's child is gone: `said` when all of its audio was written, else `error` says why
+    /// (empty when `write` refused or the file was no longer wanted).
+    std::function<void(size_t index, bool said, const std::string& error)> finished;
+    /// Whether a running file is still wanted; one that is not has its child ended at once.
+    std::function<bool(size_t index)> wanted;
+    /// Asked whenever the run waits; false ends every child at once and the run.
+    std::function<bool()> keep_going;
+    /// Readable when there is news (a file added, a file dropped, the run stopped); -1 none.
+    int wake_fd = -1;
+    int processes = 2;  ///< children at work at the same time
+};
+
+/// Runs files as `run` hands them over until `run.keep_going` says no; then every child has
+/// been ended and reaped.
+void RunFilesSideBySide(const FileRun& run);

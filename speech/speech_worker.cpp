@@ -8,6 +8,8 @@
 #include <cstring>
 #include <future>
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include "platform/audio_file.h"
@@ -106,6 +108,7 @@ SpeechWorker::SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify, 
     : engine_(std::move(engine)),
       notify_(std::move(notify)),
       piece_length_(std::max<size_t>(piece_length, 8)) {
+    wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     std::promise<void> ready;
     std::future<void> done = ready.get_future();
     thread_ = std::thread([this, &ready] { Run(&ready); });
@@ -124,6 +127,7 @@ SpeechWorker::~SpeechWorker() {
     if (watcher_.joinable()) watcher_.join();
     std::lock_guard<std::mutex> lock(output_mutex_);
     if (output_) output_->Close();
+    if (wake_fd_ >= 0) close(wake_fd_);
 }
 
 void SpeechWorker::SetVoice(const std::string& identifier) {
@@ -166,7 +170,62 @@ uint64_t SpeechWorker::Submit(Job job) {
     std::lock_guard<std::mutex> lock(jobs_mutex_);
     pending_ = std::move(job);
     jobs_cv_.notify_all();
+    Wake();
     return generation;
+}
+
+uint64_t SpeechWorker::StartFiles(int flags) {
+    Job job;
+    job.files = true;
+    job.flags = flags;
+    {
+        std::lock_guard<std::mutex> lock(jobs_mutex_);
+        files_waiting_.clear();
+    }
+    const uint64_t generation = Submit(std::move(job));
+    std::lock_guard<std::mutex> lock(jobs_mutex_);
+    files_generation_ = generation;
+    return generation;
+}
+
+void SpeechWorker::AddFile(uint64_t generation, int key, SpeechPlan plan, std::string path) {
+    {
+        std::lock_guard<std::mutex> lock(jobs_mutex_);
+        if (generation != files_generation_ || !Current(generation)) return;
+        files_waiting_.push_back(
+            {key, std::make_shared<const SpeechPlan>(std::move(plan)), std::move(path)});
+    }
+    Wake();
+}
+
+void SpeechWorker::DropFile(int key) {
+    {
+        std::lock_guard<std::mutex> lock(jobs_mutex_);
+        for (auto it = files_waiting_.begin(); it != files_waiting_.end(); ++it) {
+            if (it->key != key) continue;
+            files_waiting_.erase(it);
+            return;
+        }
+    }
+    // Either the file is complete already, or it never will be; its temporary is gone before
+    // the caller goes on.
+    std::unique_lock<std::mutex> finishing(finish_mutex_);
+    if (files_over_ || files_ended_.count(key)) return;
+    files_dropped_.insert(key);
+    Wake();
+    files_cv_.wait(finishing, [&] { return files_over_ || files_gone_.count(key) > 0; });
+}
+
+SpeechWorker::WriteOutcome SpeechWorker::FileOutcome(int key) const {
+    std::lock_guard<std::mutex> lock(outcome_mutex_);
+    auto it = file_outcomes_.find(key);
+    return it == file_outcomes_.end() ? WriteOutcome() : it->second;
+}
+
+void SpeechWorker::Wake() {
+    if (wake_fd_ < 0) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_fd_, &one, sizeof one);
 }
 
 void SpeechWorker::Pause() {
@@ -184,6 +243,8 @@ void SpeechWorker::Stop() {
     queue_->Reset(generation);
     std::lock_guard<std::mutex> lock(jobs_mutex_);
     pending_.reset();
+    files_waiting_.clear();
+    Wake();
 }
 
 void SpeechWorker::Run(std::promise<void>* ready) {
@@ -203,7 +264,9 @@ void SpeechWorker::Run(std::promise<void>* ready) {
             pending_.reset();
         }
         if (!Current(job.generation)) continue;
-        if (job.write)
+        if (job.files)
+            RunFiles(job);
+        else if (job.write)
             RunWrite(job);
         else
             RunSpeak(job);
@@ -697,4 +760,208 @@ void SpeechWorker::RunWrite(const Job& job) {
 SpeechWorker::WriteOutcome SpeechWorker::LastWrite() const {
     std::lock_guard<std::mutex> lock(outcome_mutex_);
     return last_write_;
+}
+
+bool SpeechWorker::SayWholePlan(const SpeechPlan& plan, const Settings& user,
+                                const std::vector<int>& said_at,
+                                const SpeechEngine::ChunkFunction& chunk) {
+    static const std::vector<short> zeros(4096, 0);
+    size_t last_say = 0;
+    for (size_t i = 0; i < plan.steps.size(); ++i)
+        if (plan.steps[i].kind == SpeechStep::Kind::Say) last_say = i;
+    int64_t sent = 0;
+    std::vector<EngineWord> moved;
+    for (size_t k = 0; k < plan.steps.size(); ++k) {
+        const SpeechStep& step = plan.steps[k];
+        switch (step.kind) {
+            case SpeechStep::Kind::Speed:
+            case SpeechStep::Kind::Voice:
+                TakeSettingStep(step, user);
+                break;
+            case SpeechStep::Kind::Pause:
+                for (int64_t left = static_cast<int64_t>(sample_rate_) * step.value / 1000;
+                     left > 0;) {
+                    const int count = static_cast<int>(std::min<int64_t>(left, zeros.size()));
+                    if (!chunk(zeros.data(), count, {})) return false;
+                    sent += count;
+                    left -= count;
+                }
+                break;
+            case SpeechStep::Kind::Say: {
+                const int64_t start = sent;
+                const int at = said_at[k];
+                const bool ok = engine_->Synthesize(
+                    step.text, k >= last_say || EndsSentence(step.text),
+                    [&](const short* samples, int count, const std::vector<EngineWord>& words) {
+                        moved = words;
+                        for (EngineWord& w : moved) {
+                            w.position += at;
+                            w.sample += static_cast<long>(start);
+                        }
+                        sent += count;
+                        return chunk(samples, count, moved);
+                    });
+                if (!ok) return false;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+void SpeechWorker::RunFiles(const Job& job) {
+    const uint64_t generation = job.generation;
+    BeginPlan();
+    ApplySettings();
+    // Every file keeps the voice and speed the run started with; only its tags change them.
+    const Settings user = user_;
+    {
+        std::lock_guard<std::mutex> lock(outcome_mutex_);
+        file_outcomes_.clear();
+    }
+    {
+        std::lock_guard<std::mutex> finishing(finish_mutex_);
+        files_dropped_.clear();
+        files_gone_.clear();
+        files_ended_.clear();
+        files_over_ = false;
+    }
+    // Whoever waits for a dropped file is let go once the run is over and its files are gone.
+    struct RunOver {
+        SpeechWorker* worker;
+        ~RunOver() {
+            std::lock_guard<std::mutex> finishing(worker->finish_mutex_);
+            worker->files_over_ = true;
+            worker->files_cv_.notify_all();
+        }
+    } over{this};
+    const bool subtitles = (job.flags & (kWriteSubtitlesSrt | kWriteSubtitlesLrc)) != 0;
+    struct File {
+        FileJob job;
+        std::unique_ptr<AudioFileWriter> writer;
+        std::string error;
+        std::u32string said;
+        std::vector<int> said_at;
+        std::unique_ptr<WordTimeline> timeline;
+        int64_t written = 0;
+    };
+    std::vector<std::unique_ptr<File>> files;
+    const auto dropped = [&](int key) {
+        std::lock_guard<std::mutex> finishing(finish_mutex_);
+        return files_dropped_.count(key) > 0;
+    };
+    const auto conclude = [&](size_t index, bool said, const std::string& why) {
+        File& file = *files[index];
+        WriteOutcome outcome;
+        outcome.generation = generation;
+        outcome.path = file.job.path;
+        bool ok = said && file.writer;
+        {
+            std::lock_guard<std::mutex> finishing(finish_mutex_);
+            if (!Current(generation) || files_dropped_.count(file.job.key)) {
+                files_gone_.insert(file.job.key);
+                files[index].reset();  // the writer's destructor removes the partial file
+                files_cv_.notify_all();
+                return;
+            }
+            files_ended_.insert(file.job.key);
+            if (ok) ok = file.writer->Finish();
+            if (file.writer && !file.writer->Error().empty()) outcome.error = file.writer->Error();
+            if (ok && subtitles) {
+                const SubtitleKind kind =
+                    (job.flags & kWriteSubtitlesLrc) ? SubtitleKind::Lrc : SubtitleKind::Srt;
+                WriteFileInPlace(SubtitlePathFor(file.job.path, kind),
+                                 BuildSubtitles(kind, file.said, file.timeline->Words(),
+                                                file.written, sample_rate_));
+            }
+        }
+        if (!ok && outcome.error.empty()) outcome.error = file.writer ? why : file.error;
+        if (!ok && outcome.error.empty()) outcome.error = "the speech engine stopped";
+        const int key = file.job.key;
+        files[index].reset();  // a failed file is gone before anyone hears of the failure
+        outcome.complete = ok;
+        {
+            std::lock_guard<std::mutex> lock(outcome_mutex_);
+            file_outcomes_[key] = outcome;
+        }
+        notify_(generation, 3, key, 0);
+    };
+    FileRun run;
+    run.processes = ExportProcessCount();
+    run.wake_fd = wake_fd_;
+    run.keep_going = [&] { return Current(generation); };
+    run.next = [&](size_t* index) {
+        while (true) {
+            FileJob next;
+            {
+                std::lock_guard<std::mutex> lock(jobs_mutex_);
+                if (files_waiting_.empty() || !Current(generation)) return false;
+                next = std::move(files_waiting_.front());
+                files_waiting_.pop_front();
+            }
+            auto file = std::make_unique<File>();
+            file->job = std::move(next);
+            const SpeechPlan& plan = *file->job.plan;
+            file->said_at.assign(plan.steps.size(), 0);
+            for (size_t i = 0; i < plan.steps.size(); ++i) {
+                if (plan.steps[i].kind != SpeechStep::Kind::Say) continue;
+                if (subtitles && !file->said.empty()) file->said += U' ';
+                file->said_at[i] = static_cast<int>(file->said.size());
+                if (subtitles) file->said += plan.steps[i].text;
+            }
+            file->timeline = std::make_unique<WordTimeline>(file->said);
+            file->writer = CreateAudioFileWriter(
+                file->job.path, sample_rate_, AudioFileFormatForPath(file->job.path), &file->error);
+            files.push_back(std::move(file));
+            *index = files.size() - 1;
+            if (files.back()->writer) return true;
+            conclude(*index, false, "");
+        }
+    };
+    run.prepare = [&](size_t index) {
+        // Every voice the file's tags ask for is set up here once, so that an engine loaded on
+        // first use is loaded before the fork rather than in the child.
+        BeginPlan();
+        for (const SpeechStep& step : files[index]->job.plan->steps)
+            if (step.kind == SpeechStep::Kind::Voice) TakeSettingStep(step, user);
+        BeginPlan();
+        ApplyToEngine(user);
+    };
+    run.synthesize = [&](size_t index, const SpeechEngine::ChunkFunction& chunk) {
+        return SayWholePlan(*files[index]->job.plan, user, files[index]->said_at, chunk);
+    };
+    run.write = [&](size_t index, const short* samples, int count,
+                    const std::vector<EngineWord>& words) {
+        File& file = *files[index];
+        if (subtitles)
+            for (const EngineWord& w : words) file.timeline->Report(w.position, w.length, w.sample);
+        file.written += count;
+        return file.writer->Write(samples, static_cast<size_t>(count));
+    };
+    run.finished = conclude;
+    run.wanted = [&](size_t index) { return !dropped(files[index]->job.key); };
+    if (engine_->CanSynthesizeInChild()) {
+        RunFilesSideBySide(run);
+        return;
+    }
+    // An engine that cannot go on in a copy of this process says the files one by one here.
+    while (Current(generation)) {
+        size_t index = 0;
+        if (!run.next(&index)) {
+            pollfd wake{wake_fd_, POLLIN, 0};
+            if (poll(&wake, 1, 1000) > 0) {
+                uint64_t count = 0;
+                [[maybe_unused]] const ssize_t n = ::read(wake_fd_, &count, sizeof count);
+            }
+            continue;
+        }
+        run.prepare(index);
+        const bool said = SayWholePlan(
+            *files[index]->job.plan, user, files[index]->said_at,
+            [&](const short* samples, int count, const std::vector<EngineWord>& words) {
+                return Current(generation) && run.wanted(index) &&
+                       run.write(index, samples, count, words);
+            });
+        conclude(index, said, "");
+    }
 }

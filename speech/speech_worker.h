@@ -3,11 +3,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <future>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +55,26 @@ class SpeechWorker {
     uint64_t Write(std::u32string text, std::string path, int flags = 0) {
         return Write(PlainSpeechPlan(std::move(text)), std::move(path), flags);
     }
+    /// How a Write ended.
+    struct WriteOutcome {
+        uint64_t generation = 0;  ///< of the Write; 0 when none has ended
+        bool complete = false;    ///< the whole file is in place at `path`
+        std::string path;
+        std::string error;  ///< why not, in words for the user
+        size_t parts = 0;   ///< parts said side by side by other processes; 0: said in one go
+    };
+    /// Replaces whatever runs by a run of audio files said side by side, each whole by a process
+    /// of its own, as many at once as there are export processes; files join it through
+    /// AddFile. The end of each file is notified as kind 3 with the file's key as position.
+    uint64_t StartFiles(int flags = 0);
+    /// Adds a file to the run of files `generation` (nothing once that run is over): `plan`
+    /// into an audio file at `path`, as Write would, known by `key`.
+    void AddFile(uint64_t generation, int key, SpeechPlan plan, std::string path);
+    /// The file `key` of the current run is not wanted any more: it ends at once, leaves no
+    /// file and is not notified, unless it was already complete. Returns once it is gone.
+    void DropFile(int key);
+    /// How the file `key` of the current run of files ended; not complete until it has.
+    WriteOutcome FileOutcome(int key) const;
     /// How many processes say a long export side by side: 0 (the default) one for each
     /// processor, 1 the worker alone.
     void SetExportProcesses(int count) { export_processes_ = count; }
@@ -62,14 +85,6 @@ class SpeechWorker {
     /// The generation of the current text; notifications of any other one are stale.
     uint64_t Generation() const { return generation_; }
 
-    /// How a Write ended.
-    struct WriteOutcome {
-        uint64_t generation = 0;  ///< of the Write; 0 when none has ended
-        bool complete = false;    ///< the whole file is in place at `path`
-        std::string path;
-        std::string error;  ///< why not, in words for the user
-        size_t parts = 0;   ///< parts said side by side by other processes; 0: said in one go
-    };
     /// The last Write that ran to its end (its kind-2 notification follows this being set).
     WriteOutcome LastWrite() const;
 
@@ -79,7 +94,13 @@ class SpeechWorker {
         std::shared_ptr<const SpeechPlan> plan;
         std::string path;
         bool write = false;
+        bool files = false;  // a run of files said side by side
         int flags = 0;
+    };
+    struct FileJob {
+        int key = 0;
+        std::shared_ptr<const SpeechPlan> plan;
+        std::string path;
     };
     struct Settings {
         std::string voice;
@@ -109,6 +130,12 @@ class SpeechWorker {
     void Run(std::promise<void>* ready);
     void RunSpeak(const Job& job);
     void RunWrite(const Job& job);
+    void RunFiles(const Job& job);
+    // Says a whole plan from the user's settings on; words at their place in the Say steps'
+    // texts joined (`said_at`) and samples from the plan's start.
+    bool SayWholePlan(const SpeechPlan& plan, const Settings& user, const std::vector<int>& said_at,
+                      const SpeechEngine::ChunkFunction& chunk);
+    void Wake();
     int ExportProcessCount() const;
     // Cuts a long plan into pieces said side by side; false when it is better said in one go.
     bool PlanWritePieces(const SpeechPlan& plan, const Settings& user,
@@ -157,6 +184,14 @@ class SpeechWorker {
     std::mutex finish_mutex_;
     std::condition_variable jobs_cv_;
     std::optional<Job> pending_;
+    std::deque<FileJob> files_waiting_;  // of the run of files files_generation_
+    uint64_t files_generation_ = 0;
+    // Keys of the current run of files (finish_mutex_ held): not wanted, gone after that, ended.
+    std::set<int> files_dropped_, files_gone_, files_ended_;
+    bool files_over_ = true;                     // no run of files takes DropFile now
+    std::condition_variable files_cv_;           // a dropped file is gone
+    std::map<int, WriteOutcome> file_outcomes_;  // outcome_mutex_ held
+    int wake_fd_ = -1;                           // an eventfd that wakes a run of files
 
     // Opened by the worker at the first Speak; replaced by the watcher when the sound server
     // goes away, and by the worker when a later Speak finds it back.

@@ -1,9 +1,11 @@
 // The batch converter window on a list of files, from Start to its completion message:
 //   bench_converter VOICE OUTDIR FILE...
-// Prints "convert_ms <ms> convert_cpu_ms <ms> files <n> finished <rows showing Finish>". Needs an X
+// Prints "convert_ms <ms> convert_cpu_ms <ms> files <n> finished <rows showing Finish>" (processor
+// time of the process and of the children it has reaped). Needs an X
 // display and PARLANCE_AUDIO=null. (bench/ui_batch's bench_batch runs the same converter once
 // against one shell loop in one process; bench/run wants one run per process, alternated with the
 // loop.)
+#include <sys/resource.h>
 #include <time.h>
 
 #include <chrono>
@@ -30,10 +32,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// This process and its children that have ended: the converter says its files in children.
 double CpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto ms = [](const timeval& v) { return v.tv_sec * 1e3 + v.tv_usec / 1e3; };
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6 + ms(children.ru_utime) + ms(children.ru_stime);
 }
 
 // The run ends with a message box; its arrival is the end of the figure. Until then the

@@ -7,8 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/flite_voice_list.h"
 #include "platform/speech_engine.h"
 #include "platform/utf8.h"
+
+// Flite's voice libraries carry some 130,000 relocations the loader applies before the first
+// window could show: this module is loaded when a Flite voice is first used.
 
 extern "C" {
 cst_voice* register_cmu_us_slt(const char* voxdir);
@@ -181,6 +185,14 @@ struct FliteVoice {
     bool from_file = false;  // loaded for this engine alone, so it is this engine's to free
 };
 
+cst_voice* Register(const std::string& id) {
+    if (id == "slt") return register_cmu_us_slt(nullptr);
+    if (id == "rms") return register_cmu_us_rms(nullptr);
+    if (id == "awb") return register_cmu_us_awb(nullptr);
+    if (id == "kal16") return register_cmu_us_kal16(nullptr);
+    return nullptr;
+}
+
 class FliteEngine : public SpeechEngine {
   public:
     explicit FliteEngine(std::string folder) : folder_(std::move(folder)) {}
@@ -197,23 +209,7 @@ class FliteEngine : public SpeechEngine {
         // Voice files name their language; these are the ones the installed libraries serve.
         flite_add_lang("eng", usenglish_init, cmu_lex_init);
         flite_add_lang("usenglish", usenglish_init, cmu_lex_init);
-        struct Builtin {
-            cst_voice* (*reg)(const char*);
-            const char* id;
-            const char* name;
-            float natural_wpm;
-            float stretch;  // the voice's own; registering again hands out the same voice,
-                            // whose features may have been changed since
-        };
-        // Unstretched, each voice reads English prose at its own pace: the words a minute here
-        // make a stretch of wpm / natural as long as espeak-ng at the same words a minute.
-        const Builtin builtins[] = {
-            {register_cmu_us_slt, "slt", "slt (US English, female)", 170.0f, 1.0f},
-            {register_cmu_us_rms, "rms", "rms (US English, male)", 157.0f, 1.0f},
-            {register_cmu_us_awb, "awb", "awb (Scottish English, male)", 172.0f, 1.0f},
-            {register_cmu_us_kal16, "kal16", "kal16 (US English, male)", 175.0f, 1.1f},
-        };
-        for (const Builtin& b : builtins) {
+        for (const FliteBuiltinVoice& b : kFliteBuiltinVoices) {
             FliteVoice v;
             v.identifier = b.id;
             v.name = b.name;
@@ -221,20 +217,14 @@ class FliteEngine : public SpeechEngine {
             v.natural_wpm = b.natural_wpm;
             v.stretch = b.stretch;
             v.stretch_known = true;
-            v.voice = b.reg(nullptr);
+            // Registering again hands out the same voice, whose features may have changed.
+            v.voice = Register(b.id);
             if (v.voice) voices_.push_back(v);
         }
-        std::vector<std::filesystem::path> files;
-        std::error_code error;
-        if (!folder_.empty())
-            for (const auto& entry : std::filesystem::directory_iterator(folder_, error))
-                if (entry.path().extension() == ".flitevox" && entry.is_regular_file(error))
-                    files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files) {
+        for (const auto& file : FliteVoiceFiles(folder_)) {
             FliteVoice v;
             v.identifier = file.string();
-            v.name = file.stem().string() + " (voice file)";
+            v.name = FliteVoiceFileName(file);
             v.from_file = true;
             voices_.push_back(v);
         }
@@ -346,14 +336,7 @@ class FliteEngine : public SpeechEngine {
 
 }  // namespace
 
-std::unique_ptr<SpeechEngine> CreateFliteEngine(const std::string& voice_folder) {
-    return std::make_unique<FliteEngine>(voice_folder);
-}
-
-std::string UserFliteVoiceFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/') return std::string(data) + "/parlance/voices";
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return std::string();
-    return std::string(home) + "/.local/share/parlance/voices";
+extern "C" __attribute__((visibility("default"))) SpeechEngine* ParlanceCreateFliteEngine(
+    const std::string& voice_folder) {
+    return new FliteEngine(voice_folder);
 }

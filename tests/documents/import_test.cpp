@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -91,6 +92,33 @@ TEST(PdfImport, ReadsPagesInOrderAndJoinsWordsHyphenatedAtLineEnds) {
     EXPECT_EQ(r.text,
               "The first page tells of an example with a well-known end.\n\n"
               "Second page, last line.\n");
+}
+
+// Whether a shared library whose file name holds `name` is mapped into this process.
+bool Loaded(const std::string& name) {
+    return ReadTextFile("/proc/self/maps").find(name) != std::string::npos;
+}
+
+// In a fresh copy of this program, where no other test has read a PDF yet.
+TEST(PdfImportDeathTest, PopplerIsLoadedWithTheFirstPdfOnly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TempDir dir;
+            const std::string page = dir.File("page.html");
+            WriteTextFile(page, "<p>Another kind of document needs no PDF reader.</p>");
+            const bool plain = Import(page).status == ImportStatus::Ok;
+            const bool early = Loaded("libpoppler");
+            const std::string pdf = dir.File("one.pdf");
+            WritePdf(pdf, {{"Now a PDF."}});
+            const ImportResult r = Import(pdf);
+            const bool read = r.status == ImportStatus::Ok && r.text == "Now a PDF.\n";
+            const bool late = Loaded("libpoppler");
+            std::fprintf(stderr, "plain %d, poppler before %d, pdf read %d, poppler after %d\n",
+                         plain, early, read, late);
+            std::exit(plain && !early && read && late ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "plain 1, poppler before 0, pdf read 1, poppler after 1");
 }
 
 TEST(PdfImport, ProgressCountsPagesAndFalseCancels) {

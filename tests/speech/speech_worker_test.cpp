@@ -10,10 +10,22 @@
 
 #include <sndfile.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
 #include "speech/speech_worker.h"
 #include "speech/subtitles.h"
 #include "speech/voice_order.h"
 #include "speech/word_tokens.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,11 +35,13 @@ struct Received {
     std::condition_variable cv;
     std::vector<std::pair<int, int>> words;
     int done = 0;
+    std::vector<int> files;  // keys of the files of a run that ended, in order
     SpeechWorker::Notify Notify() {
         return [this](uint64_t, int kind, int pos, int len) {
             std::lock_guard<std::mutex> lock(mutex);
             if (kind == 1) words.push_back({pos, len});
             if (kind == 2) ++done;
+            if (kind == 3) files.push_back(pos);
             cv.notify_all();
         };
     }
@@ -40,10 +54,16 @@ struct Received {
         std::unique_lock<std::mutex> lock(mutex);
         cv.wait_for(lock, std::chrono::seconds(60), [&] { return words.size() >= count || done; });
     }
+    // Until `count` files of a run of files have ended.
+    bool WaitFiles(size_t count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(120), [&] { return files.size() >= count; });
+    }
     void Clear() {
         std::lock_guard<std::mutex> lock(mutex);
         words.clear();
         done = 0;
+        files.clear();
     }
 };
 
@@ -248,6 +268,206 @@ TEST(SpeechWorker, AnExportSaidInPartsSoundsAsTheSerialOne) {
     for (size_t i = 0; i < pauses.size(); ++i)
         EXPECT_NEAR(static_cast<double>(seams[i]), static_cast<double>(pauses[i]), 22050 * 0.02)
             << i;
+}
+
+// The first line of a /proc file; empty when the process has gone meanwhile.
+std::string ReadStat(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Processes whose parent is this one.
+int ChildProcesses() {
+    int count = 0;
+    DIR* proc = opendir("/proc");
+    if (!proc) return -1;
+    const std::string self = std::to_string(getpid());
+    while (const dirent* entry = readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
+        const std::string stat = ReadStat(std::string("/proc/") + entry->d_name + "/stat");
+        // pid (name) state ppid ...: the name may hold blanks and parentheses.
+        const size_t end = stat.rfind(')');
+        if (end == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + end + 1, " %c %d", &state, &parent) == 2 &&
+            std::to_string(parent) == self)
+            ++count;
+    }
+    closedir(proc);
+    return count;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Until `done` holds, looking again every few milliseconds; false after a minute.
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::u32string Prose(size_t words, int seed) {
+    static const char32_t* vocabulary[] = {U"river",  U"stone",   U"quietly", U"garden", U"north",
+                                           U"letter", U"evening", U"window",  U"market", U"old"};
+    std::u32string text;
+    for (size_t i = 0; i < words; ++i) {
+        const char32_t* word = vocabulary[(i * 7 + static_cast<size_t>(seed) * 3) % 10];
+        std::u32string w(word);
+        if (i % 11 == 0) w[0] = static_cast<char32_t>(w[0] - 32);
+        text += w;
+        text += (i % 11 == 10) ? U". " : U" ";
+    }
+    return text;
+}
+
+TEST(SpeechWorker, FilesSaidSideBySideSoundAsEachSaidOnItsOwn) {
+    TempDir dir;
+    SpeechWorker& worker = Worker();
+    Received& received = Notifications();
+    worker.SetVoice("gmw/en-US");
+    worker.SetWordsPerMinute(160);
+    // Different lengths, so the files end out of their order; one with a pause tag.
+    const std::u32string texts[] = {Prose(900, 1), Prose(60, 2), Prose(300, 3),
+                                    Prose(60, 4) + U"\\Pau=700\\" + Prose(60, 6), Prose(150, 5)};
+    const size_t count = std::size(texts);
+    worker.SetExportProcesses(1);
+    for (size_t i = 0; i < count; ++i) {
+        received.Clear();
+        worker.Write(BuildSpeechPlan(texts[i], {}, PlanOptions()),
+                     dir.File("alone" + std::to_string(i) + ".wav"), kWriteSubtitlesLrc);
+        ASSERT_TRUE(received.WaitDone());
+        ASSERT_TRUE(worker.LastWrite().complete) << worker.LastWrite().error;
+    }
+    worker.SetExportProcesses(2);
+    received.Clear();
+    const uint64_t run = worker.StartFiles(kWriteSubtitlesLrc);
+    for (size_t i = 0; i < count; ++i)
+        worker.AddFile(run, static_cast<int>(10 + i), BuildSpeechPlan(texts[i], {}, PlanOptions()),
+                       dir.File("side" + std::to_string(i) + ".wav"));
+    ASSERT_TRUE(received.WaitFiles(count));
+    worker.SetExportProcesses(0);
+    std::vector<int> keys = received.files;
+    EXPECT_NE(keys[0], 10) << "the longest file, started first, does not end first";
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<int>{10, 11, 12, 13, 14})) << "each file ends once";
+    for (size_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        const SpeechWorker::WriteOutcome outcome = worker.FileOutcome(static_cast<int>(10 + i));
+        ASSERT_TRUE(outcome.complete) << n << ": " << outcome.error;
+        EXPECT_EQ(outcome.path, dir.File("side" + n + ".wav"));
+        const std::vector<short> alone = Samples(dir.File("alone" + n + ".wav"));
+        const std::vector<short> side = Samples(dir.File("side" + n + ".wav"));
+        ASSERT_GT(alone.size(), 22050u) << n;
+        EXPECT_NEAR(static_cast<double>(side.size()), static_cast<double>(alone.size()),
+                    alone.size() * 0.005)
+            << n;
+        // The subtitles: the same words at the same times.
+        const auto said = LrcWords(ReadTextFile(dir.File("alone" + n + ".lrc")));
+        const auto heard = LrcWords(ReadTextFile(dir.File("side" + n + ".lrc")));
+        ASSERT_EQ(heard.size(), said.size()) << n;
+        for (size_t w = 0; w < said.size(); ++w) {
+            ASSERT_EQ(heard[w].first, said[w].first) << n << " word " << w;
+            EXPECT_NEAR(heard[w].second, said[w].second, 0.05 + said[w].second * 0.002)
+                << n << " word " << w;
+        }
+    }
+    const size_t pauses = Pauses(Samples(dir.File("alone3.wav")), 22050 * 6 / 10).size();
+    EXPECT_GE(pauses, 1u) << "the pause tag's silence";
+    EXPECT_EQ(Pauses(Samples(dir.File("side3.wav")), 22050 * 6 / 10).size(), pauses);
+    EXPECT_EQ(ChildProcesses(), 0);
+}
+
+TEST(SpeechWorker, AFailingFileOfARunFailsAloneAndADroppedOneLeavesNothing) {
+    TempDir dir;
+    SmallDisk disk(256);
+    SpeechWorker& worker = Worker();
+    Received& received = Notifications();
+    worker.SetVoice("gmw/en-US");
+    worker.SetWordsPerMinute(160);
+    const std::string out = dir.File("out");
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    // A folder stands where one file would go: it cannot even be started.
+    ASSERT_EQ(mkdir((out + "/folder.aiff").c_str(), 0755), 0);
+    received.Clear();
+    worker.SetExportProcesses(2);
+    const uint64_t run = worker.StartFiles();
+    auto add = [&](int key, const std::u32string& text, const std::string& path) {
+        worker.AddFile(run, key, BuildSpeechPlan(text, {}, PlanOptions()), path);
+    };
+    // Long enough that the dropped file cannot be complete when it is dropped.
+    add(1, Prose(20000, 1), out + "/dropped.aiff");
+    add(2, Prose(200, 2), out + "/folder.aiff");
+    if (disk.Mounted()) add(3, Prose(400, 3), disk.File("full.aiff"));
+    add(4, Prose(200, 4), out + "/fine.aiff");
+    const size_t ending = disk.Mounted() ? 3 : 2;
+    ASSERT_TRUE(received.WaitFiles(ending));
+    ASSERT_TRUE(WaitUntil([&] { return FilesIn(out).size() == 3; }))
+        << "the dropped file's temporary beside folder.aiff and fine.aiff";
+    worker.DropFile(1);
+    // Gone by the time DropFile returns.
+    EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"fine.aiff", "folder.aiff"}));
+    EXPECT_TRUE(WaitUntil([] { return ChildProcesses() == 0; }));
+    EXPECT_FALSE(worker.FileOutcome(2).complete);
+    EXPECT_FALSE(worker.FileOutcome(2).error.empty());
+    EXPECT_TRUE(worker.FileOutcome(4).complete) << worker.FileOutcome(4).error;
+    EXPECT_GT(Samples(out + "/fine.aiff").size(), 22050u * 10);
+    if (disk.Mounted()) {
+        EXPECT_FALSE(worker.FileOutcome(3).complete);
+        EXPECT_FALSE(worker.FileOutcome(3).error.empty());
+        EXPECT_TRUE(FilesIn(disk.File("")).empty()) << "no part of the full disk's file is left";
+    }
+    {
+        std::lock_guard<std::mutex> lock(received.mutex);
+        EXPECT_EQ(std::count(received.files.begin(), received.files.end(), 1), 0)
+            << "a dropped file is not notified";
+    }
+    worker.Stop();
+    worker.SetExportProcesses(0);
+}
+
+TEST(SpeechWorker, StoppingARunOfFilesEndsEveryChildAndLeavesNoFile) {
+    TempDir dir;
+    SpeechWorker& worker = Worker();
+    Received& received = Notifications();
+    received.Clear();
+    worker.SetExportProcesses(2);
+    const uint64_t run = worker.StartFiles();
+    for (int i = 0; i < 4; ++i)
+        worker.AddFile(run, i, BuildSpeechPlan(Prose(20000, i), {}, PlanOptions()),
+                       dir.File("f" + std::to_string(i) + ".aiff"));
+    // Two children at work, each with its file's temporary.
+    ASSERT_TRUE(
+        WaitUntil([&] { return ChildProcesses() == 2 && FilesIn(dir.Path()).size() == 2; }));
+    worker.Stop();
+    EXPECT_TRUE(WaitUntil([&] { return ChildProcesses() == 0; })) << "a child outlived Stop";
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(dir.Path()).empty(); }))
+        << "a stopped run leaves no file";
+    // A file added to the stopped run is not said.
+    worker.AddFile(run, 9, BuildSpeechPlan(U"Too late.", {}, PlanOptions()), dir.File("late.aiff"));
+    received.Clear();
+    worker.Write(BuildSpeechPlan(U"Next.", {}, PlanOptions()), dir.File("next.aiff"));
+    ASSERT_TRUE(received.WaitDone());
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"next.aiff"});
+    std::lock_guard<std::mutex> lock(received.mutex);
+    EXPECT_TRUE(received.files.empty()) << "nothing of the stopped run is notified";
+    worker.SetExportProcesses(0);
 }
 
 }  // namespace

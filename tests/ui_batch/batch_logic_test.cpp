@@ -281,6 +281,44 @@ TEST(BatchRun, RunningFileStaysTiedToItsRowWhileTheListChanges) {
     EXPECT_EQ(run.NextRow(), 0);
 }
 
+TEST(BatchRun, FilesConvertedSideBySideEndInAnyOrderEachOnItsRow) {
+    BatchRun run;
+    run.Reset(4);  // a, b, c, d
+    run.Start();
+    const uint64_t a = run.Begin(0), b = run.Begin(1);
+    EXPECT_EQ(run.Running(), 2);
+    EXPECT_EQ(run.NextRow(), 2) << "c";
+    run.End(b, false);  // b ends before a
+    EXPECT_EQ(run.DoneRows(), 1);
+    EXPECT_EQ(run.RowOf(a), 0);
+    const uint64_t c = run.Begin(run.NextRow());
+    EXPECT_EQ(run.RowOf(c), 2);
+    run.RowRemoved(0);  // a is taken off the list while it is converted: forgotten
+    EXPECT_EQ(run.RowOf(a), -1);
+    EXPECT_EQ(run.Running(), 1);
+    run.End(a, true);  // a late end of a forgotten file counts for nothing
+    EXPECT_EQ(run.Converted(), 1);
+    EXPECT_EQ(run.Failed(), 0);
+    EXPECT_EQ(run.RowOf(c), 1);
+    EXPECT_EQ(run.NextRow(), 2) << "d";
+    run.RowsAdded(4);  // e joins the run
+    run.End(c, true);
+    EXPECT_EQ(run.DoneRows(), 2) << "b and c of b, c, d, e";
+    EXPECT_EQ(run.NextRow(), 2);
+    run.End(run.Begin(3), false);  // e ends before d has begun
+    EXPECT_EQ(run.NextRow(), 2);
+    run.End(run.Begin(2), false);
+    EXPECT_EQ(run.NextRow(), 4) << "every row taken";
+    EXPECT_EQ(run.DoneRows(), 4);
+    EXPECT_EQ(run.Converted(), 4);
+    EXPECT_EQ(run.Failed(), 1);
+    run.End(c, false);  // ending twice counts once
+    EXPECT_EQ(run.Converted(), 4);
+    run.Start();
+    EXPECT_EQ(run.DoneRows(), 0);
+    EXPECT_EQ(run.NextRow(), 0);
+}
+
 TEST(BatchRun, TheLastMessageSaysHowManyFilesFailed) {
     struct Case {
         int failed, total;

@@ -516,6 +516,69 @@ TEST_F(BatchWindow, ClosingMidRunStopsAtOnceAndShowsTheMainWindow) {
     EXPECT_FALSE(fs::exists(home + "/Music/Parlance Audio"));
 }
 
+TEST_F(BatchWindow, FilesConvertedSideBySideEndEachOnItsRowWithTheGaugeCountingThem) {
+    const std::string src = dir.File("six");
+    fs::create_directories(src);
+    // A long first file, so that the short ones after it end first.
+    WriteTextFile(src + "/a.txt", Words(2500));
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
+    for (size_t i = 1; i < names.size(); ++i)
+        WriteTextFile(src + "/" + names[i] + ".txt", "Short file " + names[i] + ".");
+    AddRows(src);
+    const std::string out = dir.File("out");
+    fs::create_directories(out);
+    conv->txtPath->SetValue(U8(out));
+    // Looks at the window every few milliseconds: the order in which rows show Finish, whether
+    // each row's own file was in place when it did, and whether the gauge counted the ended rows.
+    std::vector<int> finished;
+    std::vector<std::string> wrong;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!conv) return;
+        int ended = 0;
+        for (int r = 0; r < Grid()->GetNumberRows(); ++r) {
+            if (Status(r) == "Waitting") continue;
+            ++ended;
+            if (Status(r) != "Finish" ||
+                std::find(finished.begin(), finished.end(), r) != finished.end())
+                continue;
+            finished.push_back(r);
+            if (!fs::exists(out + "/" + names[static_cast<size_t>(r)] + ".aiff"))
+                wrong.push_back("row " + std::to_string(r) + " shows Finish without its file");
+        }
+        if (conv->gaugeProgress->GetValue() != ended)
+            wrong.push_back("gauge " + std::to_string(conv->gaugeProgress->GetValue()) + " with " +
+                            std::to_string(ended) + " rows ended");
+    });
+    timer.Start(5);
+    wxTEST_DIALOG(
+        {
+            PressStart();
+            EXPECT_TRUE(WaitFor([&] { return !g_messages.empty(); }, 120000));
+        },
+        ExpectMessageBox());
+    timer.Stop();
+    EXPECT_TRUE(wrong.empty()) << wrong.front();
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(Status(r), "Finish") << r;
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].message, "The convert is complete!");
+    EXPECT_EQ(conv->gaugeProgress->GetRange(), 6);
+    EXPECT_EQ(conv->gaugeProgress->GetValue(), 6);
+    // Each file holds its own text: the long one minutes of speech, the short ones a second.
+    EXPECT_GT(FramesIn(out + "/a.aiff"), 22050 * 300);
+    for (size_t i = 1; i < names.size(); ++i) {
+        EXPECT_GT(FramesIn(out + "/" + names[i] + ".aiff"), 22050 / 2) << names[i];
+        EXPECT_LT(FramesIn(out + "/" + names[i] + ".aiff"), 22050 * 5) << names[i];
+    }
+    if (std::thread::hardware_concurrency() > 1) {
+        ASSERT_FALSE(finished.empty());
+        EXPECT_NE(finished.front(), 0) << "the long first file was said beside the others";
+    }
+    std::vector<std::string> left;
+    for (auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left.size(), 6u) << "no temporary is left";
+}
+
 TEST_F(BatchWindow, ListChangesDuringARunKeepTheRunOnItsOwnFile) {
     const std::string out = dir.File("out");
     fs::create_directories(out);

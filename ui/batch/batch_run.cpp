@@ -4,8 +4,10 @@
 
 void BatchRun::Reset(int rows) {
     ids_.clear();
-    running_ = 0;
-    resumeAt_ = 0;
+    taken_.clear();
+    running_.clear();
+    done_.clear();
+    last_ = 0;
     RowsAdded(rows);
 }
 
@@ -15,43 +17,58 @@ void BatchRun::RowsAdded(int rows) {
 
 void BatchRun::RowRemoved(int row) {
     if (row < 0 || row >= Rows()) return;
-    const int running = RunningRow();
-    if (row == running) {
-        running_ = 0;
-        resumeAt_ = row;
-    } else if (running < 0 && row < resumeAt_) {
-        --resumeAt_;
-    }
+    running_.erase(ids_[static_cast<size_t>(row)]);
     ids_.erase(ids_.begin() + row);
 }
 
 void BatchRun::Start() {
-    running_ = 0;
-    resumeAt_ = 0;
+    taken_.clear();
+    running_.clear();
+    done_.clear();
+    last_ = 0;
     converted_ = 0;
     failed_ = 0;
 }
 
-void BatchRun::Begin(int row) {
-    if (row < 0 || row >= Rows()) return;
-    running_ = ids_[row];
+uint64_t BatchRun::Begin(int row) {
+    if (row < 0 || row >= Rows()) return 0;
+    last_ = ids_[static_cast<size_t>(row)];
+    taken_.insert(last_);
+    running_.insert(last_);
+    return last_;
 }
 
 int BatchRun::RunningRow() const {
-    if (!running_) return -1;
-    auto it = std::find(ids_.begin(), ids_.end(), running_);
-    return it == ids_.end() ? -1 : static_cast<int>(it - ids_.begin());
+    return running_.count(last_) ? RowOf(last_) : -1;
 }
 
 void BatchRun::End(bool failed) {
-    const int row = RunningRow();
+    End(last_, failed);
+}
+
+void BatchRun::End(uint64_t id, bool failed) {
+    if (!running_.erase(id)) return;
+    done_.insert(id);
     ++converted_;
     if (failed) ++failed_;
-    resumeAt_ = row + 1;
-    running_ = 0;
+}
+
+int BatchRun::RowOf(uint64_t id) const {
+    auto it = std::find(ids_.begin(), ids_.end(), id);
+    return id == 0 || it == ids_.end() ? -1 : static_cast<int>(it - ids_.begin());
+}
+
+uint64_t BatchRun::IdAt(int row) const {
+    return row >= 0 && row < Rows() ? ids_[static_cast<size_t>(row)] : 0;
 }
 
 int BatchRun::NextRow() const {
-    const int running = RunningRow();
-    return running >= 0 ? running + 1 : resumeAt_;
+    for (int row = 0; row < Rows(); ++row)
+        if (!taken_.count(ids_[static_cast<size_t>(row)])) return row;
+    return Rows();
+}
+
+int BatchRun::DoneRows() const {
+    return static_cast<int>(
+        std::count_if(ids_.begin(), ids_.end(), [&](uint64_t id) { return done_.count(id) > 0; }));
 }

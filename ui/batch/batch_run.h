@@ -1,31 +1,42 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
-/// Keeps a conversion run tied to the file it converts while the list changes under it: every
+/// Keeps a conversion run tied to the files it converts while the list changes under it: every
 /// row carries an id that stays with its file whatever rows are added or removed around it.
+/// Several files may be converted at once; they end in any order.
 class BatchRun {
   public:
     /// The list was replaced by `rows` rows; any run is over.
     void Reset(int rows);
     /// Rows were added at the end, so that the list now holds `rows`.
     void RowsAdded(int rows);
-    /// The row at `row` was deleted. When it was the file being converted, the run forgets it
-    /// and goes on from the row that took its place.
+    /// The row at `row` was deleted. A file being converted there is forgotten; the run goes
+    /// on with the rows it has not taken yet.
     void RowRemoved(int row);
     int Rows() const { return static_cast<int>(ids_.size()); }
 
-    /// A new run: nothing converted, nothing failed.
+    /// A new run: nothing taken, converted or failed.
     void Start();
-    /// The file at `row` is being converted now.
-    void Begin(int row);
-    /// The row of the file being converted; -1 when none is (or it was removed).
+    /// The file at `row` is being converted now; its id (0 when there is no such row).
+    uint64_t Begin(int row);
+    /// The row of the file begun last while it is converted; -1 when it is not (or removed).
     int RunningRow() const;
-    /// The file being converted is done; `failed` when it gave no audio file.
+    /// The file begun last is done; `failed` when it gave no audio file.
     void End(bool failed);
-    /// The row the run takes next.
+    /// The file `id` is done; nothing when it is not being converted.
+    void End(uint64_t id, bool failed);
+    /// Where the file `id` stands in the list now; -1 when it was removed.
+    int RowOf(uint64_t id) const;
+    uint64_t IdAt(int row) const;
+    /// The first row this run has not taken; Rows() when it has taken them all.
     int NextRow() const;
+    /// Files being converted now.
+    int Running() const { return static_cast<int>(running_.size()); }
+    /// Rows of the list whose file this run has ended.
+    int DoneRows() const;
 
     int Converted() const { return converted_; }
     int Failed() const { return failed_; }
@@ -33,8 +44,8 @@ class BatchRun {
   private:
     std::vector<uint64_t> ids_;
     uint64_t nextId_ = 1;
-    uint64_t running_ = 0;  // id of the file being converted; 0 none
-    int resumeAt_ = 0;      // where the run goes on when the running file was removed
+    uint64_t last_ = 0;  // id of the file begun last
+    std::set<uint64_t> taken_, running_, done_;
     int converted_ = 0;
     int failed_ = 0;
 };

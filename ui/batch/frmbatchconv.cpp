@@ -1,6 +1,7 @@
 #include "ui/batch/frmbatchconv.h"
 
 #include <algorithm>
+#include <thread>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -186,6 +187,7 @@ void frmbatchconv::OnBtnOpenClick(wxCommandEvent&) {
         gaugeProgress->SetValue(0);
     }
     m_running = false;
+    m_jobs.clear();
     ResetBatchRows(*gridFiles->GetTable());
     m_run.Reset(gridFiles->GetNumberRows());
     for (size_t i = 0; i < paths.size(); ++i)
@@ -202,7 +204,10 @@ void frmbatchconv::OnLeftDown_ID_PIC_ADDFILE(wxMouseEvent& event) {
         AddBatchRow(*gridFiles->GetTable(), i < names.size() ? names[i] : paths[i], paths[i]);
     m_run.RowsAdded(gridFiles->GetNumberRows());
     gridFiles->ForceRefresh();
-    if (m_running) ShowProgress();
+    if (!m_running) return;
+    ShowProgress();
+    // A processor may be free for the new rows.
+    if (!m_taking) ConvertMoreRows();
 }
 
 void frmbatchconv::OnLeftDown_ID_PIC_DELFILE(wxMouseEvent& event) {
@@ -212,13 +217,20 @@ void frmbatchconv::OnLeftDown_ID_PIC_DELFILE(wxMouseEvent& event) {
 
 void frmbatchconv::RemoveSelectedRows() {
     if (!gridFiles->IsSelection()) return;
-    const bool converting = m_running && m_run.RunningRow() >= 0;
+    bool dropped = false;
     gridFiles->BeginBatch();
     int row = 0;
     while (row < gridFiles->GetNumberRows()) {
         // The selection moves up with the rows below a deleted one, so the same index is
         // examined again.
         if (gridFiles->IsInSelection(row, kColName)) {
+            // A file being converted was taken off the list: its audio is not wanted any more.
+            auto job = m_jobs.find(m_run.IdAt(row));
+            if (job != m_jobs.end()) {
+                clsvoice.DropFile(static_cast<int>(job->first));
+                m_jobs.erase(job);
+                dropped = true;
+            }
             gridFiles->DeleteRows(row, 1);
             m_run.RowRemoved(row);
         } else {
@@ -226,15 +238,10 @@ void frmbatchconv::RemoveSelectedRows() {
         }
     }
     gridFiles->EndBatch();
-    if (converting && m_run.RunningRow() < 0) {
-        // The file being converted was taken off the list: its audio is not wanted any more.
-        // The channel drops the unfinished file; the run goes on with the next row.
-        clsvoice.Stop();
-        currow = m_run.NextRow();
-        ConvertFromCurrentRow();
-        return;
-    }
-    if (m_running) ShowProgress();
+    if (!m_running) return;
+    ShowProgress();
+    // The dropped file's place goes to the next row, or the run is over.
+    if (dropped && !m_taking) ConvertMoreRows();
 }
 
 void frmbatchconv::OnBtnSaveToClick(wxCommandEvent&) {
@@ -265,11 +272,17 @@ void frmbatchconv::OnBtnStartClick(wxCommandEvent&) {
     }
     // A file still being written belongs to the run that is replaced.
     clsvoice.Stop();
+    m_jobs.clear();
     m_run.RowsAdded(gridFiles->GetNumberRows());
     m_run.Start();
     currow = 0;
+    m_running = true;
+    clsvoice.StartFiles(SubtitleWriteFlags());
     ShowProgress();
-    ConvertFromCurrentRow();
+    // The rows are taken once the press is over, so the run shows its start first.
+    CallAfter([this] {
+        if (m_running && !m_taking) ConvertMoreRows();
+    });
 }
 
 void frmbatchconv::ShowProgress() {
@@ -277,31 +290,44 @@ void frmbatchconv::ShowProgress() {
     // passes it.
     const int range = std::max(1, gridFiles->GetNumberRows());
     gaugeProgress->SetRange(range);
-    gaugeProgress->SetValue(std::clamp(currow, 0, range));
+    gaugeProgress->SetValue(std::clamp(m_run.DoneRows(), 0, range));
 }
 
-void frmbatchconv::ConvertFromCurrentRow() {
-    m_running = false;
-    while (currow < gridFiles->GetNumberRows()) {
+size_t frmbatchconv::FilesAtOnce() {
+    return std::max(1u, std::thread::hardware_concurrency()) + 1;
+}
+
+void frmbatchconv::ConvertMoreRows() {
+    m_taking = true;
+    while (m_running && m_jobs.size() < FilesAtOnce()) {
+        const int row = m_run.NextRow();
+        if (row >= gridFiles->GetNumberRows()) break;
+        currow = row;
+        const uint64_t id = m_run.Begin(row);
         // A big document is read off the GUI thread, with progress and Cancel (which fails
         // only this row); the list cannot change meanwhile, the dialog keeps it disabled.
-        m_job = PrepareBatchJob(gridFiles->GetCellValue(currow, kColPath), txtPath->GetValue(),
-                                ChosenFormat(), [this](const wxString& path) {
-                                    return ReadBatchTextWithProgress(this, path, m_read,
-                                                                     m_progressAfterMs);
-                                });
-        curoutput = m_job.output;
-        m_run.Begin(currow);
-        ShowProgress();
-        if (m_job.text) {
-            m_running = true;
-            clsvoice.Write(*m_job.text, curoutput, SubtitleWriteFlags());
-            return;
+        BatchJob job = PrepareBatchJob(gridFiles->GetCellValue(row, kColPath), txtPath->GetValue(),
+                                       ChosenFormat(), [this](const wxString& path) {
+                                           return ReadBatchTextWithProgress(this, path, m_read,
+                                                                            m_progressAfterMs);
+                                       });
+        // The dialog's loop may have ended the run (window closed, list replaced).
+        if (!m_running) break;
+        curoutput = job.output;
+        if (job.text) {
+            clsvoice.AddFile(static_cast<int>(id), *job.text, job.output);
+            m_jobs[id] = std::move(job);
+            continue;
         }
-        SetStatus(currow, kStatusFailed);
-        m_run.End(true);
-        currow = m_run.NextRow();
+        const int now = m_run.RowOf(id);
+        if (now >= 0) SetStatus(now, kStatusFailed);
+        m_run.End(id, true);
+        ShowProgress();
     }
+    m_taking = false;
+    currow = m_run.NextRow();
+    if (!m_running || !m_jobs.empty() || currow < gridFiles->GetNumberRows()) return;
+    m_running = false;
     ShowProgress();
     wxMessageBox(BatchCompletionMessage(m_run.Failed(), m_run.Converted()), MessageCaption(),
                  wxOK | wxCENTRE, nullptr);
@@ -309,17 +335,20 @@ void frmbatchconv::ConvertFromCurrentRow() {
 
 void frmbatchconv::VoxEventProgress(VoxEvent& event) {
     event.Skip(false);
-    if (event.kind != 2 || !m_running) return;
-    const WriteOutcome written = clsvoice.FinishedWrite();
-    m_running = false;
-    const int row = m_run.RunningRow();
-    if (row < 0) return;  // taken off the list while it was converted; that moved the run on
-    const wxString status = ConcludeBatchJob(m_job, written.complete);
-    SetStatus(row, status);
-    if (status == kStatusFinish) HandOffToMusicLibrary(std::string(curoutput.fn_str()), false);
-    m_run.End(status != kStatusFinish);
-    currow = m_run.NextRow();
-    ConvertFromCurrentRow();
+    if (event.kind != 3 || !m_running) return;
+    const uint64_t id = static_cast<uint64_t>(event.pos);
+    auto it = m_jobs.find(id);
+    if (it == m_jobs.end()) return;  // taken off the list while it was converted
+    const WriteOutcome written = clsvoice.FileOutcome(event.pos);
+    const BatchJob job = std::move(it->second);
+    m_jobs.erase(it);
+    const int row = m_run.RowOf(id);
+    const wxString status = ConcludeBatchJob(job, written.complete);
+    if (row >= 0) SetStatus(row, status);
+    if (status == kStatusFinish) HandOffToMusicLibrary(std::string(job.output.fn_str()), false);
+    m_run.End(id, status != kStatusFinish);
+    ShowProgress();
+    if (!m_taking) ConvertMoreRows();
 }
 
 void frmbatchconv::SetStatus(int row, const wxString& status) {
@@ -329,6 +358,7 @@ void frmbatchconv::SetStatus(int row, const wxString& status) {
 void frmbatchconv::OnCloseWindow(wxCloseEvent& event) {
     clsvoice.Stop();
     m_running = false;
+    m_jobs.clear();
     g_parent = frm_ptr_frmmain;
     if (frm_ptr_frmmain) frm_ptr_frmmain->Show();
     event.Skip();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include <wx/bmpbndl.h>
 #include <wx/frame.h>
 
@@ -16,8 +18,8 @@ class wxTextCtrl;
 class wxArrayString;
 class VoxEvent;
 
-/// The batch converter: speaks a list of text files into AIFF files in a chosen folder, one
-/// after another, each started by the channel's report that the previous file is complete.
+/// The batch converter: speaks a list of text files into audio files in a chosen folder, as
+/// many side by side as there are processors; each file that ends lets the next row start.
 class frmbatchconv : public wxFrame {
   public:
     enum {
@@ -63,9 +65,9 @@ class frmbatchconv : public wxFrame {
     wxChoice* choiceFormat;
     wxGauge* gaugeProgress;
     wxButton* btnStart;
-    /// Index of the row being converted.
+    /// Index of the row the run takes next.
     int currow;
-    /// Full path of the audio file being written.
+    /// Full path of the audio file started last.
     wxString curoutput;
 
     /// How each row's file is read, and after how long its progress dialog shows (tests give a
@@ -75,17 +77,21 @@ class frmbatchconv : public wxFrame {
   private:
     bool ChooseFiles(wxArrayString& paths, wxArrayString& names);
     void RemoveSelectedRows();
-    /// Starts the first row from the current one that can be spoken; marks unreadable ones
-    /// failed on the way and announces the end when none is left.
-    void ConvertFromCurrentRow();
+    /// Hands rows to the channel until as many files are under way as it says side by side;
+    /// marks unreadable ones failed on the way and announces the end when none is left.
+    void ConvertMoreRows();
+    /// Files the channel is given at a time: one for each processor, and one waiting so that
+    /// a processor never waits for this window to read the next file.
+    static size_t FilesAtOnce();
     void SetStatus(int row, const wxString& status);
     AudioFormat ChosenFormat() const;
-    /// The gauge: rows before the one being converted, of all rows in the list.
+    /// The gauge: rows this run has ended, of all rows in the list.
     void ShowProgress();
 
-    BatchJob m_job;
+    std::map<uint64_t, BatchJob> m_jobs;  // files under way, by row id
     BatchRun m_run;
     bool m_running = false;
+    bool m_taking = false;  // ConvertMoreRows is reading a row (its dialog runs the loop)
     BatchDocumentReader m_read;
     int m_progressAfterMs = 300;
 

@@ -1,4 +1,4 @@
-#include "documents/pdf_text.h"
+#include "documents/pdf/pdf_text.h"
 
 namespace {
 
