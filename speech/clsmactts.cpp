@@ -6,6 +6,7 @@
 
 #include "speech/multi_engine.h"
 #include "speech/reading_plan.h"
+#include "speech/reading_relay.h"
 #include "speech/speech_worker.h"
 #include "speech/system_reader.h"
 #include "speech/voice_order.h"
@@ -31,38 +32,49 @@ void OnGuiThread(std::function<void()> f) {
 }  // namespace
 
 clsmactts::clsmactts() {
-    // The worker reports from its own threads; windows expect the GUI thread, and only the
+    // The readers report from their own threads; windows expect the GUI thread, and only the
     // notifications of the text being spoken now may reach them.
     worker_ = new SpeechWorker(CreateSpeechEngines(),
                                [this](uint64_t generation, int kind, int pos, int len) {
-                                   wxAppConsole* app = wxAppConsole::GetInstance();
-                                   if (!app) return;
-                                   app->CallAfter([this, generation, kind, pos, len] {
-                                       if (!worker_ || worker_->Generation() != generation) return;
-                                       g_delivering = generation;
-                                       DeliverVoxEvent(kind, pos, len);
-                                       g_delivering = 0;
+                                   OnGuiThread([this, generation, kind, pos, len] {
+                                       OnReaderEvent(false, generation, kind, pos, len);
                                    });
                                });
     system_ = new SystemReader([this](uint64_t generation, int kind, int pos, int len) {
         OnGuiThread([this, generation, kind, pos, len] {
-            if (!system_ || system_->Generation() != generation) return;
-            g_delivering = generation;
-            DeliverVoxEvent(kind, pos, len);
-            g_delivering = 0;
+            OnReaderEvent(true, generation, kind, pos, len);
         });
     });
+    relay_ = new ReadingRelay(worker_, system_,
+                              [this](const std::u32string& name) { return VoiceForTag(name); });
     GetVoicesInfo();
     SetRate(0);
     SetVoice(0);
 }
 
 clsmactts::~clsmactts() {
+    delete relay_;
+    relay_ = nullptr;
     delete worker_;
     worker_ = nullptr;
     delete system_;
     system_ = nullptr;
     delete voices;
+}
+
+void clsmactts::OnReaderEvent(bool system, uint64_t generation, int kind, int pos, int len) {
+    if (!relay_) return;
+    uint64_t delivered = 0;
+    if (!system && writing_ != 0 && generation == writing_ && worker_->Generation() == generation)
+        delivered = generation;
+    else if (relay_->Take(system ? VoiceTarget::Reader::System : VoiceTarget::Reader::Engine,
+                          generation, kind, pos, len))
+        delivered = relay_->Generation();
+    else
+        return;
+    g_delivering = delivered;
+    DeliverVoxEvent(kind, pos, len);
+    g_delivering = 0;
 }
 
 void clsmactts::GetVoicesInfo() {
@@ -144,10 +156,34 @@ void clsmactts::SetVoice(int index) {
     if (index < 0 || index >= static_cast<int>(voice_ids_.size())) return;
     last_voice_ = index;
     system_voice_ = SpeaksAloudOnly(index);
-    if (system_voice_)
-        system_->SetVoice(std::stoul(voice_ids_[index].substr(sizeof(kSystemPrefix) - 1)));
-    else
-        worker_->SetVoice(voice_ids_[index]);
+    VoiceTarget voice;
+    if (system_voice_) {
+        voice.reader = VoiceTarget::Reader::System;
+        voice.system = std::stoul(voice_ids_[index].substr(sizeof(kSystemPrefix) - 1));
+    } else {
+        voice.reader = VoiceTarget::Reader::Engine;
+        voice.engine = voice_ids_[index];
+    }
+    relay_->SetUserVoice(voice);
+}
+
+VoiceTarget clsmactts::VoiceForTag(const std::u32string& name) const {
+    VoiceTarget voice;
+    wxString wanted;
+    for (char32_t c : name) wanted += wxUniChar(static_cast<wxUint32>(c));
+    wanted.Trim(true).Trim(false);
+    // A tag names a voice as the speaker list shows it; letters may differ in case.
+    if (voices)
+        for (size_t i = 0; i < voices->entries.size() && i < voice_ids_.size(); ++i) {
+            if (!SpeaksAloudOnly(static_cast<int>(i)) ||
+                !voices->entries[i].name.IsSameAs(wanted, false))
+                continue;
+            voice.reader = VoiceTarget::Reader::System;
+            voice.system = std::stoul(voice_ids_[i].substr(sizeof(kSystemPrefix) - 1));
+            return voice;
+        }
+    if (worker_->KnowsVoice(name)) voice.reader = VoiceTarget::Reader::Engine;
+    return voice;
 }
 
 void clsmactts::SetRate(int speed) {
@@ -166,34 +202,26 @@ void clsmactts::Write(wxString text, wxString path, int flags) {
 }
 
 void clsmactts::SpeakPlan(SpeechPlan plan) {
-    system_speaking_ = system_voice_;
-    if (system_voice_) {
-        worker_->Stop();
-        system_->Speak(std::move(plan));
-    } else {
-        system_->Stop();
-        worker_->Speak(std::move(plan));
-    }
+    writing_ = 0;
+    relay_->Speak(std::make_shared<const SpeechPlan>(std::move(plan)));
 }
 
 void clsmactts::WritePlan(SpeechPlan plan, wxString path, int flags) {
     if (!system_voice_) {
-        system_->Stop();
-        system_speaking_ = false;
-        worker_->Write(std::move(plan), std::string(path.utf8_str()), flags);
+        relay_->Stop();
+        writing_ = worker_->Write(std::move(plan), std::string(path.utf8_str()), flags);
         return;
     }
     // The service plays what it says and hands nothing back: the file is refused, never left
     // empty, and the refusal ends the Write as a failure does.
-    worker_->Stop();
-    system_speaking_ = true;
-    const uint64_t generation = system_->Stop();
+    writing_ = 0;
+    const uint64_t generation = relay_->Stop();
     refused_generation_ = generation;
     refused_ = WriteOutcome();
     refused_.path = path;
     refused_.error = wxString::FromUTF8(kAloudOnly);
     OnGuiThread([this, generation] {
-        if (!system_ || system_->Generation() != generation) return;
+        if (!relay_ || relay_->Generation() != generation) return;
         g_delivering = generation;
         DeliverVoxEvent(2, 0, 0);
         g_delivering = 0;
@@ -224,20 +252,14 @@ WriteOutcome clsmactts::FileOutcome(int key) const {
 }
 
 void clsmactts::Pause() {
-    if (system_speaking_)
-        system_->Pause();
-    else
-        worker_->Pause();
+    relay_->Pause();
 }
 void clsmactts::Resume() {
-    if (system_speaking_)
-        system_->Resume();
-    else
-        worker_->Resume();
+    relay_->Resume();
 }
 void clsmactts::Stop() {
-    worker_->Stop();
-    system_->Stop();
+    writing_ = 0;
+    relay_->Stop();
 }
 
 WriteOutcome clsmactts::FinishedWrite() const {
@@ -252,7 +274,11 @@ WriteOutcome clsmactts::FinishedWrite() const {
 }
 
 uint64_t clsmactts::SpeakingGeneration() const {
-    return system_speaking_ ? system_->Generation() : worker_->Generation();
+    return writing_ != 0 ? worker_->Generation() : relay_->Generation();
+}
+
+bool clsmactts::ReadingWithSystemVoice() const {
+    return relay_->Speaking() == VoiceTarget::Reader::System;
 }
 
 uint64_t clsmactts::DeliveringGeneration() {

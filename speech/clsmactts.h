@@ -10,8 +10,10 @@
 #include "speech/speech_plan.h"
 #include "speech/subtitles.h"
 
+class ReadingRelay;
 class SpeechWorker;
 class SystemReader;
+struct VoiceTarget;
 
 /// One installed voice; every speaker list shows `name`.
 struct VoiceInfo {
@@ -107,14 +109,21 @@ class clsmactts {
     /// For tests: the last speed and voice position handed to SetRate and SetVoice.
     int LastSpeed() const { return last_speed_; }
     int LastVoice() const { return last_voice_; }
+    /// For tests: whether the words come from the system's voices now.
+    bool ReadingWithSystemVoice() const;
 
   private:
     void AddSystemVoices();
+    // On the GUI thread: a notification of the worker (system false) or the system's reader.
+    void OnReaderEvent(bool system, uint64_t generation, int kind, int pos, int len);
+    // Which voice a speaker tag names.
+    VoiceTarget VoiceForTag(const std::u32string& name) const;
 
     SpeechWorker* worker_ = nullptr;
     SystemReader* system_ = nullptr;
-    bool system_voice_ = false;     // the chosen voice is a system one
-    bool system_speaking_ = false;  // the last Speak went to the system's voices
+    ReadingRelay* relay_ = nullptr;  // reads aloud with either
+    bool system_voice_ = false;      // the chosen voice is a system one
+    uint64_t writing_ = 0;           // the worker's generation of the Write under way
     bool system_added_ = false;
     size_t system_first_ = 0;  // where the system's voices start in the list
     WriteOutcome refused_;     // a Write a system voice could not do

@@ -147,8 +147,12 @@ void SpeechWorker::SetWordsPerMinute(int wpm) {
 }
 
 uint64_t SpeechWorker::Speak(SpeechPlan plan) {
+    return Speak(std::make_shared<const SpeechPlan>(std::move(plan)));
+}
+
+uint64_t SpeechWorker::Speak(std::shared_ptr<const SpeechPlan> plan) {
     Job job;
-    job.plan = std::make_shared<const SpeechPlan>(std::move(plan));
+    job.plan = std::move(plan);
     return Submit(std::move(job));
 }
 

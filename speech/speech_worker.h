@@ -39,6 +39,9 @@ class SpeechWorker {
     const std::vector<EngineVoice>& Voices() const { return voices_; }
     int SampleRate() const { return sample_rate_; }
 
+    /// Whether a speaker tag naming `name` picks one of the engine's voices.
+    bool KnowsVoice(const std::u32string& name) const { return !VoiceIdentifierFor(name).empty(); }
+
     /// Voice and rate for what is spoken next; while speaking, from the next word on.
     void SetVoice(const std::string& identifier);
     void SetWordsPerMinute(int wpm);
@@ -46,6 +49,7 @@ class SpeechWorker {
     /// Replaces whatever runs by carrying out `plan` aloud; returns the new generation. Words
     /// are notified at their place in the original text the plan was made from.
     uint64_t Speak(SpeechPlan plan);
+    uint64_t Speak(std::shared_ptr<const SpeechPlan> plan);
     /// Replaces whatever runs by carrying out `plan` into an audio file at `path` (UTF-8), in
     /// the format its extension names; `flags` may ask for subtitles beside it
     /// (kWriteSubtitles*).

@@ -50,54 +50,79 @@ constexpr uint64_t kFirstGeneration = uint64_t(1) << 40;
 
 }  // namespace
 
-SystemScript BuildSystemScript(const SpeechPlan& plan) {
+SystemScriptBuilder::SystemScriptBuilder(std::shared_ptr<const SpeechPlan> plan)
+    : plan_(std::move(plan)) {}
+
+bool SystemScriptBuilder::Done() const {
+    return !plan_ || step_ >= plan_->steps.size();
+}
+
+void SystemScriptBuilder::Extend(SystemScript* script, size_t bytes) {
     using Item = SystemScript::Item;
-    auto make = [](Item::Kind kind, std::string ssml, int value) {
+    auto add = [&](Item::Kind kind, int value) {
         Item item;
         item.kind = kind;
-        item.ssml = std::move(ssml);
         item.value = value;
-        return item;
+        script->items.push_back(std::move(item));
     };
-    SystemScript script;
-    int last_source = -1;  // a replacement's words all stand for one word, marked once
-    bool said_before = false;
-    for (const SpeechStep& step : plan.steps) {
+    size_t added = 0;
+    while (added < bytes && !Done()) {
+        const SpeechStep& step = plan_->steps[step_];
         switch (step.kind) {
             case SpeechStep::Kind::Pause:
-                script.items.push_back(make(Item::Kind::Break, "", step.value));
+                add(Item::Kind::Break, step.value);
+                ++step_;
                 continue;
             case SpeechStep::Kind::Speed:
-                script.items.push_back(make(Item::Kind::Rate, "", step.value));
+                add(Item::Kind::Rate, step.value);
+                ++step_;
                 continue;
             case SpeechStep::Kind::Voice:
+                ++step_;
                 continue;
             case SpeechStep::Kind::Say:
                 break;
         }
-        const std::vector<WordSpan> words = TokenizeWords(step.text);
-        Item lead = make(Item::Kind::Text, said_before ? " " : "", 0);
-        said_before = true;
-        const size_t first = words.empty() ? step.text.size() : static_cast<size_t>(words[0].start);
-        AppendEscaped(lead.ssml, step.text, 0, first);
-        if (!lead.ssml.empty()) script.items.push_back(lead);
-        for (size_t w = 0; w < words.size(); ++w) {
-            const size_t from = static_cast<size_t>(words[w].start);
-            const size_t to =
-                w + 1 < words.size() ? static_cast<size_t>(words[w + 1].start) : step.text.size();
-            Item item;
-            AppendEscaped(item.ssml, step.text, from, to);
-            int start = 0, end = 0;
-            if (step.ToSource(words[w].start, words[w].length, &start, &end) &&
-                start != last_source) {
-                item.kind = Item::Kind::Word;
-                item.pos = start;
-                item.len = end - start;
-                last_source = start;
-            }
-            script.items.push_back(std::move(item));
+        if (!in_step_) {
+            in_step_ = true;
+            scanned_ = 0;
+            have_next_ = NextWordFrom(step.text, &scanned_, &next_);
+            Item lead;
+            lead.ssml = said_before_ ? " " : "";
+            said_before_ = true;
+            const size_t first = have_next_ ? static_cast<size_t>(next_.start) : step.text.size();
+            AppendEscaped(lead.ssml, step.text, 0, first);
+            added += lead.ssml.size();
+            if (!lead.ssml.empty()) script->items.push_back(std::move(lead));
         }
+        if (!have_next_) {
+            in_step_ = false;
+            ++step_;
+            continue;
+        }
+        // A word's item runs up to the next word, so the text between them is said with it.
+        const WordSpan word = next_;
+        have_next_ = NextWordFrom(step.text, &scanned_, &next_);
+        const size_t to = have_next_ ? static_cast<size_t>(next_.start) : step.text.size();
+        Item item;
+        AppendEscaped(item.ssml, step.text, static_cast<size_t>(word.start), to);
+        int start = 0, end = 0;
+        if (step.ToSource(word.start, word.length, &start, &end) && start != last_source_) {
+            item.kind = Item::Kind::Word;
+            item.pos = start;
+            item.len = end - start;
+            last_source_ = start;
+        }
+        added += item.ssml.size();
+        script->items.push_back(std::move(item));
     }
+}
+
+SystemScript BuildSystemScript(const SpeechPlan& plan) {
+    SystemScript script;
+    // The builder only reads the plan, which outlives it here.
+    SystemScriptBuilder builder(std::shared_ptr<const SpeechPlan>(&plan, [](const SpeechPlan*) {}));
+    while (!builder.Done()) builder.Extend(&script, SIZE_MAX);
     return script;
 }
 
@@ -171,7 +196,10 @@ struct SystemReader::Shared {
     size_t voice = 0;
     int speed = 0;
     uint64_t generation = kFirstGeneration;
-    std::shared_ptr<const SystemScript> script;
+    // The script so far; the builder adds to it as the service gets on. No builder: nothing to
+    // say.
+    SystemScript script;
+    std::unique_ptr<SystemScriptBuilder> builder;
     bool speaking = false;  // a text is being said (or is paused)
     bool paused = false;
     bool awaiting = false;  // a Say is on its way: its events may come before its number
@@ -193,6 +221,19 @@ struct SystemReader::Shared {
     std::unique_ptr<SystemSpeech> speech;  // last, so it goes first: no event comes after it
 
     void SayFrom(size_t item);  // call_mutex held
+
+    // mutex held: enough of the script from `item` on for a message of the longest length.
+    void BuildAhead(size_t item) {
+        const size_t wanted = 4 * piece_bytes + 1;
+        size_t have = 0;
+        for (size_t i = item; i < script.items.size(); ++i) have += script.items[i].ssml.size();
+        while (have < wanted && !builder->Done()) {
+            const size_t before = script.items.size();
+            builder->Extend(&script, wanted - have);
+            for (size_t i = std::max(before, item); i < script.items.size(); ++i)
+                have += script.items[i].ssml.size();
+        }
+    }
 
     // mutex held: the service answers no call from its event thread, so the next piece goes
     // from a thread of its own.
@@ -232,17 +273,17 @@ struct SystemReader::Shared {
             case SystemSpeech::Event::Mark: {
                 char* end = nullptr;
                 const unsigned long item = std::strtoul(mark.c_str(), &end, 10);
-                if (mark.empty() || *end || !script || item >= script->items.size()) return;
+                if (mark.empty() || *end || !builder || item >= script.items.size()) return;
                 resume_item = item;
                 // The word said again after a cut was already shown.
                 if (static_cast<long>(item) == notified_item) return;
                 notified_item = static_cast<long>(item);
-                const SystemScript::Item& word = script->items[item];
+                const SystemScript::Item& word = script.items[item];
                 notify(generation, 1, word.pos, word.len);
                 break;
             }
             case SystemSpeech::Event::End:
-                if (script && piece_end < script->items.size()) {
+                if (builder && (piece_end < script.items.size() || !builder->Done())) {
                     SayNextPiece();
                     break;
                 }
@@ -269,11 +310,12 @@ void SystemReader::Shared::SayFrom(size_t item) {
         std::lock_guard<std::mutex> lock(mutex);
         service = speech.get();
         asked = generation;
-        if (service && voice < voices.size() && script && !script->items.empty()) {
+        if (service && voice < voices.size() && builder) BuildAhead(item);
+        if (service && voice < voices.size() && builder && item < script.items.size()) {
             chosen = voices[voice];
             rate = SystemRateForSpeed(speed);
-            piece_end = SystemPieceEnd(*script, item, piece_bytes);
-            ssml = SystemSsml(*script, item, piece_end);
+            piece_end = SystemPieceEnd(script, item, piece_bytes);
+            ssml = SystemSsml(script, item, piece_end);
             awaiting = true;
             early.clear();
             resume_item = item;
@@ -369,16 +411,18 @@ void SystemReader::SetSpeed(int speed) {
     Restart();
 }
 
-uint64_t SystemReader::Speak(SpeechPlan plan) {
-    auto script = std::make_shared<const SystemScript>(BuildSystemScript(plan));
+uint64_t SystemReader::Speak(std::shared_ptr<const SpeechPlan> plan) {
+    auto builder = std::make_unique<SystemScriptBuilder>(std::move(plan));
     std::lock_guard<std::mutex> calls(shared_->call_mutex);
     SystemSpeech* speech;
     uint64_t generation;
+    SystemScript old;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         generation = ++shared_->generation;
         speech = shared_->speech.get();
-        shared_->script = script;
+        old.items.swap(shared_->script.items);
+        shared_->builder = std::move(builder);
         shared_->speaking = true;
         shared_->paused = false;
         shared_->message = -1;
@@ -435,6 +479,7 @@ uint64_t SystemReader::Stop() {
     SystemSpeech* speech;
     uint64_t generation;
     bool was_speaking;
+    SystemScript old;  // freed after the lock: a long reading leaves many items
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         generation = ++shared_->generation;
@@ -442,7 +487,8 @@ uint64_t SystemReader::Stop() {
         shared_->speaking = false;
         shared_->paused = false;
         shared_->message = -1;
-        shared_->script.reset();
+        old.items.swap(shared_->script.items);
+        shared_->builder.reset();
         speech = shared_->speech.get();
     }
     if (speech && was_speaking) speech->Cancel();

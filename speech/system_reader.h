@@ -11,6 +11,7 @@
 
 #include "platform/system_speech.h"
 #include "speech/speech_plan.h"
+#include "speech/word_tokens.h"
 
 /// A plan as the desktop's speech service says it: words each behind a mark that names its
 /// place in the original text, pauses as breaks, speed tags as prosody.
@@ -26,8 +27,30 @@ struct SystemScript {
     std::vector<Item> items;
 };
 
-/// Builds the script of a plan. Voice steps are not followed: a system voice keeps speaking
-/// (the service takes one voice per message).
+/// Builds the script of a plan a little at a time, so that a long text's first message goes out
+/// without the whole text being gone through first. Voice steps are not followed: the service
+/// takes one voice per message (a reading cuts its plan where the voice changes).
+class SystemScriptBuilder {
+  public:
+    explicit SystemScriptBuilder(std::shared_ptr<const SpeechPlan> plan);
+    /// Appends items to `script` until at least `bytes` more bytes of it are said, or the plan
+    /// is through.
+    void Extend(SystemScript* script, size_t bytes);
+    /// Whether every step of the plan is in the script.
+    bool Done() const;
+
+  private:
+    std::shared_ptr<const SpeechPlan> plan_;
+    size_t step_ = 0;         // the step being gone through
+    bool in_step_ = false;    // its lead is in the script
+    size_t scanned_ = 0;      // its text is split into words up to here
+    bool have_next_ = false;  // `next_` is its next word, not yet in the script
+    WordSpan next_;
+    int last_source_ = -1;  // a replacement's words all stand for one word, marked once
+    bool said_before_ = false;
+};
+
+/// The whole script of a plan at once.
 SystemScript BuildSystemScript(const SpeechPlan& plan);
 /// The SSML of items [from, to) of the script; each word's mark is named by its item number.
 std::string SystemSsml(const SystemScript& script, size_t from, size_t to = SIZE_MAX);
@@ -65,8 +88,12 @@ class SystemReader {
 
     void SetVoice(size_t index);
     void SetSpeed(int speed);
-    /// Replaces whatever is said by `plan`; returns the new generation.
-    uint64_t Speak(SpeechPlan plan);
+    /// Replaces whatever is said by `plan`; returns the new generation. The plan is put into
+    /// words as the service reaches it, so a long text costs no more here than a short one.
+    uint64_t Speak(std::shared_ptr<const SpeechPlan> plan);
+    uint64_t Speak(SpeechPlan plan) {
+        return Speak(std::make_shared<const SpeechPlan>(std::move(plan)));
+    }
     void Pause();
     void Resume();
     /// Silences at once; returns the new generation.

@@ -43,6 +43,10 @@ bool NextWord(const std::u32string& text, size_t* i, WordSpan* word) {
 
 }  // namespace
 
+bool NextWordFrom(const std::u32string& text, size_t* at, WordSpan* word) {
+    return NextWord(text, at, word);
+}
+
 std::vector<WordSpan> TokenizeWords(const std::u32string& text) {
     std::vector<WordSpan> words;
     size_t i = 0;

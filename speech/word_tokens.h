@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ struct WordSpan {
 
 /// The words of `text` in order (offsets in code points).
 std::vector<WordSpan> TokenizeWords(const std::u32string& text);
+/// The next word of `text` from `*at` on, for splitting a long text a little at a time; `*at`
+/// moves past it. False at the end of the text.
+bool NextWordFrom(const std::u32string& text, size_t* at, WordSpan* word);
 
 /// Turns the engine's word reports into words of the text: a report names the word at or after
 /// its position; reports that name no new word (empty, repeated, backwards) are dropped.

@@ -1,5 +1,6 @@
 // Figures measured in the real main window, one per process so that memory is the program's own:
-//   bench_window read FILE SECONDS [SETTLE_MS]   (BENCH_VOICE=full name picks the speaker)
+//   bench_window read FILE SECONDS [SETTLE_MS]   (BENCH_VOICE=full name picks the speaker; a
+//                                   "System — …" voice needs SPEECHD_ADDRESS naming the service)
 //                                   Play (whole text) to the first word notification reaching the
 //                                   main window, then resident memory while it reads on; Play
 //                                   comes SETTLE_MS (default 2000) after the text is put in
@@ -106,6 +107,8 @@ class AnswerCutMessage : public wxExpectModalBase<wxMessageDialog, AnswerCutMess
 int Read(const std::string& path, double seconds, double settleMs) {
     // BENCH_VOICE: the speaker, by its full name in the list; the first one otherwise.
     if (const char* voice = std::getenv("BENCH_VOICE")) {
+        // The system's voices join the list once the service has listed them.
+        if (std::string(voice).rfind("System", 0) == 0) clsvoice.WaitForSystemVoices(120);
         g_readerindex = -1;
         for (const VoiceInfo& v : clsvoice.voices->entries)
             if (v.name == wxString::FromUTF8(voice)) g_readerindex = v.index;

@@ -321,7 +321,8 @@ def bottom_strip(p, line_from=0, line_to=None):
 r_bot0 = pic("r_bot0", 296, 66)
 bottom_strip(r_bot0)
 r_bot0.add(g_speaker(8, 54, 8, NAVY_MUTED, waves=1))
-r_bot0.add(text(21, 62, "Voices by eSpeak NG", 9, NAVY_MUTED))
+# The words beside the loudspeaker name the chosen voice's engine: the main window writes them
+# (ui/main/footer_caption.cpp) at x 21, baseline 62, 9 px, NAVY_MUTED.
 
 r_bot1 = pic("r_bot1", 19, 66)
 bottom_strip(r_bot1)

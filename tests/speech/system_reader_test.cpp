@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -91,6 +92,49 @@ TEST(SystemScript, PiecesEndAtASentenceOnceLongEnough) {
     EXPECT_EQ(
         piece,
         "<speak><mark name=\"2\"/>Three <mark name=\"3\"/>four <mark name=\"4\"/>five. </speak>");
+}
+
+TEST(SystemScript, BuiltALittleAtATimeItIsTheWholeScript) {
+    std::u32string longText;
+    for (int i = 0; i < 200; ++i)
+        longText += U"Sentence " + std::u32string(1, static_cast<char32_t>(U'a' + i % 26)) + U". ";
+    const std::vector<std::u32string> texts = {
+        U"Tom & \"Jerry\" <b> it's PE.",
+        U"One \\Pau=300\\ two \\RSpd=150\\ three \\Vce=Speaker=x\\ four PE five",
+        U"  lead blanks, \\Pau=5\\\\Pau=6\\ then words  ", U"", longText};
+    for (const std::u32string& text : texts) {
+        const auto plan = std::make_shared<const SpeechPlan>(
+            BuildSpeechPlan(text, {{U"PE", U"Parlance Editor"}}, PlanOptions()));
+        const SystemScript whole = BuildSystemScript(*plan);
+        for (size_t bytes : {size_t(1), size_t(7), size_t(100)}) {
+            SystemScript script;
+            SystemScriptBuilder builder(plan);
+            size_t rounds = 0;
+            while (!builder.Done()) {
+                const size_t before = script.items.size();
+                builder.Extend(&script, bytes);
+                size_t added = 0;
+                for (size_t i = before; i < script.items.size(); ++i)
+                    added += script.items[i].ssml.size();
+                // Each round stops once it has enough, a word at most past it.
+                if (!builder.Done()) {
+                    EXPECT_GE(added, bytes);
+                }
+                ++rounds;
+            }
+            ASSERT_EQ(script.items.size(), whole.items.size()) << bytes;
+            for (size_t i = 0; i < whole.items.size(); ++i) {
+                EXPECT_EQ(script.items[i].kind, whole.items[i].kind) << i;
+                EXPECT_EQ(script.items[i].ssml, whole.items[i].ssml) << i;
+                EXPECT_EQ(script.items[i].value, whole.items[i].value) << i;
+                EXPECT_EQ(script.items[i].pos, whole.items[i].pos) << i;
+                EXPECT_EQ(script.items[i].len, whole.items[i].len) << i;
+            }
+            if (text == longText) {
+                EXPECT_GT(rounds, 10u) << "built in one go";
+            }
+        }
+    }
 }
 
 TEST(SystemScript, SpeedSpansTheServicesWholeRange) {

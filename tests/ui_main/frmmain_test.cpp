@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,7 @@
 #include "tests/support/temp_dir.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmfind.h"
+#include "ui/main/footer_caption.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/reading_text.h"
@@ -1006,6 +1008,49 @@ TEST_F(MainWindow, SpeedBarAndSpeakerActOnTheReadingUnderWay) {
             << "the closed box shows only the start of the name";
     }
     ExpectSpeaking();
+}
+
+// The band under the voice buttons as shown: how many of its pixels in the words' place differ
+// from the band's navy, and those pixels' colours in a row.
+std::vector<uint32_t> FooterWordPixels(wxStaticBitmapBase* band) {
+    const wxImage image = band->GetBitmap().ConvertToImage();
+    std::vector<uint32_t> pixels;
+    for (int y = 52; y < 66 && y < image.GetHeight(); ++y)
+        for (int x = 20; x < 160 && x < image.GetWidth(); ++x)
+            pixels.push_back(uint32_t(image.GetRed(x, y)) << 16 | image.GetGreen(x, y) << 8 |
+                             image.GetBlue(x, y));
+    return pixels;
+}
+
+size_t Lit(const std::vector<uint32_t>& pixels) {
+    size_t lit = 0;
+    for (uint32_t p : pixels) lit += p != 0x0E1F42;  // the band's navy
+    return lit;
+}
+
+TEST_F(MainWindow, TheLineUnderTheVoiceButtonsNamesTheEngineOfTheChosenVoice) {
+    EXPECT_EQ(frame->FooterCaption(), "Voices by eSpeak NG");
+    const std::vector<uint32_t> espeak = FooterWordPixels(frame->m_bottombg);
+    EXPECT_GT(Lit(espeak), 40u) << "no words drawn";
+    const int kal = frame->choice_speaker->FindString(
+        wxString::FromUTF8("Flite \u2014 kal16 (US English, male)"));
+    ASSERT_NE(kal, wxNOT_FOUND);
+    frame->choice_speaker->SetSelection(kal);
+    wxCommandEvent chosen(wxEVT_CHOICE, ID_CHOICE_SPEAKER);
+    chosen.SetEventObject(frame->choice_speaker);
+    chosen.SetInt(kal);
+    frame->choice_speaker->ProcessWindowEvent(chosen);
+    EXPECT_EQ(frame->FooterCaption(), "Voices by Flite");
+    const std::vector<uint32_t> flite = FooterWordPixels(frame->m_bottombg);
+    EXPECT_GT(Lit(flite), 20u);
+    EXPECT_NE(flite, espeak) << "the same words are shown";
+    // The speaker hotkey goes on to the next voice, and the line follows it.
+    g_readerindex = 0;
+    DeliverVoxKind(16);
+    EXPECT_EQ(g_readerindex, 1);
+    EXPECT_EQ(frame->FooterCaption(), "Voices by eSpeak NG");
+    EXPECT_EQ(FooterWordPixels(frame->m_bottombg), espeak);
+    EXPECT_EQ(VoicesByCaption("System"), "Voices by speech-dispatcher");
 }
 
 TEST_F(MainWindow, AFliteVoiceChosenInTheSpeakerListReadsWithItsWordsMarkedAndSavesAudio) {

@@ -7,9 +7,11 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/tooltip.h>
+#include <wx/choice.h>
 #include <wx/uiaction.h>
 
 #include "tests/support/gui_test.h"
+#include "tests/support/window_grab.h"
 
 namespace {
 
@@ -112,7 +114,8 @@ TEST_F(SpeakerChoiceTest, ClosedBoxDrawsTheOwnNameAndTheListTheFullName) {
         const auto drawn =
             Pixels(size, font, [&](wxDC& dc) { m_box->OnDrawItem(dc, rect, c.item, c.flags); });
         // The same text drawn where the box puts it.
-        const int x = c.flags ? m_box->GetMargins().x : 2;
+        const int x =
+            c.flags ? std::max(m_box->GetMargins().x, SpeakerChoice::ClosedTextIndent()) : 2;
         const auto expected = Pixels(size, font, [&](wxDC& dc) {
             const int y = c.flags ? (size.y - dc.GetCharHeight()) / 2 : 0;
             dc.DrawText(c.expected, x, y);
@@ -148,4 +151,30 @@ TEST_F(SpeakerChoiceTest, ArrowKeyChoosesTheNextVoiceAndTellsTheParent) {
     EXPECT_EQ(m_chosen, std::vector<int>{1});
     EXPECT_EQ(m_box->GetSelection(), 1);
     EXPECT_EQ(m_box->GetToolTip()->GetTip().utf8_string(), kFlite);
+}
+
+// The first column from the left, past the box's frame, where the text's ink is: darker than
+// any part of the box around it.
+int FirstInkColumn(const wxImage& image) {
+    const int y0 = image.GetHeight() / 4, y1 = image.GetHeight() * 3 / 4;
+    for (int x = 3; x < image.GetWidth(); ++x)
+        for (int y = y0; y < y1; ++y)
+            if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 3 * 100) return x;
+    return -1;
+}
+
+TEST_F(SpeakerChoiceTest, ClosedBoxLeavesTheRoomBeforeTheNameThatGtksOwnComboLeaves) {
+    auto* own = new wxChoice(m_box->GetParent(), wxID_ANY, wxPoint(10, 60), wxSize(160, -1));
+    own->Append("English (America)");
+    own->SetSelection(0);
+    m_box->SetSize(wxSize(160, -1));
+    ASSERT_TRUE(WaitFor([own] { return own->IsShownOnScreen(); }));
+    m_box->Refresh();
+    Settle();
+    PumpFor(100);
+    const int gtk = FirstInkColumn(GrabClientArea(own));
+    const int ours = FirstInkColumn(GrabClientArea(m_box));
+    ASSERT_GT(gtk, 0);
+    ASSERT_GT(ours, 0);
+    EXPECT_NEAR(ours, gtk, 1) << "GTK's combo starts its text at " << gtk << ", ours at " << ours;
 }

@@ -170,6 +170,61 @@ TEST_F(SystemVoicesWindow, ASystemVoiceReadsWithItsWordsMarkedInOrder) {
     EXPECT_GE(marked.size(), 4u);
 }
 
+// The words marked while the window reads, in the order seen, with whether a system voice said
+// each; until the reading is over.
+struct Marked {
+    wxString word;
+    bool system;
+};
+
+TEST_F(SystemVoicesWindow, ASpeakerTagAndTheSpeakerListHandTheReadingToASystemVoiceAndBack) {
+    const wxString espeak = wxString::FromUTF8("eSpeak NG \u2014 English (America)");
+    Choose(espeak);
+    // The tag as the tag window writes it, in the middle of the text.
+    editor->ProgramSetText("Alpha bravo charlie delta. \\Vce=Speaker=" + kSystemAmerican +
+                               "\\ Echo foxtrot golf hotel india juliet kilo lima mike november "
+                               "oscar papa quebec romeo sierra tango uniform victor whiskey.",
+                           true);
+    editor->SetCharInsertionPoint(0);
+    frame->OnPlayClick();
+    std::vector<Marked> marked;
+    auto watch = [&] {
+        const wxString word = MarkedWord();
+        if (!word.empty() && (marked.empty() || marked.back().word != word))
+            marked.push_back({word, clsvoice.ReadingWithSystemVoice()});
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        watch();
+        return !marked.empty() && marked.back().system;
+    })) << "the tag did not hand the reading to the system voice";
+    // Another eSpeak NG voice from the list while the system voice reads: from the next word on.
+    Choose(wxString::FromUTF8("eSpeak NG \u2014 English (Great Britain)"));
+    ASSERT_TRUE(WaitFor([&] {
+        watch();
+        return !marked.back().system || frame->isidle == 1;
+    }));
+    EXPECT_FALSE(marked.back().system) << "the reading ended before the list's voice took over";
+    ASSERT_TRUE(WaitFor([&] {
+        watch();
+        return frame->isidle == 1;
+    }));
+    const std::vector<wxString> all = {
+        "Alpha",  "bravo",  "charlie", "delta", "Echo",    "foxtrot",  "golf",   "hotel",
+        "india",  "juliet", "kilo",    "lima",  "mike",    "november", "oscar",  "papa",
+        "quebec", "romeo",  "sierra",  "tango", "uniform", "victor",   "whiskey"};
+    size_t next = 0;
+    // Ticks may fall between two short words; those seen come in the text's order, and nothing
+    // before the tag is said by the system voice.
+    for (const Marked& m : marked) {
+        while (next < all.size() && all[next] != m.word) ++next;
+        ASSERT_LT(next, all.size()) << m.word << " out of order";
+        if (next < 4) {
+            EXPECT_FALSE(m.system) << m.word;
+        }
+    }
+    EXPECT_GE(marked.size(), 6u);
+}
+
 TEST_F(SystemVoicesWindow, SaveAudioWithASystemVoiceSaysItOnlySpeaksAloud) {
     Choose(kSystemAmerican);
     editor->ProgramSetText("Nothing of this goes into a file.", true);

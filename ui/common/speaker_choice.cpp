@@ -7,6 +7,7 @@
 #include <wx/dc.h>
 
 #include "platform/accessible_button.h"
+#include "platform/combo_metrics.h"
 #include "speech/multi_engine.h"
 
 SpeakerChoice::SpeakerChoice(wxWindow* parent, wxWindowID id, const wxPoint& pos,
@@ -22,6 +23,10 @@ wxString SpeakerChoice::ClosedText(const wxString& name) {
     return wxString::FromUTF8(VoiceNameWithoutEngine(std::string(name.utf8_str())));
 }
 
+int SpeakerChoice::ClosedTextIndent() {
+    return ComboTextIndent();
+}
+
 void SpeakerChoice::SetSelection(int n) {
     wxOwnerDrawnComboBox::SetSelection(n);
     ShowChosenName();
@@ -30,8 +35,10 @@ void SpeakerChoice::SetSelection(int n) {
 void SpeakerChoice::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const {
     if (item < 0 || item >= static_cast<int>(GetCount())) return;
     if (flags & wxODCB_PAINTING_CONTROL) {
+        // The name starts where GTK's own combo boxes start theirs.
+        const int x = std::max(rect.x + GetMargins().x, ClosedTextIndent());
         // A name a little too long for the box is drawn smaller; a longer one is cut short.
-        const int room = rect.width - 2 * GetMargins().x;
+        const int room = rect.x + rect.width - GetMargins().x - x;
         wxString text = ClosedText(GetString(item));
         const int width = dc.GetTextExtent(text).x;
         if (width > room) {
@@ -42,7 +49,7 @@ void SpeakerChoice::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags
             dc.SetFont(font);
             text = wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, room);
         }
-        dc.DrawText(text, rect.x + GetMargins().x, rect.y + (rect.height - dc.GetCharHeight()) / 2);
+        dc.DrawText(text, x, rect.y + (rect.height - dc.GetCharHeight()) / 2);
         return;
     }
     dc.DrawText(GetString(item), rect.x + 2, rect.y);

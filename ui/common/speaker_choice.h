@@ -21,6 +21,8 @@ class SpeakerChoice : public wxOwnerDrawnComboBox {
 
     /// What the closed box shows for the voice called `name`.
     static wxString ClosedText(const wxString& name);
+    /// Where the closed box's name starts from its left edge: as in GTK's own combo boxes.
+    static int ClosedTextIndent();
 
   protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override;

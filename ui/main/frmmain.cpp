@@ -27,6 +27,7 @@
 #include "ui/common/theme_colours.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
+#include "ui/main/footer_caption.h"
 #include "ui/main/frmabout.h"
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmfind.h"
@@ -742,6 +743,13 @@ void frmmain::SelectSpeaker() {
 void frmmain::ShowSpeakerName() {
     // The closed box shows the voice's own name only; the tooltip names its engine too.
     choice_speaker->SetToolTip(choice_speaker->GetStringSelection());
+    wxString engine;
+    if (clsvoice.voices && g_readerindex >= 0 && g_readerindex < clsvoice.voices->count)
+        engine = clsvoice.voices->entries[static_cast<size_t>(g_readerindex)].engine;
+    const wxString caption = VoicesByCaption(engine);
+    if (caption == m_footerCaption) return;
+    m_footerCaption = caption;
+    m_bottombg->SetBitmap(CaptionedFooter(LoadPicture("r_bot0.png"), caption));
 }
 
 void frmmain::OnMenuSettingsClick(wxCommandEvent&) {

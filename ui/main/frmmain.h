@@ -194,6 +194,8 @@ class frmmain : public wxFrame {
     wxString exportpath;
     /// More voices joined the list after it was filled: show them too.
     void VoicesAdded();
+    /// The line under the voice buttons, naming the engine of the chosen voice.
+    wxString FooterCaption() const { return m_footerCaption; }
 
   private:
     void ShowSpeed();
@@ -203,6 +205,7 @@ class frmmain : public wxFrame {
     void FillSpeakerList();
     void OnIdleFillSpeakers(wxIdleEvent& event);
     bool m_speakerListFull = false;
+    wxString m_footerCaption;
     void ApplyFontToEditor();
     void SetPicture(wxStaticBitmapBase* picture, const wxString& name);
     void StretchPicture(wxStaticBitmapBase* picture, const wxString& name, int width, int height);
