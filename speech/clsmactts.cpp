@@ -229,9 +229,10 @@ void clsmactts::WritePlan(SpeechPlan plan, wxString path, int flags) {
 }
 
 void clsmactts::StartFiles(int flags) {
-    system_->Stop();
-    system_speaking_ = false;
+    relay_->Stop();
     files_generation_ = worker_->StartFiles(flags & (kWriteSubtitlesSrt | kWriteSubtitlesLrc));
+    // The files' notices come from the worker under this generation, as a Write's do.
+    writing_ = files_generation_;
 }
 
 void clsmactts::AddFile(int key, wxString text, wxString path) {
