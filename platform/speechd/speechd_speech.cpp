@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/speechd/voice_list.h"
 #include "platform/system_speech.h"
 
 namespace {
@@ -60,19 +61,16 @@ class SpeechdSpeech : public SystemSpeech {
         for (char** m = modules; *m; ++m) {
             if (spd_set_output_module(connection_, *m) != 0) continue;
             module_.clear();
-            SPDVoice** voices = spd_list_synthesis_voices(connection_);
-            if (!voices) continue;
-            for (SPDVoice** v = voices; *v; ++v) {
-                const std::string name = (*v)->name ? (*v)->name : "";
-                const std::string variant = (*v)->variant ? (*v)->variant : "";
-                if (name.empty()) continue;
-                if (!variant.empty() && variant != "none" && name.size() > variant.size() &&
-                    name.compare(name.size() - variant.size() - 1, std::string::npos,
-                                 "+" + variant) == 0)
-                    continue;
-                result.push_back({*m, name, (*v)->language ? (*v)->language : ""});
+            // The raw reply, read in one pass: libspeechd's own list reads it line by line from
+            // the start each time, which takes seconds for espeak-ng's 13,000 entries.
+            char* reply = nullptr;
+            if (spd_execute_command_with_reply(connection_, "LIST SYNTHESIS_VOICES", &reply) != 0 ||
+                !reply) {
+                free(reply);
+                continue;
             }
-            free_spd_voices(voices);
+            for (SystemVoice& v : ParseSynthesisVoices(*m, reply)) result.push_back(std::move(v));
+            free(reply);
         }
         for (char** m = modules; *m; ++m) free(*m);
         free(modules);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/speechd/voice_list.h"
 #include "speech/speech_plan.h"
 #include "speech/system_reader.h"
 #include "speech/word_tokens.h"
@@ -17,6 +18,31 @@
 namespace {
 
 using Item = SystemScript::Item;
+
+TEST(SystemVoiceList, EachVoiceOnceWithoutTheVariantsListedBesideIt) {
+    const std::string reply =
+        "249-English (America)\ten-US\tnone\r\n"
+        "249-English (America)+Andy\ten-US\tAndy\r\n"
+        "249-English (America)+m3\ten-US\tm3\r\n"
+        "249-kal16\ten-US\tnone\r\n"
+        "249-Piper+Lessac\ten-GB\tmedium\r\n"  // a plus that names no variant
+        "249-bare name\r\n"
+        "249-\tde\tnone\r\n"  // no name: nothing to choose
+        "249 OK VOICE LIST SENT\r\n";
+    const std::vector<SystemVoice> voices = ParseSynthesisVoices("espeak-ng", reply);
+    const std::vector<std::vector<std::string>> expected = {{"English (America)", "en-US"},
+                                                            {"kal16", "en-US"},
+                                                            {"Piper+Lessac", "en-GB"},
+                                                            {"bare name", ""}};
+    ASSERT_EQ(voices.size(), expected.size());
+    for (size_t i = 0; i < voices.size(); ++i) {
+        EXPECT_EQ(voices[i].module, "espeak-ng");
+        EXPECT_EQ(voices[i].name, expected[i][0]);
+        EXPECT_EQ(voices[i].language, expected[i][1]);
+    }
+    EXPECT_TRUE(ParseSynthesisVoices("flite", "249 OK VOICE LIST SENT\r\n").empty());
+    EXPECT_TRUE(ParseSynthesisVoices("flite", "").empty());
+}
 
 TEST(SystemScript, WordsAreMarkedAtTheirPlaceInTheOriginalText) {
     const std::u32string text = U"Tom & \"Jerry\" <b> it's PE.";
