@@ -35,12 +35,15 @@ void SpeakerChoice::SetSelection(int n) {
 void SpeakerChoice::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const {
     if (item < 0 || item >= static_cast<int>(GetCount())) return;
     if (flags & wxODCB_PAINTING_CONTROL) {
-        // The name starts where GTK's own combo boxes start theirs.
-        const int x = std::max(rect.x + GetMargins().x, ClosedTextIndent());
-        // A name a little too long for the box is drawn smaller; a longer one is cut short.
-        const int room = rect.x + rect.width - GetMargins().x - x;
+        // The name starts where GTK's own combo boxes start theirs; in a box too narrow for it
+        // the name gives up that room first, down to the frame's margin, before it shrinks.
         wxString text = ClosedText(GetString(item));
         const int width = dc.GetTextExtent(text).x;
+        const int least = rect.x + GetMargins().x;
+        const int right = rect.x + rect.width - GetMargins().x;
+        const int x = std::max(least, std::min(std::max(least, ClosedTextIndent()), right - width));
+        // A name a little too long for the box is drawn smaller; a longer one is cut short.
+        const int room = right - x;
         if (width > room) {
             // Text does not shrink quite in proportion to its size: a little to spare.
             wxFont font = dc.GetFont();
