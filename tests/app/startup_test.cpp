@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/globals.h"
 #include "app/shell/frmsplash.h"
 #include "app/shell/zirazeapp.h"
+#include "hotkeys/hotkeys.h"
 #include "settings/settings_store.h"
 #include "tests/support/temp_dir.h"
 
@@ -12,11 +15,37 @@ void UseFolder(const TempDir& dir) {
     SetProgramFolder(wxString::FromUTF8(dir.Path()));
 }
 
+// Start-up registers the global hotkeys. These tests run beside window tests, which grab the
+// display's keys themselves: here the hotkeys go to a service that grabs nothing.
+class InertHotkeys : public GlobalHotkeys {
+  public:
+    HotKeyHandlerRef InstallReleaseHandler(ReleaseHandler) override { return ++m_last; }
+    void RemoveReleaseHandler(HotKeyHandlerRef) override {}
+    HotKeyRef Register(unsigned long, unsigned, int) override { return ++m_last; }
+    void Unregister(HotKeyRef) override {}
+
+  private:
+    long m_last = 0;
+};
+
+class KeysKeptOffTheDisplay {
+  public:
+    KeysKeptOffTheDisplay() : m_previous(ReplaceHotkeyService(std::make_unique<InertHotkeys>())) {}
+    ~KeysKeptOffTheDisplay() {
+        UnRegHotKey();
+        ReplaceHotkeyService(std::move(m_previous));
+    }
+
+  private:
+    std::unique_ptr<GlobalHotkeys> m_previous;
+};
+
 TEST(StartUp, LockNameCarriesTheLogin) {
     EXPECT_EQ(LockNameForUser("ann"), "PL9Lock-ann");
 }
 
 TEST(StartUp, ReadingSettingsAreParsedAsStartUpReadsThem) {
+    KeysKeptOffTheDisplay keys;
     struct Case {
         const char* reader;
         const char* speed;
@@ -60,6 +89,7 @@ TEST(StartUp, ShutdownWritesReaderSpeedAndWatchSwitch) {
 }
 
 TEST(StartUp, NoSettingsFileStartsOnDefaultsAndShutdownCreatesNothing) {
+    KeysKeptOffTheDisplay keys;
     TempDir dir;
     UseFolder(dir);
     g_readerindex = 9;
