@@ -9,12 +9,16 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <fstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/toolkit_guard.h"
 
 // After gtest: Xlib's macros (None, Bool, Status) would rename gtest's own names.
 #include <X11/Xlib.h>
@@ -162,6 +166,7 @@ ProgramCopy::~ProgramCopy() {
 pid_t ProgramCopy::Launch(const std::vector<std::string>& args) {
     // Watching starts before the first program does, so none of its windows is missed.
     if (!m_watch && std::getenv("DISPLAY")) {
+        EXPECT_EQ(WindowManagerMismatch(), "");
         m_watch = std::make_unique<StartupWatch>();
         EXPECT_TRUE(m_watch->Ok()) << "no X display with the X-Resource extension";
         if (!m_watch->Ok()) m_watch.reset();
@@ -185,18 +190,54 @@ pid_t ProgramCopy::Launch(const std::vector<std::string>& args) {
     for (auto& s : argStrings) argv.push_back(s.data());
     argv.push_back(nullptr);
 
+    // The program's error output goes to a file, read for toolkit problems while it starts and
+    // when it has ended.
+    const std::string errors = m_temp.File("stderr-" + std::to_string(++m_launches) + ".txt");
     pid_t pid = ::fork();
     if (pid == 0) {
+        const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::dup2(fd, 2) < 0) _exit(127);
         if (::chdir(m_home.c_str()) != 0) _exit(127);
         ::execve(exe.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     m_pids.push_back(pid);
+    m_errorFiles[pid] = errors;
     return pid;
+}
+
+std::vector<std::string> ProgramCopy::NewToolkitProblems(pid_t pid, bool ended) {
+    auto file = m_errorFiles.find(pid);
+    if (file == m_errorFiles.end()) return {};
+    std::ifstream in(file->second, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // While the program runs, a line still being written is left for the next look.
+    if (!ended) text.erase(text.find_last_of('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+    const std::vector<std::string> lines = ToolkitProblemLines(text);
+    size_t& seen = m_problemsSeen[pid];
+    std::vector<std::string> fresh(lines.begin() + std::min(seen, lines.size()), lines.end());
+    seen = std::max(seen, lines.size());
+    for (const std::string& line : fresh)
+        ADD_FAILURE() << "program " << pid << " reported a toolkit problem: " << line;
+    return fresh;
+}
+
+void ProgramCopy::CheckErrorOutput(pid_t pid) {
+    auto file = m_errorFiles.find(pid);
+    if (file == m_errorFiles.end()) return;
+    std::ifstream in(file->second, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!text.empty())
+        std::fprintf(stderr, "[parlance %d stderr]\n%s%s", static_cast<int>(pid), text.c_str(),
+                     text.back() == '\n' ? "" : "\n");
+    NewToolkitProblems(pid, true);
+    m_errorFiles.erase(pid);
+    m_problemsSeen.erase(pid);
 }
 
 void ProgramCopy::Forget(pid_t pid) {
     m_pids.erase(std::remove(m_pids.begin(), m_pids.end(), pid), m_pids.end());
+    CheckErrorOutput(pid);
     // The process is gone, but the server may not have noticed its closed connections yet:
     // until it has, its windows are there and its key combinations are still taken.
     if (m_watch)
@@ -232,7 +273,12 @@ void ProgramCopy::WaitStartedUp() {
     if (!m_watch) return;
     for (pid_t pid : m_pids) {
         // A program that ends during start-up (a second instance) has nothing to wait for.
-        const bool started = WaitUntil([&] { return m_watch->StartedUp(pid) || !Running(pid); });
+        // A toolkit problem during start-up often comes as a dialog in front of the window:
+        // waiting longer would only end at the deadline.
+        const bool started = WaitUntil([&] {
+            NewToolkitProblems(pid, false);
+            return m_watch->StartedUp(pid) || !Running(pid) || m_problemsSeen[pid] > 0;
+        });
         EXPECT_TRUE(started) << "program " << pid << " did not finish starting";
     }
 }

@@ -26,6 +26,8 @@ class StartupWatch;
 /// Everything that looks at windows first waits until each launched program has finished
 /// starting: its main window is up and its splash window has gone. Ending a program waits until
 /// the X server has let go of it too (windows, key grabs), so the next test starts clean.
+/// A toolkit assertion or a GLib/GTK warning or critical in a program's error output fails the
+/// test (the output itself is passed on to the test's own).
 class ProgramCopy {
   public:
     ProgramCopy();
@@ -58,11 +60,19 @@ class ProgramCopy {
   private:
     void WaitStartedUp();
     void Forget(pid_t pid);
+    /// The toolkit problems in what the program printed so far, reported once each; before it
+    /// has `ended`, its last line only once complete.
+    std::vector<std::string> NewToolkitProblems(pid_t pid, bool ended);
+    /// Passes the ended program's error output on and fails on toolkit problems in it.
+    void CheckErrorOutput(pid_t pid);
 
     TempDir m_temp;
     std::string m_dir;
     std::string m_home;
     std::map<std::string, std::string> m_env;
     std::vector<pid_t> m_pids;
+    std::map<pid_t, std::string> m_errorFiles;
+    std::map<pid_t, size_t> m_problemsSeen;
+    int m_launches = 0;
     std::unique_ptr<StartupWatch> m_watch;
 };

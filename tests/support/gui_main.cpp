@@ -1,11 +1,15 @@
 // Runs the window tests inside the toolkit's event loop, so timers, CallAfter, modal dialogs
 // and wxTEST_DIALOG behave as in the program.
+#include <cstdio>
+#include <string>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
 #include "platform/session.h"
+#include "tests/support/toolkit_guard.h"
 
 namespace {
 
@@ -36,6 +40,13 @@ wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 int main(int argc, char** argv) {
     PreferX11Backend();
     ::testing::InitGoogleTest(&argc, argv);
+    // Before the toolkit starts, so that none of its warnings or assertions goes unseen.
+    InstallToolkitGuard();
+    const std::string mismatch = WindowManagerMismatch();
+    if (!mismatch.empty()) {
+        std::fprintf(stderr, "%s\n", mismatch.c_str());
+        return 1;
+    }
     wxEntry(argc, argv);
-    return g_result;
+    return ToolkitProblemsOutsideTests() > 0 ? 1 : g_result;
 }

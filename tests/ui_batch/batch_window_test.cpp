@@ -38,6 +38,7 @@
 #include "speech/vox_event.h"
 #include "tests/documents/document_fixtures.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/toolkit_guard.h"
 #include "tests/support/temp_dir.h"
 #include "ui/batch/batch_rows.h"
 #include "ui/batch/batch_text.h"
@@ -176,7 +177,7 @@ class BatchWindow : public ::testing::Test {
         setenv("HOME", savedHome.c_str(), 1);
         setenv("PATH", savedPath.c_str(), 1);
         setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-        wxSetDefaultAssertHandler();
+        RestoreAssertionGuard();
     }
 
     static std::string Env(const char* name) {

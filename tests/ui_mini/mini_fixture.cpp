@@ -10,6 +10,7 @@
 #include "settings/settings_store.h"
 #include "speech/vox_event.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/toolkit_guard.h"
 #include "ui/main/main_globals.h"
 #include "ui/mini/drag_detector.h"
 #include "ui/mini/mini_globals.h"
@@ -72,7 +73,7 @@ void MiniBoardTest::TearDown() {
     mainFrame->Destroy();
     PumpFor(20);
     *clsvoice.voices = m_savedVoices;
-    wxSetDefaultAssertHandler();
+    RestoreAssertionGuard();
 }
 
 void MiniBoardTest::WriteSettings(const char* showText, const char* watch) {
