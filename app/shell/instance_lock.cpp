@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "settings/private_folder.h"
+
 namespace {
 
 // What a launch sends: this line, then each argument ended by a NUL byte.
@@ -29,7 +31,7 @@ std::string SocketPath(const std::string& folder, const std::string& name) {
     return SocketFolder(folder, name) + "/socket";
 }
 
-bool MakePrivateFolder(const std::string& folder) {
+bool MakeSocketFolder(const std::string& folder) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat st;
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
@@ -63,12 +65,22 @@ bool SendAll(int fd, const std::string& bytes) {
     return true;
 }
 
-bool MakeFolder(const std::string& folder) {
-    struct stat st;
-    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    const size_t slash = folder.rfind('/');
-    if (slash != std::string::npos && slash > 0) MakeFolder(folder.substr(0, slash));
-    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+// The lock file, this user's own regular file. Another user's file or a link planted in its
+// place (the folder is private, so only a former run or root could) is removed and made anew:
+// a link would make us create or lock a file where it points, another user's held lock would
+// keep us from starting.
+int OpenOwnLockFile(const std::string& path) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(
+            path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            return fd;
+        if (fd < 0 && errno != ELOOP && errno != ENXIO && errno != EISDIR) return -1;
+        if (fd >= 0) ::close(fd);
+        if (::unlink(path.c_str()) != 0 && ::rmdir(path.c_str()) != 0) return -1;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -86,19 +98,23 @@ InstanceLock::~InstanceLock() {
 }
 
 std::string InstanceLock::DefaultFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') return runtime;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && cache[0] == '/') return cache;
-    const char* home = std::getenv("HOME");
-    return std::string(home && home[0] ? home : "/tmp") + "/.cache";
+    // A folder that others can write to would let them plant the lock or the socket's folder.
+    std::vector<std::string> candidates;
+    for (const char* variable : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME"})
+        if (const char* value = std::getenv(variable)) candidates.push_back(value);
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        candidates.push_back(std::string(home) + "/.cache");
+    const std::string account = AccountHomeFolder();
+    if (!account.empty()) candidates.push_back(account + "/.cache");
+    candidates.push_back(TemporaryUserFolder("runtime"));
+    return FirstPrivateFolder(candidates);
 }
 
 bool InstanceLock::Acquire(const std::string& folder, const std::string& name) {
-    MakeFolder(folder);
+    if (!MakePrivateFolder(folder)) return true;
     path_ = folder + "/" + name;
     socket_ = SocketPath(folder, name);
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = OpenOwnLockFile(path_);
     if (fd_ < 0) return true;
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
@@ -115,7 +131,7 @@ bool InstanceLock::Acquire(const std::string& folder, const std::string& name) {
 void InstanceLock::Listen(std::function<void(const std::vector<std::string>&)> handler) {
     sockaddr_un address;
     if (fd_ < 0 || !FillAddress(socket_, &address)) return;
-    if (!MakePrivateFolder(socket_.substr(0, socket_.rfind('/')))) return;
+    if (!MakeSocketFolder(socket_.substr(0, socket_.rfind('/')))) return;
     // A socket left by an instance that was killed; the lock says none runs now.
     ::unlink(socket_.c_str());
     listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -135,6 +135,7 @@ void SaveReadingSettings() {
 }
 
 int ZirazeApp::OnExit() {
+    StopKeepingUnsavedText();
     m_checker.reset();
     UnRegHotKey();
     SaveReadingSettings();
