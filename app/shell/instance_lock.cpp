@@ -1,12 +1,14 @@
 #include "app/shell/instance_lock.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +22,10 @@ namespace {
 const char kGreeting[] = "parlance-launch 1\n";
 // A few file names at most; a longer message is dropped whole rather than cut.
 constexpr size_t kMaxMessage = 64 * 1024;
+// A launch sends its whole message at once: one that takes longer is dropped.
+constexpr auto kClientTime = std::chrono::seconds(2);
+// Launches read side by side; more wait in the listening queue.
+constexpr size_t kMaxClients = 16;
 
 // The socket lies in a folder of its own that only this user may enter, whatever the folder of
 // the lock allows: nobody else can connect, nor put a socket of theirs in its place.
@@ -87,13 +93,16 @@ int OpenOwnLockFile(const std::string& path) {
 
 InstanceLock::~InstanceLock() {
     if (listen_ >= 0) {
-        // Wakes the accept call of the listening thread.
-        ::shutdown(listen_, SHUT_RDWR);
+        // Wakes the listening thread.
+        if (wake_[1] >= 0 && ::write(wake_[1], "x", 1) < 0) {
+        }
         if (thread_.joinable()) thread_.join();
         ::close(listen_);
         ::unlink(socket_.c_str());
         ::rmdir(socket_.substr(0, socket_.rfind('/')).c_str());
     }
+    for (int fd : wake_)
+        if (fd >= 0) ::close(fd);
     if (fd_ >= 0) ::close(fd_);  // releases the lock
 }
 
@@ -143,50 +152,102 @@ void InstanceLock::Listen(std::function<void(const std::vector<std::string>&)> h
         listen_ = -1;
         return;
     }
+    if (::pipe2(wake_, O_CLOEXEC) != 0) {
+        ::close(listen_);
+        listen_ = -1;
+        return;
+    }
     handler_ = std::move(handler);
     thread_ = std::thread([this] { Serve(); });
 }
 
-void InstanceLock::Serve() {
-    for (;;) {
-        const int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;  // shut down
-        }
-        // Only the same user may bring this window up, and a silent client cannot hold the
-        // listener for long.
-        const timeval wait{2, 0};
-        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        std::string bytes;
-        bool complete = false;
-        if (SameUser(client)) {
-            char buf[4096];
-            for (;;) {
-                const ssize_t n = ::recv(client, buf, sizeof buf, 0);
-                if (n < 0 && errno == EINTR) continue;
-                if (n == 0) complete = true;
-                if (n <= 0) break;
-                bytes.append(buf, static_cast<size_t>(n));
-                if (bytes.size() > kMaxMessage) break;
-            }
-        }
-        ::close(client);
-        // Only a whole message counts: the greeting, arguments each ended, within the bound.
-        const size_t greeting = sizeof kGreeting - 1;
-        if (!complete || bytes.size() > kMaxMessage || bytes.compare(0, greeting, kGreeting) != 0)
-            continue;
-        if (bytes.size() > greeting && bytes.back() != '\0') continue;
-        std::vector<std::string> args;
-        size_t at = greeting;
-        while (at < bytes.size()) {
-            const size_t end = bytes.find('\0', at);
-            if (end == std::string::npos) break;
-            args.push_back(bytes.substr(at, end - at));
-            at = end + 1;
-        }
-        handler_(args);
+namespace {
+
+// One launch being read: a slow or silent one is dropped at its deadline, however many bytes
+// it dribbles, and never holds back the others.
+struct Client {
+    int fd;
+    std::chrono::steady_clock::time_point deadline;
+    std::string bytes;
+};
+
+// The arguments of a whole message (the greeting, arguments each ended, within the bound);
+// false for anything else.
+bool ParseMessage(const std::string& bytes, std::vector<std::string>* args) {
+    const size_t greeting = sizeof kGreeting - 1;
+    if (bytes.size() > kMaxMessage || bytes.compare(0, greeting, kGreeting) != 0) return false;
+    if (bytes.size() > greeting && bytes.back() != '\0') return false;
+    for (size_t at = greeting; at < bytes.size();) {
+        const size_t end = bytes.find('\0', at);
+        args->push_back(bytes.substr(at, end - at));
+        at = end + 1;
     }
+    return true;
+}
+
+}  // namespace
+
+void InstanceLock::Serve() {
+    std::vector<Client> clients;
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        // Clients past their deadline go before anything else is read.
+        for (auto c = clients.begin(); c != clients.end();) {
+            if (now < c->deadline) {
+                ++c;
+                continue;
+            }
+            ::close(c->fd);
+            c = clients.erase(c);
+        }
+        int wait = -1;
+        for (const Client& c : clients) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - now).count();
+            wait = wait < 0 ? static_cast<int>(left) : std::min(wait, static_cast<int>(left));
+        }
+        std::vector<pollfd> fds;
+        fds.push_back({wake_[0], POLLIN, 0});
+        fds.push_back({listen_, static_cast<short>(clients.size() < kMaxClients ? POLLIN : 0), 0});
+        for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), wait + (wait >= 0 ? 1 : 0)) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[0].revents) break;  // shut down
+        // Read what each client has sent now; the message counts once it is closed.
+        std::vector<std::vector<std::string>> ready;
+        for (size_t i = 2; i < fds.size(); ++i) {
+            if (!fds[i].revents) continue;
+            Client& c = clients[i - 2];
+            char buf[4096];
+            const ssize_t n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n > 0) c.bytes.append(buf, static_cast<size_t>(n));
+            if (n > 0 && c.bytes.size() <= kMaxMessage) continue;
+            std::vector<std::string> args;
+            if (n == 0 && ParseMessage(c.bytes, &args)) ready.push_back(std::move(args));
+            ::close(c.fd);
+            c.fd = -1;
+        }
+        clients.erase(std::remove_if(clients.begin(), clients.end(),
+                                     [](const Client& c) { return c.fd < 0; }),
+                      clients.end());
+        for (const auto& args : ready) handler_(args);
+        if (!(fds[1].revents & POLLIN)) continue;
+        const int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
+            break;
+        }
+        // Only the same user may bring this window up.
+        if (!SameUser(client)) {
+            ::close(client);
+            continue;
+        }
+        clients.push_back({client, std::chrono::steady_clock::now() + kClientTime, {}});
+    }
+    for (const Client& c : clients) ::close(c.fd);
 }
 
 bool InstanceLock::HandOver(const std::string& folder, const std::string& name,
