@@ -104,6 +104,24 @@ ImportResult Failed(ImportStatus status) {
     return r;
 }
 
+// A PDF header at the start, or after bytes that are no text: readers take a header anywhere in
+// the first kilobyte, so files with a binary wrapper or leading blank lines open, but a text
+// that mentions "%PDF-1.7" in its prose is still a text.
+bool StartsAsPdf(const std::string& head) {
+    const size_t at = head.find("%PDF-");
+    if (at == std::string::npos || at + 6 > head.size() || head[at + 5] < '0' || head[at + 5] > '9')
+        return false;
+    size_t from = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    bool blank = true;
+    for (size_t i = from; i < at; ++i) {
+        const auto c = static_cast<unsigned char>(head[i]);
+        if (c == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f'))
+            return true;  // binary: a wrapper, not prose
+        blank = blank && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f');
+    }
+    return blank;
+}
+
 }  // namespace
 
 DocumentKind KindForExtension(const std::string& path) {
@@ -124,9 +142,8 @@ DocumentKind DetectDocumentKind(const std::string& path) {
     std::string head(1024, '\0');
     in.read(&head[0], static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(in.gcount()));
-    // Readers accept a PDF header anywhere in the first kilobyte.
-    if (head.find("%PDF-") != std::string::npos) return DocumentKind::Pdf;
     if (head.compare(0, 4, "PK\x03\x04") == 0) return ZipKind(path, byName);
+    if (StartsAsPdf(head)) return DocumentKind::Pdf;
     if (LooksLikeHtml(head)) return DocumentKind::Html;
     return byName;
 }

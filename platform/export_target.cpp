@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -114,39 +113,91 @@ bool IsSameFile(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
+bool IsSameFileAsDescriptor(const std::string& path, int fd) {
+    struct stat sa, sb;
+    return ::stat(path.c_str(), &sa) == 0 && ::fstat(fd, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 std::string PartFileName(const std::string& target, pid_t pid, unsigned long counter) {
     return FolderOf(target) + PartPrefix(NameOf(target)) + std::to_string(pid) + "-" +
            std::to_string(counter) + ".part";
 }
 
-void RemoveStalePartFiles(const std::string& target) {
-    const std::string folder = FolderOf(target);
+namespace {
+
+std::string ExeName(const std::string& link) {
+    std::vector<char> buf(PATH_MAX + 1);
+    const ssize_t n = ::readlink(link.c_str(), buf.data(), PATH_MAX);
+    if (n <= 0) return std::string();
+    std::string path(buf.data(), static_cast<size_t>(n));
+    // A program file replaced while it runs (a new build) is still the same program.
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() &&
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+    return NameOf(path);
+}
+
+// A process of this user running this program: a writer that may still be at work. Anything
+// else under that number (none, another user's, another program that took the number over)
+// has left its part file for good.
+bool IsLiveProcessOfOurs(pid_t pid) {
+    if (pid == ::getpid()) return true;
+    if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    struct stat st;
+    if (::stat(proc.c_str(), &st) != 0) return errno != ENOENT;  // no /proc: keep the file
+    if (st.st_uid != ::geteuid()) return false;
+    struct stat theirs, ours;
+    if (::stat((proc + "/exe").c_str(), &theirs) == 0 && ::stat("/proc/self/exe", &ours) == 0 &&
+        theirs.st_dev == ours.st_dev && theirs.st_ino == ours.st_ino)
+        return true;
+    const std::string name = ExeName(proc + "/exe");
+    // A zombie has no program left; one we may not look into is kept.
+    if (name.empty()) return errno != ENOENT;
+    return name == ExeName("/proc/self/exe");
+}
+
+// Removes the part files in `folder` whose writer is gone: ".NAME.PID-N.part", regular, this
+// user's own, NAME's part equal to `prefix` when one is given.
+void SweepPartFiles(const std::string& folder, const std::string& prefix) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return;
-    const std::string prefix = PartPrefix(NameOf(target));
-    const time_t now = ::time(nullptr);
+    const std::string suffix = ".part";
     while (const dirent* entry = ::readdir(dir)) {
         const std::string file = entry->d_name;
-        const std::string suffix = ".part";
-        if (file.size() <= prefix.size() + suffix.size() ||
-            file.compare(0, prefix.size(), prefix) != 0 ||
+        if (file.size() <= suffix.size() + 4 || file[0] != '.' ||
             file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
         const size_t end = file.size() - suffix.size();
-        const size_t dash = file.find('-', prefix.size());
-        if (dash == std::string::npos || dash > end || !AllDigits(file, prefix.size(), dash) ||
-            !AllDigits(file, dash + 1, end) || dash - prefix.size() > 10)
+        const size_t dot = file.rfind('.', end - 1);
+        if (dot == std::string::npos || dot < 2) continue;
+        if (!prefix.empty() && file.compare(0, dot + 1, prefix) != 0) continue;
+        const size_t dash = file.find('-', dot + 1);
+        if (dash == std::string::npos || dash > end || !AllDigits(file, dot + 1, dash) ||
+            !AllDigits(file, dash + 1, end) || dash - dot - 1 > 10)
             continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(file.substr(prefix.size())));
-        // A writer that still runs keeps its file, however slow it is.
-        if (pid <= 0 || ::kill(pid, 0) == 0 || errno == EPERM) continue;
+        const long number = std::stol(file.substr(dot + 1, dash - dot - 1));
+        if (number <= 0 || number > INT_MAX || IsLiveProcessOfOurs(static_cast<pid_t>(number)))
+            continue;
         struct stat st;
         if (::fstatat(::dirfd(dir), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime < 60)
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
             continue;
         ::unlinkat(::dirfd(dir), file.c_str(), 0);
     }
     ::closedir(dir);
+}
+
+}  // namespace
+
+void RemoveStalePartFiles(const std::string& target) {
+    SweepPartFiles(FolderOf(target), PartPrefix(NameOf(target)));
+}
+
+void RemoveStalePartFilesIn(const std::string& folder) {
+    SweepPartFiles(folder.empty() || folder.back() == '/' ? folder : folder + "/", std::string());
 }
 
 bool RegisterPartFile(const std::string& path) {

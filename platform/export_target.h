@@ -12,14 +12,21 @@ bool ResolveExportTarget(const std::string& path, std::string* target, std::stri
 /// Both paths name one existing file (through links, hard links included).
 bool IsSameFile(const std::string& a, const std::string& b);
 
+/// `path` names the file that the open descriptor `fd` reads or writes (standard input
+/// redirected from it, say).
+bool IsSameFileAsDescriptor(const std::string& path, int fd);
+
 /// The hidden temporary file an export of `target` is written to before it is renamed into
 /// place: ".name.PID-N.part" beside it, the name shortened so that the whole stays a valid
 /// file name even when `target`'s own name is near the system's limit.
 std::string PartFileName(const std::string& target, pid_t pid, unsigned long counter);
 
 /// Removes what exports of `target` killed earlier left behind: ".name.PID-N.part" files of
-/// this user whose process no longer runs and which have not changed for a minute.
+/// this user whose PID is no longer a live process of this user running this program.
 void RemoveStalePartFiles(const std::string& target);
+
+/// The same for the part files of every target in `folder`.
+void RemoveStalePartFilesIn(const std::string& folder);
 
 /// Part files being written now, so that a signal that ends the process can remove them.
 /// Registration is thread-safe; the removal is async-signal-safe.

@@ -250,6 +250,8 @@ std::unique_ptr<AudioFileWriter> CreateAudioFileWriter(const std::string& path, 
     static std::atomic<unsigned long> counter{0};
     std::string target;
     if (!ResolveExportTarget(path, &target, error)) return nullptr;
+    // Before this export takes room of its own: a killed one may have left gigabytes.
+    RemoveStalePartFiles(target);
     // The temporary file sits beside the target so that the final rename stays on one disk.
     const std::string temp = PartFileName(target, ::getpid(), counter++);
     if (UsesOwnEncoder(format)) {

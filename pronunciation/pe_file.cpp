@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <expat.h>
 
@@ -235,6 +236,23 @@ std::string EncodeUtf16(const std::u32string& text, bool bigEndian, bool byteOrd
     return out;
 }
 
+// Names cannot hold character references: a root or attribute name with a character the
+// single-byte encoding lacks is only written whole in UTF-8.
+bool NamesFit(const PeFileHead& head, const int (&table)[256]) {
+    std::unordered_set<char32_t> known;
+    for (int b = 0; b < 256; ++b)
+        if (table[b] >= 0) known.insert(static_cast<char32_t>(table[b]));
+    auto fits = [&](const wxString& name) {
+        for (wxUniChar c : name)
+            if (!known.count(static_cast<char32_t>(c.GetValue()))) return false;
+        return true;
+    };
+    if (!fits(head.rootName)) return false;
+    for (const auto& attribute : head.rootAttributes)
+        if (!fits(attribute.first)) return false;
+    return true;
+}
+
 }  // namespace
 
 bool ReadPeFile(const std::string& bytes, std::vector<WordPair>& pairs, std::string* error) {
@@ -283,7 +301,7 @@ std::string WritePeFile(const PeFileHead& head, const WordPair* pairs, int count
         form = Form::Utf16Le;
     else if (upper == "UTF-16BE")
         form = Form::Utf16Be;
-    else if (SingleByteTable(encoding.utf8_string(), table))
+    else if (SingleByteTable(encoding.utf8_string(), table) && NamesFit(head, table))
         form = Form::SingleByte;
     else
         encoding = "UTF-8";

@@ -8,10 +8,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "settings/private_folder.h"
 
 namespace {
 
@@ -385,25 +386,14 @@ std::string DescribeFileError(int error, bool writing) {
 }
 
 std::string UserStateFolder() {
-    std::string base;
+    // Only a folder that nobody else can read or plant files in: it holds the user's text.
+    std::vector<std::string> candidates;
     const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/') {
-        base = state;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || home[0] != '/') {
-            const passwd* user = ::getpwuid(::geteuid());
-            home = user ? user->pw_dir : nullptr;
-        }
-        if (!home || home[0] != '/') return std::string();
-        base = std::string(home) + "/.local/state";
-    }
-    const std::string folder = base + "/parlance";
-    // Each level in turn: the user's own folders, private to them when they are new.
-    for (size_t at = 1; at != std::string::npos;) {
-        at = folder.find('/', at + 1);
-        const std::string part = folder.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
-    }
-    return folder;
+    if (state && state[0] == '/') candidates.push_back(std::string(state) + "/parlance");
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') candidates.push_back(std::string(home) + "/.local/state/parlance");
+    const std::string account = AccountHomeFolder();
+    if (!account.empty()) candidates.push_back(account + "/.local/state/parlance");
+    candidates.push_back(TemporaryUserFolder("state"));
+    return FirstPrivateFolder(candidates);
 }

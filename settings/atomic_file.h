@@ -49,5 +49,6 @@ bool ReadStream(int fd, std::string& bytes, int idleMilliseconds, int* error = n
 std::string DescribeFileError(int error, bool writing);
 
 /// The folder where the program keeps copies of the user's work it could not put in place
-/// ($XDG_STATE_HOME/parlance, else ~/.local/state/parlance); created on demand.
+/// ($XDG_STATE_HOME/parlance, else ~/.local/state/parlance, the first of them that is private to
+/// the user: see MakePrivateFolder); created on demand, empty when none can be.
 std::string UserStateFolder();

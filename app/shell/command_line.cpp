@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 
 #include "app/globals.h"
 #include "app/shell/input_text.h"
+#include "app/shell/leftovers.h"
 #include "documents/document_import.h"
 #include "platform/audio_format.h"
 #include "platform/export_target.h"
@@ -27,6 +29,7 @@
 #include "settings/number_text.h"
 #include "speech/clsmactts.h"
 #include "speech/reading_plan.h"
+#include "speech/subtitles.h"
 #include "speech/vox_event.h"
 #include "ui/main/text_file.h"
 
@@ -271,13 +274,25 @@ int RunCommandLine(const CommandLine& command) {
                          reason.c_str());
             return 1;
         }
-        if (command.input != "-" && IsSameFile(command.input, target)) {
-            std::fprintf(stderr, "parlance: cannot write %s: it is the text file being exported\n",
-                         command.output.c_str());
+        // Neither the audio nor its subtitles may land on the text (a file, or what standard
+        // input reads from).
+        std::vector<std::string> written = {target};
+        if (command.subtitles)
+            written.push_back(SubtitlePathFor(
+                command.output,
+                (command.subtitles & kWriteSubtitlesLrc) ? SubtitleKind::Lrc : SubtitleKind::Srt));
+        for (const std::string& path : written) {
+            const bool isInput = command.input == "-" ? IsSameFileAsDescriptor(path, 0)
+                                                      : IsSameFile(command.input, path);
+            if (!isInput) continue;
+            const std::string shown = path == target ? command.output : path;
+            std::fprintf(stderr, "parlance: cannot write %s: it is the text %s being exported\n",
+                         shown.c_str(), command.input == "-" ? "(standard input)" : "file");
             return 1;
         }
         // An interrupted export leaves no temporary file behind.
         RemovePartFilesOnTerminationSignals();
+        RemoveLeftoversOfKilledRuns();
     }
     std::vector<PronunciationRule> rules;
     PlanOptions options;

@@ -43,6 +43,7 @@ class InstanceLock {
     std::string socket_;
     int fd_ = -1;
     int listen_ = -1;
+    int wake_[2] = {-1, -1};  // written to end the listening thread
     std::function<void(const std::vector<std::string>&)> handler_;
     std::thread thread_;
 };

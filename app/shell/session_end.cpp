@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <cstring>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include <wx/toplevel.h>
 
 #include "app/shell/recovery_file.h"
+#include "app/shell/recovery_keeper.h"
 #include "app/shell/zirazeapp.h"
 #include "platform/display_loss.h"
 #include "platform/export_target.h"
@@ -27,6 +29,9 @@ namespace {
 // The signal handler only writes the signal's number here; a thread waiting on the other end
 // hands it to the event loop, which wakes for it even when the program is idle.
 int g_signalPipe[2] = {-1, -1};
+
+// Keeps the recovery file up to date once the question about a former run's text is answered.
+std::unique_ptr<RecoveryKeeper> g_keeper;
 
 void OnSignal(int signal) {
     const int saved = errno;
@@ -62,9 +67,11 @@ void SaveWorkBeforeTheEnd() {
     if (saved) return;
     saved = true;
     RemovePartFilesNow();
-    EditorBox* editor = frm_ptr_frmmain ? frm_ptr_frmmain->editor : nullptr;
-    if (editor && editor->IsDocModified()) {
-        // The raw bytes: all of the text, NUL characters included.
+    if (g_keeper) {
+        g_keeper->KeepNow();
+    } else if (EditorBox* editor = frm_ptr_frmmain ? frm_ptr_frmmain->editor : nullptr;
+               editor && editor->IsDocModified()) {
+        // Before the question about a former run's text is answered; that text stays too.
         const wxCharBuffer raw = editor->GetTextRaw();
         WriteRecoveryFile(std::string(raw.data(), raw.length()));
     }
@@ -84,8 +91,12 @@ void SaveWorkWhenEndedFromOutside(wxApp& app) {
 }
 
 void OfferRecoveredText() {
+    if (!frm_ptr_frmmain) return;
     std::string text;
-    if (!frm_ptr_frmmain || !ReadRecoveryFile(&text)) return;
+    if (!ReadRecoveryFile(&text)) {
+        KeepUnsavedText();
+        return;
+    }
     const int answer = wxMessageBox(
         _("Parlance ended before your text was saved. Do you want to restore the unsaved text?"),
         MessageCaption(), wxYES_NO | wxICON_QUESTION, frm_ptr_frmmain);
@@ -97,7 +108,18 @@ void OfferRecoveredText() {
         frm_ptr_frmmain->untitled = true;
         opentxtfilename.clear();
     }
-    RemoveRecoveryFile();
+    // Restored, the text stays in the file (rewritten as it changes) until it is saved; declined,
+    // the editor's text is not modified and the file goes.
+    KeepUnsavedText();
+}
+
+void KeepUnsavedText() {
+    if (frm_ptr_frmmain && !g_keeper)
+        g_keeper = std::make_unique<RecoveryKeeper>(frm_ptr_frmmain->editor);
+}
+
+void StopKeepingUnsavedText() {
+    g_keeper.reset();
 }
 
 void BringToFront(const std::vector<std::string>&) {

@@ -14,8 +14,16 @@ void SaveWorkWhenEndedFromOutside(wxApp& app);
 void SaveWorkBeforeTheEnd();
 
 /// After start-up: when a former run left unsaved text, offers it back ("Message", Yes/No).
-/// Yes puts it in the editor as an unsaved document; either answer removes the file.
+/// Yes puts it in the editor as an unsaved document, which the file keeps until it is saved;
+/// No removes the file. Then KeepUnsavedText.
 void OfferRecoveredText();
+
+/// From now on the recovery file follows the editor: unsaved text is written to it a moment
+/// after each change, and it goes once the text is saved or the program ends normally.
+void KeepUnsavedText();
+
+/// At the normal end, before the toolkit goes.
+void StopKeepingUnsavedText();
 
 /// A later launch asked for the running instance: its window comes to the front. `args` are
 /// that launch's command-line arguments.

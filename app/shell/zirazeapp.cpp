@@ -16,6 +16,7 @@
 #include "app/shell/handed_over_file.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/launch_files.h"
+#include "app/shell/leftovers.h"
 #include "app/shell/session_end.h"
 #include "app/shell/stored_voice.h"
 #include "hotkeys/hotkeys.h"
@@ -107,6 +108,7 @@ bool ZirazeApp::OnInit() {
         });
     });
     SaveWorkWhenEndedFromOutside(*this);
+    RemoveLeftoversOfKilledRuns();
 
     clsvoice.StartSystemVoices(TakeUpSystemVoices);
 
@@ -135,6 +137,7 @@ void SaveReadingSettings() {
 }
 
 int ZirazeApp::OnExit() {
+    StopKeepingUnsavedText();
     m_checker.reset();
     UnRegHotKey();
     SaveReadingSettings();

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/app/main_window_e2e.h"
 #include "tests/support/e2e.h"
 
 namespace fs = std::filesystem;
@@ -71,68 +72,6 @@ std::string RecoveryFile(ProgramCopy& program) {
     return program.Home() + "/.local/state/parlance/unsaved-text.txt";
 }
 
-// Waits for a condition on files that the program changes; false on timeout.
-template <typename F>
-bool WaitUntil(F done, int timeoutMs = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-// The main window, not the splash that shows the same title for a moment before it.
-unsigned long WaitForMainWindow(ProgramCopy& program, int timeoutMs = 20000) {
-    unsigned long found = 0;
-    WaitUntil(
-        [&] {
-            for (unsigned long id : program.Windows("^Parlance$")) {
-                const std::string geometry =
-                    RunCommand("xdotool getwindowgeometry " + std::to_string(id) + " 2>/dev/null");
-                const size_t at = geometry.find("Geometry: ");
-                if (at != std::string::npos && std::stoi(geometry.substr(at + 10)) >= 600)
-                    found = id;
-            }
-            return found != 0;
-        },
-        timeoutMs);
-    return found;
-}
-
-// Replaces the editor's text by typing. Selecting it all afterwards puts it in the PRIMARY
-// selection, where the test sees that the program has taken every key.
-void TypeText(ProgramCopy& program, unsigned long window, const std::string& text) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        // A click into the editor gives it the keyboard (once the window takes input).
-        RunCommand("xdotool mousemove --window " + std::to_string(window) +
-                   " 400 250 click 1 2>/dev/null");
-        program.SendKeys(window, "ctrl+a");
-        RunCommand("xdotool type --delay 5 '" + text + "'");
-        program.SendKeys(window, "ctrl+a");
-        if (WaitUntil([&] { return RunCommand("xclip -o -selection primary 2>/dev/null") == text; },
-                      5000))
-            return;
-    }
-    FAIL() << "the editor never took the typed text";
-}
-
-// The program's dialog window (GTK's message boxes carry no title to search by).
-unsigned long WaitForDialog() {
-    unsigned long found = 0;
-    WaitUntil([&] {
-        std::istringstream in(
-            RunCommand("xdotool search --onlyvisible --class parlance 2>/dev/null"));
-        for (unsigned long id; in >> id;) {
-            const std::string type =
-                RunCommand("xprop -id " + std::to_string(id) + " _NET_WM_WINDOW_TYPE 2>/dev/null");
-            if (type.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos) found = id;
-        }
-        return found != 0;
-    });
-    return found;
-}
-
 TEST(AppE2E, TerminationSignalsSaveTheSettingsAndTheUnsavedText) {
     for (int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
@@ -156,43 +95,6 @@ TEST(AppE2E, TerminationSignalsSaveTheSettingsAndTheUnsavedText) {
         EXPECT_NE(after.find("<IsWatchClipboard>true</IsWatchClipboard>"), std::string::npos)
             << after;
     }
-}
-
-// The question comes during start-up, while a second window of the program is up, so it is
-// answered without waiting for the end of start-up.
-void Answer(unsigned long dialog, const std::string& keys) {
-    const std::string w = std::to_string(dialog);
-    RunCommand("xdotool windowfocus --sync " + w + " 2>/dev/null; xdotool key --clearmodifiers " +
-               keys + " 2>/dev/null");
-}
-
-TEST(AppE2E, NextStartOffersTheUnsavedTextAndRemovesItEitherWay) {
-    ProgramCopy program;
-    program.Env()["XDG_STATE_HOME"] = program.Home() + "/.local/state";
-    fs::create_directories(program.Home() + "/.local/state/parlance");
-    WriteTextFile(RecoveryFile(program), "Recovered words");
-
-    // Yes: the text is back in the editor, still unsaved, and the file is gone.
-    pid_t pid = program.Launch();
-    unsigned long question = WaitForDialog();
-    ASSERT_NE(question, 0u) << "no offer to restore";
-    Answer(question, "Return");
-    ASSERT_TRUE(WaitUntil([&] { return !FileExists(RecoveryFile(program)); }));
-    // Unsaved, so a signal now writes it out again.
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(program.WaitExit(pid, 20000));
-    ASSERT_TRUE(FileExists(RecoveryFile(program)));
-    EXPECT_EQ(ReadTextFile(RecoveryFile(program)), "Recovered words");
-
-    // No: the file goes all the same, and the untouched welcome text needs no recovery.
-    pid = program.Launch();
-    question = WaitForDialog();
-    ASSERT_NE(question, 0u);
-    Answer(question, "alt+n");
-    ASSERT_TRUE(WaitUntil([&] { return !FileExists(RecoveryFile(program)); }));
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(program.WaitExit(pid, 20000));
-    EXPECT_FALSE(FileExists(RecoveryFile(program)));
 }
 
 // An X server of the test's own, so that the test can take it away.

@@ -2,16 +2,19 @@
 // File > Open does; whatever else reaches its socket changes nothing.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/documents/document_fixtures.h"
@@ -189,6 +192,58 @@ TEST(HandOverE2E, PeersSendingGarbageOrNoRegularFileChangeNothing) {
     EXPECT_TRUE(EditorShows(program, window, "The good document arrived."))
         << EditorText(program, window);
     EXPECT_TRUE(Dialogs().empty());
+    EXPECT_TRUE(program.Running(first));
+
+    program.SendKeys(window, "ctrl+q");
+    ASSERT_TRUE(program.WaitExit(first, 20000));
+}
+
+// A client that sends a byte now and then, never ending its message: the old listener read it
+// as long as bytes kept coming. It is dropped at its deadline, and a launch meanwhile is not
+// held back.
+TEST(HandOverE2E, AClientThatDribblesIsDroppedAndHoldsUpNoLaunch) {
+    ProgramCopy program;
+    const std::string home = program.Home();
+    WritePdf(home + "/Good.pdf", {{"Opened beside a slow client."}});
+    const pid_t first = program.Launch();
+    const unsigned long window = WaitForMainWindow(program);
+    ASSERT_NE(window, 0u);
+    const std::string socketPath = SocketOf(program);
+    ASSERT_FALSE(socketPath.empty());
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    const int slow = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(slow, 0);
+    ASSERT_EQ(::connect(slow, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> dropped{false};
+    std::atomic<int> sent{0};
+    // A byte each second, well inside any wait for the next byte, until the program hangs up.
+    std::thread dribble([&] {
+        const std::string greeting = kGreeting;
+        for (size_t i = 0; !stop; ++i) {
+            const char byte = greeting[i % greeting.size()];
+            if (::send(slow, &byte, 1, MSG_NOSIGNAL) != 1) break;
+            ++sent;
+            pollfd p{slow, POLLIN, 0};
+            if (::poll(&p, 1, 1000) > 0) {
+                char c;
+                if (::recv(slow, &c, 1, MSG_DONTWAIT) == 0) break;
+            }
+        }
+        dropped = !stop;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return sent >= 2; }));
+
+    EXPECT_EQ(LaunchAndWait(program, {home + "/Good.pdf"}), 0);
+    const bool opened = EditorShows(program, window, "Opened beside a slow client.");
+    EXPECT_TRUE(opened) << "the launch waited behind the slow client";
+    EXPECT_TRUE(WaitUntil([&] { return dropped.load(); })) << "the slow client was never dropped";
+    stop = true;
+    dribble.join();
+    ::close(slow);
     EXPECT_TRUE(program.Running(first));
 
     program.SendKeys(window, "ctrl+q");

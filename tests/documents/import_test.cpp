@@ -389,6 +389,16 @@ TEST(DocumentKind, ContentDecidesBeforeTheExtension) {
         {"page.Htm", "", "no tags at all", DocumentKind::Html},
         {"data.csv", "", "a,b", DocumentKind::Text},
         {"broken.epub", "", "PK\x03\x04 broken", DocumentKind::Epub},
+        // A header in a text's prose does not make it a PDF; one after blank lines or a
+        // binary wrapper does.
+        {"notes.txt", "", "The loader starts with %PDF-1.7 magic.\n", DocumentKind::Text},
+        {"notes2.txt", "", "Headers seen:\n%PDF-1.4\n%PDF-2.0\n", DocumentKind::Text},
+        {"notes.md", "", "# PDF\n%PDF-1.7 starts a PDF.\n", DocumentKind::Markdown},
+        {"mention.pdf", "", "Not really one: %PDF-1.7\n", DocumentKind::Pdf},
+        {"no-version", "", "%PDF-x\n", DocumentKind::Text},
+        {"blank-first", "", "\xEF\xBB\xBF\r\n  \n" + ReadTextFile(pdf), DocumentKind::Pdf},
+        {"wrapped", "", std::string("\0\x05\x0dMacBinary\0\0", 15) + ReadTextFile(pdf),
+         DocumentKind::Pdf},
     };
     for (const auto& c : cases) {
         const std::string path = dir.File(c.name);

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sched.h>
+
 #include <csignal>
 #include <filesystem>
 
@@ -115,20 +117,68 @@ TEST(ExportTarget, PartFileNamesStayValidForNamesNearTheLimit) {
     }
 }
 
+// A process that stays until the test closes its input: `program` runs in it, or this test
+// program itself (a copy of us, as an export's helpers are) when empty.
+class LiveProcess {
+  public:
+    explicit LiveProcess(const char* program) {
+        int in[2];
+        if (::pipe(in) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(in[0], 0);
+            ::close(in[1]);
+            if (program) {
+                execlp(program, program, static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            char c;
+            while (::read(0, &c, 1) > 0) {
+            }
+            _exit(0);
+        }
+        ::close(in[0]);
+        m_input = in[1];
+    }
+    ~LiveProcess() {
+        ::close(m_input);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    pid_t Pid() const { return m_pid; }
+
+  private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+};
+
 TEST(ExportTarget, StalePartFilesOfDeadWritersGoOthersStay) {
     TempDir dir;
     const std::string target = dir.File("talk.aiff");
     const pid_t dead = DeadPid();
+    LiveProcess ofOurs(nullptr);
+    // Another program now runs under the number a killed export had.
+    LiveProcess other("cat");
+    // Until `cat` is running, the child is still a copy of us.
+    const std::string exe = "/proc/" + std::to_string(other.Pid()) + "/exe";
+    for (;;) {
+        std::error_code ec;
+        const fs::path running = fs::read_symlink(exe, ec);
+        if (!ec && running.filename() == "cat") break;
+        ASSERT_FALSE(ec && ec != std::errc::permission_denied) << "cat did not start";
+        ::sched_yield();
+    }
     struct Case {
         std::string name;
         bool old;
         bool removed;
     } cases[] = {
         {".talk.aiff." + std::to_string(dead) + "-0.part", true, true},
-        {".talk.aiff." + std::to_string(dead) + "-7.part", false, false},       // changed just now
-        {".talk.aiff." + std::to_string(::getpid()) + "-3.part", true, false},  // a live writer
-        {".other.aiff." + std::to_string(dead) + "-0.part", true, false},       // another target
-        {".talk.aiff." + std::to_string(dead) + "-x.part", true, false},        // not ours
+        {".talk.aiff." + std::to_string(dead) + "-7.part", false, true},         // killed just now
+        {".talk.aiff." + std::to_string(other.Pid()) + "-1.part", false, true},  // number reused
+        {".talk.aiff." + std::to_string(::getpid()) + "-3.part", true, false},   // a live writer
+        {".talk.aiff." + std::to_string(ofOurs.Pid()) + "-2.part", false, false},  // a copy of us
+        {".other.aiff." + std::to_string(dead) + "-0.part", true, false},          // another target
+        {".talk.aiff." + std::to_string(dead) + "-x.part", true, false},           // not ours
         {"talk.aiff", true, false},
     };
     for (const Case& c : cases) {
@@ -137,6 +187,28 @@ TEST(ExportTarget, StalePartFilesOfDeadWritersGoOthersStay) {
     }
     RemoveStalePartFiles(target);
     for (const Case& c : cases) EXPECT_EQ(FileExists(dir.File(c.name)), !c.removed) << c.name;
+}
+
+TEST(ExportTarget, AFolderSweepTakesTheDeadWritersPartsOfEveryTarget) {
+    TempDir dir;
+    const std::string dead = std::to_string(DeadPid());
+    struct Case {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".talk.aiff." + dead + "-0.part", true},
+        {".book.v2.mp3." + dead + "-12.part", true},
+        {".talk.aiff." + std::to_string(::getpid()) + "-3.part", false},
+        {"talk.aiff." + dead + "-0.part", false},  // not hidden: not a name an export makes
+        {"." + dead + "-0.part", false},
+        {".talk.aiff." + dead + ".part", false},
+        {".talk.aiff." + dead + "-0.partial", false},
+    };
+    for (const Case& c : cases) WriteTextFile(dir.File(c.name), "x");
+    fs::create_directory(dir.File(".folder.aiff." + dead + "-0.part"));
+    RemoveStalePartFilesIn(dir.Path());
+    for (const Case& c : cases) EXPECT_EQ(FileExists(dir.File(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory(dir.File(".folder.aiff." + dead + "-0.part")));
 }
 
 TEST(ExportTarget, TerminationSignalsRemoveThePartFilesBeingWritten) {

@@ -149,6 +149,42 @@ TEST(PronunciationStore, SaveWritesEveryWordInTheFilesOwnEncoding) {
     }
 }
 
+// A name cannot carry a character reference: a root whose name or attribute names hold a
+// character the file's encoding lacks is saved in UTF-8, and the saved file loads again.
+TEST(PronunciationStore, NamesTheEncodingCannotHoldAreSavedInUtf8) {
+    const Pairs list = {{"caf\xC3\xA9", "kafay"}, {"\xCE\xBB", "lambda"}};
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* declared;  // the saved file's encoding
+    } cases[] = {
+        {"attribute name the encoding lacks",
+         "<?xml version=\"\" encoding=\"windows-1253\"?><on \xff=\"\"></on>", "UTF-8"},
+        {"root name and attribute in the encoding",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-7\"?><\xcb\xdd\xe5\xe5\xe9\xf2 "
+         "\xe3=\"1\"/>",
+         "ISO-8859-7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("PE.xml");
+        WriteTextFile(path, c.file);
+        LoadWordXml(wxString::FromUTF8(path));
+        SetList(list);
+        ASSERT_EQ(SaveWordXml(wxString::FromUTF8(path)).kind, PeSaveOutcome::Kind::Saved);
+        const std::string saved = ReadTextFile(path);
+        EXPECT_NE(saved.find(std::string("encoding=\"") + c.declared + "\""), std::string::npos)
+            << saved;
+        SetList({});
+        LoadWordXml(wxString::FromUTF8(path));
+        EXPECT_EQ(GetList(), list) << saved;
+        // And the next save of that file is the same file.
+        ASSERT_EQ(SaveWordXml(wxString::FromUTF8(path)).kind, PeSaveOutcome::Kind::Saved);
+        EXPECT_EQ(ReadTextFile(path), saved);
+    }
+}
+
 TEST(PronunciationStore, SaveMakesTheFileWhenThereIsNone) {
     TempDir dir;
     const std::string path = dir.File("PE.xml");

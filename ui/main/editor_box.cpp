@@ -264,6 +264,7 @@ void EditorBox::AdoptDocument(void* document, const std::vector<ByteRun>& rtl) {
     SetIndicatorCurrent(kRightToLeftIndicator);
     for (const ByteRun& word : rtl) IndicatorFillRange(word.from, word.to - word.from);
     SetEmptySelection(0);
+    if (m_watcher) m_watcher();
 }
 
 void EditorBox::ProgramAppendText(const wxString& text) {
@@ -396,8 +397,14 @@ void EditorBox::OnModified(wxStyledTextEvent& event) {
         if ((type & wxSTC_PERFORMED_USER) && !m_programEdit) m_modified = true;
         const int at = event.GetPosition();
         SeparateRightToLeftWords(at, (type & wxSTC_MOD_INSERTTEXT) ? at + event.GetLength() : at);
+        if (m_watcher) m_watcher();
     }
     event.Skip();
+}
+
+void EditorBox::SetDocModified(bool modified) {
+    m_modified = modified;
+    if (m_watcher) m_watcher();
 }
 
 void EditorBox::OnContextMenu(wxContextMenuEvent&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <wx/stc/stc.h>
@@ -68,7 +69,9 @@ class EditorBox : public wxStyledTextCtrl {
     void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
 
     bool IsDocModified() const { return m_modified; }
-    void SetDocModified(bool modified) { m_modified = modified; }
+    void SetDocModified(bool modified);
+    /// Called after every change of the text or of the modified mark.
+    void SetChangeWatcher(std::function<void()> watcher) { m_watcher = std::move(watcher); }
 
     /// Locks or unlocks typing; program edits still pass.
     void SetUserEditable(bool editable);
@@ -97,6 +100,7 @@ class EditorBox : public wxStyledTextCtrl {
 
     ReadingColours m_colours;
     bool m_modified = false;
+    std::function<void()> m_watcher;
     bool m_userEditable = true;
     bool m_programEdit = false;
 
