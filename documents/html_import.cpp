@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include <gumbo.h>
 
 #include "documents/html_text.h"
@@ -63,7 +66,23 @@ Flow FlowOf(GumboTag tag) {
     }
 }
 
-void Walk(const GumboNode* node, TextBuilder& out, bool pre) {
+const GumboVector* ChildrenOf(const GumboNode* node) {
+    return node->type == GUMBO_NODE_DOCUMENT ? &node->v.document.children
+                                             : &node->v.element.children;
+}
+
+// One element whose children are being visited. Kept on a heap stack rather than the call
+// stack: a page may nest elements hundreds of thousands deep.
+struct Open {
+    const GumboNode* node;
+    Flow flow;
+    bool pre;
+    unsigned next;  // the child to visit next
+};
+
+// Adds what the text or element says on entering it; an element that holds text of its own
+// goes on the stack.
+void Enter(const GumboNode* node, bool pre, TextBuilder& out, std::vector<Open>& open) {
     switch (node->type) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_CDATA:
@@ -74,40 +93,85 @@ void Walk(const GumboNode* node, TextBuilder& out, bool pre) {
                 out.Flow(node->v.text.text);
             return;
         case GUMBO_NODE_COMMENT:
+        case GUMBO_NODE_TEMPLATE:
             return;
         case GUMBO_NODE_DOCUMENT:
+            open.push_back({node, Flow::Inline, pre, 0});
+            return;
         case GUMBO_NODE_ELEMENT:
-        case GUMBO_NODE_TEMPLATE:
             break;
     }
-    const GumboVector* children = nullptr;
-    Flow flow = Flow::Inline;
-    GumboTag tag = GUMBO_TAG_UNKNOWN;
-    if (node->type == GUMBO_NODE_DOCUMENT) {
-        children = &node->v.document.children;
-    } else {
-        tag = node->v.element.tag;
-        flow = FlowOf(tag);
-        if (flow == Flow::Skip || node->type == GUMBO_NODE_TEMPLATE) return;
-        children = &node->v.element.children;
-        pre = pre || tag == GUMBO_TAG_PRE;
-    }
+    const GumboTag tag = node->v.element.tag;
+    const Flow flow = FlowOf(tag);
+    if (flow == Flow::Skip) return;
     if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) out.CellSeparator();
     if (flow == Flow::Paragraph) out.ParagraphBreak();
     if (flow == Flow::Line) out.LineBreak();
-    for (unsigned i = 0; i < children->length; ++i)
-        Walk(static_cast<const GumboNode*>(children->data[i]), out, pre);
+    open.push_back({node, flow, pre || tag == GUMBO_TAG_PRE, 0});
+}
+
+void Leave(Flow flow, TextBuilder& out) {
     if (flow == Flow::Paragraph) out.ParagraphBreak();
     if (flow == Flow::Line) out.LineBreak();
+}
+
+void Walk(const GumboNode* root, TextBuilder& out) {
+    std::vector<Open> open;
+    Enter(root, false, out, open);
+    while (!open.empty()) {
+        Open& top = open.back();
+        const GumboVector* children = ChildrenOf(top.node);
+        if (top.next == children->length) {
+            const Flow flow = top.flow;
+            open.pop_back();
+            Leave(flow, out);
+            continue;
+        }
+        const auto* child = static_cast<const GumboNode*>(children->data[top.next++]);
+        Enter(child, top.pre, out, open);  // may move `top`
+    }
+}
+
+// Gumbo frees its tree recursively, one call per level: a page nested a few hundred thousand
+// elements deep overflows the stack there. Every node is made a child of the document first, so
+// that no node lies deeper than one level; each node still owns (and frees) its own vectors.
+void Flatten(GumboNode* document, const GumboOptions& options) {
+    std::vector<void*> nodes;
+    std::vector<GumboNode*> pending{document};
+    while (!pending.empty()) {
+        GumboNode* node = pending.back();
+        pending.pop_back();
+        if (node != document) nodes.push_back(node);
+        if (node->type != GUMBO_NODE_DOCUMENT && node->type != GUMBO_NODE_ELEMENT &&
+            node->type != GUMBO_NODE_TEMPLATE)
+            continue;
+        GumboVector* children = const_cast<GumboVector*>(ChildrenOf(node));
+        for (unsigned i = 0; i < children->length; ++i)
+            pending.push_back(static_cast<GumboNode*>(children->data[i]));
+        children->length = 0;
+    }
+    GumboVector& all = document->v.document.children;
+    void** data = static_cast<void**>(
+        options.allocator(options.userdata, std::max<size_t>(1, nodes.size()) * sizeof(void*)));
+    std::copy(nodes.begin(), nodes.end(), data);
+    options.deallocator(options.userdata, all.data);
+    all.data = data;
+    all.length = all.capacity = static_cast<unsigned>(nodes.size());
 }
 
 }  // namespace
 
 void AppendHtmlText(const std::string& utf8, TextBuilder& out) {
-    GumboOutput* parsed = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size());
+    // Gumbo keeps a copy of the open-element stack with every parse error it records, so a
+    // page of many unclosed elements costs memory with the square of its depth. The text does
+    // not need the errors.
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    GumboOutput* parsed = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
     if (!parsed) return;
-    Walk(parsed->document, out, false);
-    gumbo_destroy_output(&kGumboDefaultOptions, parsed);
+    Walk(parsed->document, out);
+    Flatten(parsed->document, options);
+    gumbo_destroy_output(&options, parsed);
 }
 
 ImportResult ImportHtml(const std::string& utf8) {
