@@ -103,7 +103,9 @@ ImportResult ImportEpub(const std::string& path, const ImportOptions& options) {
         if (encryption.encrypted.count(member)) return Failed(ImportStatus::Encrypted);
         if (const ImportStatus s = zip->Read(member, bytes); s != ImportStatus::Ok)
             return Failed(s);
-        AppendHtmlText(options.decode ? options.decode(bytes) : bytes, out);
+        // Chapters are XHTML: most stream past as XML; the rest go through the HTML parser.
+        if (!AppendXhtmlText(bytes, out))
+            AppendHtmlText(options.decode ? options.decode(bytes) : bytes, out);
         out.ParagraphBreak();
         if (out.Size() > kMaxDocumentText) return Failed(ImportStatus::TooLarge);
     }

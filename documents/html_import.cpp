@@ -1,11 +1,15 @@
 #include <algorithm>
+#include <climits>
+#include <string_view>
 #include <vector>
 
+#include <expat.h>
 #include <gumbo.h>
 
 #include "documents/html_text.h"
 #include "documents/importers.h"
 #include "documents/text_builder.h"
+#include "documents/xml_reader.h"
 
 namespace {
 
@@ -159,7 +163,112 @@ void Flatten(GumboNode* document, const GumboOptions& options) {
     all.length = all.capacity = static_cast<unsigned>(nodes.size());
 }
 
+// An XHTML chapter read as it streams past: memory for the open elements only, where gumbo's
+// tree of a chapter costs some thirty times its size. Two passes: the first only checks that
+// the chapter is XML whose every entity is known, so that the second, which writes, cannot
+// stop half-way.
+class XhtmlReader {
+  public:
+    static bool WellFormed(const std::string& bytes) {
+        XhtmlReader reader(nullptr);
+        return reader.Parse(bytes);
+    }
+    static void Append(const std::string& bytes, TextBuilder& out) {
+        XhtmlReader reader(&out);
+        reader.Parse(bytes);
+    }
+
+  private:
+    explicit XhtmlReader(TextBuilder* out) : out_(out) {}
+
+    bool Parse(const std::string& bytes) {
+        if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
+        XML_Parser parser = XML_ParserCreateNS(nullptr, '|');
+        if (!parser) return false;
+        parser_ = parser;
+        XML_SetUserData(parser, this);
+        if (out_) {
+            XML_SetElementHandler(parser, OnStart, OnEnd);
+            XML_SetCharacterDataHandler(parser, OnText);
+        }
+        // An entity of an unread DTD (&nbsp; of XHTML's) would be left out: gumbo knows it.
+        XML_SetSkippedEntityHandler(parser, OnSkippedEntity);
+        const bool ok = XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1) !=
+                            XML_STATUS_ERROR &&
+                        !skipped_;
+        XML_ParserFree(parser);
+        return ok;
+    }
+
+    static void XMLCALL OnSkippedEntity(void* data, const XML_Char*, int) {
+        auto* self = static_cast<XhtmlReader*>(data);
+        self->skipped_ = true;
+        XML_StopParser(self->parser_, XML_FALSE);
+    }
+
+    static void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char**) {
+        auto* self = static_cast<XhtmlReader*>(data);
+        if (self->skip_ > 0) {
+            ++self->skip_;
+            return;
+        }
+        const std::string local(LocalName(name));
+        const GumboTag tag = gumbo_tag_enum(local.c_str());
+        const Flow flow = FlowOf(tag);
+        if (flow == Flow::Skip || tag == GUMBO_TAG_TEMPLATE) {
+            self->skip_ = 1;
+            return;
+        }
+        TextBuilder& out = *self->out_;
+        if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) out.CellSeparator();
+        if (flow == Flow::Paragraph) out.ParagraphBreak();
+        if (flow == Flow::Line) out.LineBreak();
+        const bool pre = tag == GUMBO_TAG_PRE || (!self->open_.empty() && self->open_.back().pre);
+        self->open_.push_back({nullptr, flow, pre, 0});
+        // As in HTML, a line feed straight after <pre> is not part of its text.
+        self->preStart_ = tag == GUMBO_TAG_PRE;
+    }
+
+    static void XMLCALL OnEnd(void* data, const XML_Char*) {
+        auto* self = static_cast<XhtmlReader*>(data);
+        self->preStart_ = false;
+        if (self->skip_ > 0) {
+            --self->skip_;
+            return;
+        }
+        if (self->open_.empty()) return;
+        const Flow flow = self->open_.back().flow;
+        self->open_.pop_back();
+        Leave(flow, *self->out_);
+    }
+
+    static void XMLCALL OnText(void* data, const XML_Char* s, int len) {
+        auto* self = static_cast<XhtmlReader*>(data);
+        if (self->skip_ > 0) return;
+        std::string_view text(s, static_cast<size_t>(len));
+        if (self->preStart_ && !text.empty() && text.front() == '\n') text.remove_prefix(1);
+        self->preStart_ = false;
+        if (!self->open_.empty() && self->open_.back().pre)
+            self->out_->Literal(text);
+        else
+            self->out_->Flow(text);
+    }
+
+    TextBuilder* out_;
+    XML_Parser parser_ = nullptr;
+    std::vector<Open> open_;
+    int skip_ = 0;  // depth inside an element whose text is left out
+    bool skipped_ = false;
+    bool preStart_ = false;
+};
+
 }  // namespace
+
+bool AppendXhtmlText(const std::string& bytes, TextBuilder& out) {
+    if (!XhtmlReader::WellFormed(bytes)) return false;
+    XhtmlReader::Append(bytes, out);
+    return true;
+}
 
 void AppendHtmlText(const std::string& utf8, TextBuilder& out) {
     // Gumbo keeps a copy of the open-element stack with every parse error it records, so a
