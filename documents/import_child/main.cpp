@@ -2,10 +2,12 @@
 // and reports its progress and text on descriptor 3 (documents/import_protocol.h). The program
 // runs it for every document, so that no document can take the program down with it.
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
     Lower(RLIMIT_AS, memory, memory);
 #endif
     Lower(RLIMIT_CPU, cpu, cpu + 1);
+    // The thread that started this waits for it to the end; if the program dies meanwhile,
+    // this has no one to read for.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1) return 1;
     // A crafted document's crash is expected here; it leaves no core file behind.
     Lower(RLIMIT_CORE, 0, 0);
 
