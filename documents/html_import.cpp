@@ -169,20 +169,19 @@ void Flatten(GumboNode* document, const GumboOptions& options) {
 // stop half-way.
 class XhtmlReader {
   public:
-    static bool WellFormed(const std::string& bytes) {
+    static bool WellFormed(const XhtmlSource& source) {
         XhtmlReader reader(nullptr);
-        return reader.Parse(bytes);
+        return reader.Parse(source);
     }
-    static void Append(const std::string& bytes, TextBuilder& out) {
+    static void Append(const XhtmlSource& source, TextBuilder& out) {
         XhtmlReader reader(&out);
-        reader.Parse(bytes);
+        reader.Parse(source);
     }
 
   private:
     explicit XhtmlReader(TextBuilder* out) : out_(out) {}
 
-    bool Parse(const std::string& bytes) {
-        if (bytes.size() > static_cast<size_t>(INT_MAX)) return false;
+    bool Parse(const XhtmlSource& source) {
         XML_Parser parser = XML_ParserCreateNS(nullptr, '|');
         if (!parser) return false;
         parser_ = parser;
@@ -193,9 +192,17 @@ class XhtmlReader {
         }
         // An entity of an unread DTD (&nbsp; of XHTML's) would be left out: gumbo knows it.
         XML_SetSkippedEntityHandler(parser, OnSkippedEntity);
-        const bool ok = XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1) !=
-                            XML_STATUS_ERROR &&
-                        !skipped_;
+        // Fed in pieces: expat copies what it is given, and a chapter may be 256 MB.
+        bool ok = source([&](const char* data, size_t n) {
+            while (n > 0) {
+                const int piece = static_cast<int>(std::min<size_t>(n, 1 << 20));
+                if (XML_Parse(parser, data, piece, 0) == XML_STATUS_ERROR || skipped_) return false;
+                data += piece;
+                n -= static_cast<size_t>(piece);
+            }
+            return true;
+        });
+        ok = ok && XML_Parse(parser, nullptr, 0, 1) != XML_STATUS_ERROR && !skipped_;
         XML_ParserFree(parser);
         return ok;
     }
@@ -264,9 +271,9 @@ class XhtmlReader {
 
 }  // namespace
 
-bool AppendXhtmlText(const std::string& bytes, TextBuilder& out) {
-    if (!XhtmlReader::WellFormed(bytes)) return false;
-    XhtmlReader::Append(bytes, out);
+bool AppendXhtmlText(const XhtmlSource& source, TextBuilder& out) {
+    if (!XhtmlReader::WellFormed(source)) return false;
+    XhtmlReader::Append(source, out);
     return true;
 }
 
