@@ -207,6 +207,14 @@ std::string ImportFailureMessage(ImportStatus status, const std::string& name) {
                    "encryption.";
         case ImportStatus::TooLarge:
             return quoted + " cannot be opened: its text is too large.";
+        case ImportStatus::Failed:
+            return quoted +
+                   " cannot be opened: reading it failed. The document is damaged or needs "
+                   "more memory than Parlance allows.";
+        case ImportStatus::TimedOut:
+            return quoted + " cannot be opened: reading it takes too long.";
+        case ImportStatus::OutOfMemory:
+            return quoted + " cannot be opened: reading it needs more memory than Parlance allows.";
     }
     return std::string();
 }

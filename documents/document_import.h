@@ -13,7 +13,19 @@ DocumentKind KindForExtension(const std::string& path);
 /// by its extension; Text when neither tells, or the file cannot be read.
 DocumentKind DetectDocumentKind(const std::string& path);
 
-enum class ImportStatus { Ok, Unreadable, Damaged, Encrypted, TooLarge, Cancelled };
+/// Failed: the reader stopped without an answer (it crashed or passed its memory limit);
+/// TimedOut: it passed its time limit; OutOfMemory: it said it would pass its memory limit.
+enum class ImportStatus {
+    Ok,
+    Unreadable,
+    Damaged,
+    Encrypted,
+    TooLarge,
+    Cancelled,
+    Failed,
+    TimedOut,
+    OutOfMemory
+};
 
 struct ImportResult {
     ImportStatus status = ImportStatus::Ok;

@@ -101,9 +101,20 @@ ImportResult ImportEpub(const std::string& path, const ImportOptions& options) {
         if (href == package.hrefs.end()) return Failed(ImportStatus::Damaged);
         const std::string member = ResolveMemberName(base, href->second);
         if (encryption.encrypted.count(member)) return Failed(ImportStatus::Encrypted);
-        if (const ImportStatus s = zip->Read(member, bytes); s != ImportStatus::Ok)
-            return Failed(s);
-        AppendHtmlText(options.decode ? options.decode(bytes) : bytes, out);
+        // Chapters are XHTML: most stream past as XML, straight from the archive; the rest
+        // are read whole and go through the HTML parser.
+        ImportStatus read = ImportStatus::Ok;
+        const XhtmlSource chapter = [&](const std::function<bool(const char*, size_t)>& sink) {
+            read = zip->ReadPieces(member, sink);
+            return read == ImportStatus::Ok;
+        };
+        if (!AppendXhtmlText(chapter, out)) {
+            if (read != ImportStatus::Ok && read != ImportStatus::Cancelled) return Failed(read);
+            if (const ImportStatus s = zip->Read(member, bytes); s != ImportStatus::Ok)
+                return Failed(s);
+            AppendHtmlText(options.decode ? options.decode(bytes) : bytes, out);
+            bytes = std::string();
+        }
         out.ParagraphBreak();
         if (out.Size() > kMaxDocumentText) return Failed(ImportStatus::TooLarge);
     }

@@ -1,8 +1,15 @@
+#include <algorithm>
+#include <climits>
+#include <string_view>
+#include <vector>
+
+#include <expat.h>
 #include <gumbo.h>
 
 #include "documents/html_text.h"
 #include "documents/importers.h"
 #include "documents/text_builder.h"
+#include "documents/xml_reader.h"
 
 namespace {
 
@@ -63,7 +70,23 @@ Flow FlowOf(GumboTag tag) {
     }
 }
 
-void Walk(const GumboNode* node, TextBuilder& out, bool pre) {
+const GumboVector* ChildrenOf(const GumboNode* node) {
+    return node->type == GUMBO_NODE_DOCUMENT ? &node->v.document.children
+                                             : &node->v.element.children;
+}
+
+// One element whose children are being visited. Kept on a heap stack rather than the call
+// stack: a page may nest elements hundreds of thousands deep.
+struct Open {
+    const GumboNode* node;
+    Flow flow;
+    bool pre;
+    unsigned next;  // the child to visit next
+};
+
+// Adds what the text or element says on entering it; an element that holds text of its own
+// goes on the stack.
+void Enter(const GumboNode* node, bool pre, TextBuilder& out, std::vector<Open>& open) {
     switch (node->type) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_CDATA:
@@ -74,40 +97,197 @@ void Walk(const GumboNode* node, TextBuilder& out, bool pre) {
                 out.Flow(node->v.text.text);
             return;
         case GUMBO_NODE_COMMENT:
+        case GUMBO_NODE_TEMPLATE:
             return;
         case GUMBO_NODE_DOCUMENT:
+            open.push_back({node, Flow::Inline, pre, 0});
+            return;
         case GUMBO_NODE_ELEMENT:
-        case GUMBO_NODE_TEMPLATE:
             break;
     }
-    const GumboVector* children = nullptr;
-    Flow flow = Flow::Inline;
-    GumboTag tag = GUMBO_TAG_UNKNOWN;
-    if (node->type == GUMBO_NODE_DOCUMENT) {
-        children = &node->v.document.children;
-    } else {
-        tag = node->v.element.tag;
-        flow = FlowOf(tag);
-        if (flow == Flow::Skip || node->type == GUMBO_NODE_TEMPLATE) return;
-        children = &node->v.element.children;
-        pre = pre || tag == GUMBO_TAG_PRE;
-    }
+    const GumboTag tag = node->v.element.tag;
+    const Flow flow = FlowOf(tag);
+    if (flow == Flow::Skip) return;
     if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) out.CellSeparator();
     if (flow == Flow::Paragraph) out.ParagraphBreak();
     if (flow == Flow::Line) out.LineBreak();
-    for (unsigned i = 0; i < children->length; ++i)
-        Walk(static_cast<const GumboNode*>(children->data[i]), out, pre);
+    open.push_back({node, flow, pre || tag == GUMBO_TAG_PRE, 0});
+}
+
+void Leave(Flow flow, TextBuilder& out) {
     if (flow == Flow::Paragraph) out.ParagraphBreak();
     if (flow == Flow::Line) out.LineBreak();
 }
 
+void Walk(const GumboNode* root, TextBuilder& out) {
+    std::vector<Open> open;
+    Enter(root, false, out, open);
+    while (!open.empty()) {
+        Open& top = open.back();
+        const GumboVector* children = ChildrenOf(top.node);
+        if (top.next == children->length) {
+            const Flow flow = top.flow;
+            open.pop_back();
+            Leave(flow, out);
+            continue;
+        }
+        const auto* child = static_cast<const GumboNode*>(children->data[top.next++]);
+        Enter(child, top.pre, out, open);  // may move `top`
+    }
+}
+
+// Gumbo frees its tree recursively, one call per level: a page nested a few hundred thousand
+// elements deep overflows the stack there. Every node is made a child of the document first, so
+// that no node lies deeper than one level; each node still owns (and frees) its own vectors.
+void Flatten(GumboNode* document, const GumboOptions& options) {
+    std::vector<void*> nodes;
+    std::vector<GumboNode*> pending{document};
+    while (!pending.empty()) {
+        GumboNode* node = pending.back();
+        pending.pop_back();
+        if (node != document) nodes.push_back(node);
+        if (node->type != GUMBO_NODE_DOCUMENT && node->type != GUMBO_NODE_ELEMENT &&
+            node->type != GUMBO_NODE_TEMPLATE)
+            continue;
+        GumboVector* children = const_cast<GumboVector*>(ChildrenOf(node));
+        for (unsigned i = 0; i < children->length; ++i)
+            pending.push_back(static_cast<GumboNode*>(children->data[i]));
+        children->length = 0;
+    }
+    GumboVector& all = document->v.document.children;
+    void** data = static_cast<void**>(
+        options.allocator(options.userdata, std::max<size_t>(1, nodes.size()) * sizeof(void*)));
+    std::copy(nodes.begin(), nodes.end(), data);
+    options.deallocator(options.userdata, all.data);
+    all.data = data;
+    all.length = all.capacity = static_cast<unsigned>(nodes.size());
+}
+
+// An XHTML chapter read as it streams past: memory for the open elements only, where gumbo's
+// tree of a chapter costs some thirty times its size. Two passes: the first only checks that
+// the chapter is XML whose every entity is known, so that the second, which writes, cannot
+// stop half-way.
+class XhtmlReader {
+  public:
+    static bool WellFormed(const XhtmlSource& source) {
+        XhtmlReader reader(nullptr);
+        return reader.Parse(source);
+    }
+    static void Append(const XhtmlSource& source, TextBuilder& out) {
+        XhtmlReader reader(&out);
+        reader.Parse(source);
+    }
+
+  private:
+    explicit XhtmlReader(TextBuilder* out) : out_(out) {}
+
+    bool Parse(const XhtmlSource& source) {
+        XML_Parser parser = XML_ParserCreateNS(nullptr, '|');
+        if (!parser) return false;
+        parser_ = parser;
+        XML_SetUserData(parser, this);
+        if (out_) {
+            XML_SetElementHandler(parser, OnStart, OnEnd);
+            XML_SetCharacterDataHandler(parser, OnText);
+        }
+        // An entity of an unread DTD (&nbsp; of XHTML's) would be left out: gumbo knows it.
+        XML_SetSkippedEntityHandler(parser, OnSkippedEntity);
+        // Fed in pieces: expat copies what it is given, and a chapter may be 256 MB.
+        bool ok = source([&](const char* data, size_t n) {
+            while (n > 0) {
+                const int piece = static_cast<int>(std::min<size_t>(n, 1 << 20));
+                if (XML_Parse(parser, data, piece, 0) == XML_STATUS_ERROR || skipped_) return false;
+                data += piece;
+                n -= static_cast<size_t>(piece);
+            }
+            return true;
+        });
+        ok = ok && XML_Parse(parser, nullptr, 0, 1) != XML_STATUS_ERROR && !skipped_;
+        XML_ParserFree(parser);
+        return ok;
+    }
+
+    static void XMLCALL OnSkippedEntity(void* data, const XML_Char*, int) {
+        auto* self = static_cast<XhtmlReader*>(data);
+        self->skipped_ = true;
+        XML_StopParser(self->parser_, XML_FALSE);
+    }
+
+    static void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char**) {
+        auto* self = static_cast<XhtmlReader*>(data);
+        if (self->skip_ > 0) {
+            ++self->skip_;
+            return;
+        }
+        const std::string local(LocalName(name));
+        const GumboTag tag = gumbo_tag_enum(local.c_str());
+        const Flow flow = FlowOf(tag);
+        if (flow == Flow::Skip || tag == GUMBO_TAG_TEMPLATE) {
+            self->skip_ = 1;
+            return;
+        }
+        TextBuilder& out = *self->out_;
+        if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) out.CellSeparator();
+        if (flow == Flow::Paragraph) out.ParagraphBreak();
+        if (flow == Flow::Line) out.LineBreak();
+        const bool pre = tag == GUMBO_TAG_PRE || (!self->open_.empty() && self->open_.back().pre);
+        self->open_.push_back({nullptr, flow, pre, 0});
+        // As in HTML, a line feed straight after <pre> is not part of its text.
+        self->preStart_ = tag == GUMBO_TAG_PRE;
+    }
+
+    static void XMLCALL OnEnd(void* data, const XML_Char*) {
+        auto* self = static_cast<XhtmlReader*>(data);
+        self->preStart_ = false;
+        if (self->skip_ > 0) {
+            --self->skip_;
+            return;
+        }
+        if (self->open_.empty()) return;
+        const Flow flow = self->open_.back().flow;
+        self->open_.pop_back();
+        Leave(flow, *self->out_);
+    }
+
+    static void XMLCALL OnText(void* data, const XML_Char* s, int len) {
+        auto* self = static_cast<XhtmlReader*>(data);
+        if (self->skip_ > 0) return;
+        std::string_view text(s, static_cast<size_t>(len));
+        if (self->preStart_ && !text.empty() && text.front() == '\n') text.remove_prefix(1);
+        self->preStart_ = false;
+        if (!self->open_.empty() && self->open_.back().pre)
+            self->out_->Literal(text);
+        else
+            self->out_->Flow(text);
+    }
+
+    TextBuilder* out_;
+    XML_Parser parser_ = nullptr;
+    std::vector<Open> open_;
+    int skip_ = 0;  // depth inside an element whose text is left out
+    bool skipped_ = false;
+    bool preStart_ = false;
+};
+
 }  // namespace
 
+bool AppendXhtmlText(const XhtmlSource& source, TextBuilder& out) {
+    if (!XhtmlReader::WellFormed(source)) return false;
+    XhtmlReader::Append(source, out);
+    return true;
+}
+
 void AppendHtmlText(const std::string& utf8, TextBuilder& out) {
-    GumboOutput* parsed = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size());
+    // Gumbo keeps a copy of the open-element stack with every parse error it records, so a
+    // page of many unclosed elements costs memory with the square of its depth. The text does
+    // not need the errors.
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    GumboOutput* parsed = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
     if (!parsed) return;
-    Walk(parsed->document, out, false);
-    gumbo_destroy_output(&kGumboDefaultOptions, parsed);
+    Walk(parsed->document, out);
+    Flatten(parsed->document, options);
+    gumbo_destroy_output(&options, parsed);
 }
 
 ImportResult ImportHtml(const std::string& utf8) {

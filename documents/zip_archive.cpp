@@ -30,6 +30,21 @@ bool ZipArchive::Has(const std::string& name) const {
 }
 
 ImportStatus ZipArchive::Read(const std::string& name, std::string& bytes, size_t limit) const {
+    bytes.clear();
+    const ImportStatus status = ReadPieces(
+        name,
+        [&bytes](const char* data, size_t n) {
+            bytes.append(data, n);
+            return true;
+        },
+        limit);
+    if (status != ImportStatus::Ok) bytes.clear();
+    return status;
+}
+
+ImportStatus ZipArchive::ReadPieces(const std::string& name,
+                                    const std::function<bool(const char*, size_t)>& sink,
+                                    size_t limit) const {
     const zip_int64_t index = zip_name_locate(archive_, name.c_str(), 0);
     if (index < 0) return ImportStatus::Damaged;
     zip_stat_t st;
@@ -44,9 +59,9 @@ ImportStatus ZipArchive::Read(const std::string& name, std::string& bytes, size_
         return code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD ? ImportStatus::Encrypted
                                                                      : ImportStatus::Damaged;
     }
-    bytes.clear();
     std::vector<char> buffer(64 * 1024);
     ImportStatus status = ImportStatus::Ok;
+    size_t total = 0;
     for (;;) {
         // The declared size is not trusted: the count read is checked as it grows.
         const zip_int64_t n = zip_fread(f, buffer.data(), buffer.size());
@@ -55,14 +70,17 @@ ImportStatus ZipArchive::Read(const std::string& name, std::string& bytes, size_
             break;
         }
         if (n == 0) break;
-        if (bytes.size() + size_t(n) > limit) {
+        total += size_t(n);
+        if (total > limit) {
             status = ImportStatus::TooLarge;
             break;
         }
-        bytes.append(buffer.data(), size_t(n));
+        if (!sink(buffer.data(), size_t(n))) {
+            status = ImportStatus::Cancelled;
+            break;
+        }
     }
     zip_fclose(f);
-    if (status != ImportStatus::Ok) bytes.clear();
     return status;
 }
 

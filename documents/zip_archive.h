@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,11 @@ class ZipArchive {
     /// password, TooLarge past `limit` bytes unpacked (a ZIP bomb stops there).
     ImportStatus Read(const std::string& name, std::string& bytes,
                       size_t limit = size_t(256) << 20) const;
+    /// The same, handing the member to `sink` piece by piece instead of holding it; a sink that
+    /// returns false stops the reading (Cancelled).
+    ImportStatus ReadPieces(const std::string& name,
+                            const std::function<bool(const char* data, size_t size)>& sink,
+                            size_t limit = size_t(256) << 20) const;
 
   private:
     explicit ZipArchive(zip* archive) : archive_(archive) {}

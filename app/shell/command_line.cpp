@@ -20,6 +20,7 @@
 #include "app/globals.h"
 #include "app/shell/input_text.h"
 #include "app/shell/leftovers.h"
+#include "documents/child_import.h"
 #include "documents/document_import.h"
 #include "platform/audio_format.h"
 #include "platform/export_target.h"
@@ -320,10 +321,9 @@ int RunCommandLine(const CommandLine& command) {
     // Documents are read from regular files only: a pipe's bytes are read once, as text.
     if (command.input != "-" && IsRegularFile(command.input) &&
         DetectDocumentKind(command.input) != DocumentKind::Text) {
-        ImportOptions options;
-        options.decode = DecodeTextBytes;
+        // In a child process under limits: a crafted document ends with a message, not a crash.
         ImportResult imported =
-            ImportDocument(command.input, DetectDocumentKind(command.input), options);
+            ImportDocumentInChild(command.input, DetectDocumentKind(command.input));
         if (imported.status != ImportStatus::Ok) {
             std::fprintf(stderr, "parlance: %s\n",
                          ImportFailureMessage(imported.status, command.input).c_str());

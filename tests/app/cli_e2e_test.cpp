@@ -34,15 +34,16 @@ struct Result {
 };
 
 // Runs the program copy without any X display, as on a headless machine.
-Result RunParlance(ProgramCopy& program, const std::string& args,
-                   const std::string& stdinText = "") {
+// `wrapper` comes before the program on the command line (e.g. a prlimit).
+Result RunParlance(ProgramCopy& program, const std::string& args, const std::string& stdinText = "",
+                   const std::string& wrapper = "") {
     TempDir scratch;
     WriteTextFile(scratch.File("in"), stdinText);
     std::string env =
         "env -u DISPLAY HOME='" + program.Home() + "' LC_ALL=C.UTF-8 PARLANCE_AUDIO=null ";
     int status = 0;
     Result r;
-    r.out = RunCommand(env + "'" + program.File("parlance") + "' " + args + " <'" +
+    r.out = RunCommand(env + wrapper + "'" + program.File("parlance") + "' " + args + " <'" +
                            scratch.File("in") + "' 2>'" + scratch.File("err") + "'",
                        &status);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -153,6 +154,50 @@ TEST(CommandLineE2E, ExportReadsDocumentsByTheirContent) {
     EXPECT_NE(broken.err.find("broken.pdf"), std::string::npos) << broken.err;
     EXPECT_NE(broken.err.find("damaged"), std::string::npos) << broken.err;
     EXPECT_EQ(std::count(broken.err.begin(), broken.err.end(), '\n'), 1) << broken.err;
+}
+
+std::string Repeat(const std::string& s, size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+TEST(CommandLineE2E, CraftedDocumentsExportOrAreRefusedUnderAMemoryCap) {
+    ProgramCopy program;
+    TempDir dir;
+    // Each took gigabytes or the stack of the exporting process.
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"deep.html", Repeat("<span>", 200000) + "deep text" + Repeat("</span>", 200000)},
+        {"unclosed.html", Repeat("<div>", 20000) + "unclosed text"},
+        {"cells.html", Repeat("<table><tr><td>", 8000) + "cell text"},
+        {"block.md", Repeat("<div>", 20000) + "\n\nmarkdown text\n"},
+    };
+    const std::string cap = "prlimit --as=" + std::to_string(size_t(2) << 30) + " ";
+    for (const Case& c : cases) {
+        WriteTextFile(dir.File(c.name), c.bytes);
+        const Result r = RunParlance(
+            program, "--export '" + dir.File(c.name) + "' '" + dir.File("out.aiff") + "'", "", cap);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        if (r.status == 0) {
+            EXPECT_GT(Seconds(dir.File("out.aiff")), 0.4) << c.name;
+        }
+    }
+    // A page whose tree will not fit: one line and status 1, not an abort.
+    WriteTextFile(dir.File("paragraphs.html"), Repeat("<p>a</p>\n", 3000000));
+    const Result refused = RunParlance(
+        program,
+        "--export '" + dir.File("paragraphs.html") + "' '" + dir.File("refused.aiff") + "'", "",
+        "prlimit --as=" + std::to_string(size_t(1) << 30) + " ");
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_EQ(refused.err,
+              "parlance: \"" + dir.File("paragraphs.html") +
+                  "\" cannot be opened: reading it failed. The document is damaged or needs "
+                  "more memory than Parlance allows.\n");
+    EXPECT_FALSE(fs::exists(dir.File("refused.aiff")));
 }
 
 // Seconds from the start of the file at which sound begins after at least `gap` seconds of
@@ -461,8 +506,10 @@ TEST(CommandLineE2E, SystemVoicesAreListedSpeakAloudAndRefuseToExport) {
     EXPECT_NE(voices.out.find("\tSystem \u2014 kal16 (flite)\n"), std::string::npos);
 
     WriteTextFile(dir.File("in.txt"), "The system voice says this aloud.\n");
-    Result spoken = RunParlance(program, "--voice 'System \u2014 English (America) (espeak-ng)' "
-                                         "--say '" + dir.File("in.txt") + "'");
+    Result spoken = RunParlance(program,
+                                "--voice 'System \u2014 English (America) (espeak-ng)' "
+                                "--say '" +
+                                    dir.File("in.txt") + "'");
     EXPECT_EQ(spoken.status, 0) << spoken.err;
 
     Result exported =

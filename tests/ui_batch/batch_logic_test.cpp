@@ -1,8 +1,11 @@
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,37 @@ TEST(BatchText, DocumentsOfOtherKindsGiveTheirTextAndDamagedOnesNone) {
     EXPECT_EQ(Bytes(*memo), "From the memo.\n");
     WriteTextFile(dir.File("broken.pdf"), "%PDF-1.4\nnot really\n");
     EXPECT_FALSE(ReadBatchText(U8(dir.File("broken.pdf"))));
+}
+
+TEST(BatchText, ACraftedPageCannotEndTheBatch) {
+    TempDir dir;
+    // Nested deeper than the reader's stack once held: it took the batch converter down.
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "<span>";
+    deep += "still read";
+    for (int i = 0; i < 200000; ++i) deep += "</span>";
+    WriteTextFile(dir.File("deep.html"), deep);
+    const auto text = ReadBatchText(U8(dir.File("deep.html")));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(Bytes(*text), "still read\n");
+
+    // A reader that crashes gives no text, and the next document still reads.
+    pid_t killed = 0;
+    const auto crashed = ReadBatchText(U8(dir.File("deep.html")), [&](int, int) {
+        std::ifstream in("/proc/self/task/" + std::to_string(::syscall(SYS_gettid)) + "/children");
+        pid_t child = 0;
+        if (killed == 0 && in >> child) {
+            killed = child;
+            ::kill(child, SIGSEGV);
+        }
+        return true;
+    });
+    EXPECT_NE(killed, 0);
+    EXPECT_FALSE(crashed);
+    WriteDocx(dir.File("next.docx"), "<w:p><w:r><w:t>Next one.</w:t></w:r></w:p>");
+    const auto next = ReadBatchText(U8(dir.File("next.docx")));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(Bytes(*next), "Next one.\n");
 }
 
 TEST(BatchText, UnreadableFilesGiveNoText) {

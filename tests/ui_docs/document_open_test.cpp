@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -80,7 +85,107 @@ wxGenericProgressDialog* FindProgressDialog() {
     return nullptr;
 }
 
+std::string Repeat(const std::string& s, size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// The document readers this process has started (from any of its threads) and that still run.
+std::vector<pid_t> ImportChildren() {
+    std::vector<pid_t> out;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) return out;
+    while (dirent* e = ::readdir(tasks)) {
+        if (e->d_name[0] == '.') continue;
+        std::ifstream in(std::string("/proc/self/task/") + e->d_name + "/children");
+        for (pid_t pid; in >> pid;) {
+            std::ifstream cmd("/proc/" + std::to_string(pid) + "/cmdline");
+            std::string argv0;
+            std::getline(cmd, argv0, '\0');
+            if (argv0.find("parlance-import") != std::string::npos) out.push_back(pid);
+        }
+    }
+    ::closedir(tasks);
+    return out;
+}
+
+// Gumbo spends many seconds of processor time on it: time enough to act while it is read.
+void WriteSlowPage(const std::string& path) {
+    WriteTextFile(path, Repeat("<div>", 100000) + "x" + Repeat("</div>", 100000));
+}
+
 }  // namespace
+
+TEST_F(DocumentOpen, APageNestedTwoHundredThousandDeepOpensAsItsText) {
+    // It overflowed the stack of the reader, which was the window's own.
+    const std::string page = dir.File("deep.html");
+    WriteTextFile(page, Repeat("<span>", 200000) + "deep text" + Repeat("</span>", 200000));
+    wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled), OpenDialog(page));
+    EXPECT_EQ(Text(), "deep text\n");
+    EXPECT_FALSE(editor->IsDocModified());
+    EXPECT_TRUE(ImportChildren().empty());
+}
+
+TEST_F(DocumentOpen, AReaderThatDiesIsExplainedAndTheEditorKeepsItsText) {
+    editor->DocumentEnd();
+    editor->AddText(" and typed");
+    opentxtfilename = "/earlier.txt";
+    const std::string page = dir.File("slow.html");
+    WriteSlowPage(page);
+    pid_t killed = 0;
+    wxTimer timer;
+    // Crashes the reader as soon as it runs, as a document that crashes it would.
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const std::vector<pid_t> children = ImportChildren();
+        if (killed != 0 || children.empty()) return;
+        killed = children.front();
+        ::kill(killed, SIGSEGV);
+    });
+    timer.Start(20);
+    const wxString message =
+        wxString::FromUTF8(ImportFailureMessage(ImportStatus::Failed, "slow.html"));
+    wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled),
+                  ExpectMessage("The file has been modified,do you want to save it?", "Parlance",
+                                wxYES_NO | wxCANCEL, wxID_NO),
+                  OpenDialog(page), ExpectMessage(message, "Parlance", wxOK, wxID_OK));
+    timer.Stop();
+    EXPECT_NE(killed, 0);
+    EXPECT_NE(message.Find("reading it failed"), wxNOT_FOUND);
+    EXPECT_EQ(Text(), "Welcome and typed");
+    EXPECT_TRUE(editor->IsDocModified());
+    EXPECT_EQ(opentxtfilename, "/earlier.txt");
+    EXPECT_TRUE(ImportChildren().empty());
+}
+
+TEST_F(DocumentOpen, CancelStopsTheReaderOfARunawayPage) {
+    const std::string page = dir.File("slow.html");
+    WriteSlowPage(page);
+    pid_t reader = 0;
+    bool clicked = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (reader == 0 && !ImportChildren().empty()) reader = ImportChildren().front();
+        wxGenericProgressDialog* dialog = FindProgressDialog();
+        if (!dialog || clicked || reader == 0) return;
+        auto* cancel = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL));
+        ASSERT_NE(cancel, nullptr);
+        wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+        press.SetEventObject(cancel);
+        cancel->ProcessWindowEvent(press);
+        clicked = true;
+    });
+    timer.Start(20);
+    // No message follows: the user asked for the stop.
+    wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled), OpenDialog(page));
+    timer.Stop();
+    EXPECT_TRUE(clicked);
+    ASSERT_NE(reader, 0);
+    EXPECT_NE(::kill(reader, 0), 0);  // ended and reaped
+    EXPECT_EQ(Text(), "Welcome");
+    EXPECT_TRUE(ImportChildren().empty());
+}
 
 TEST_F(DocumentOpen, APdfOpensAsUntitledTextAndSaveSuggestsATextFileBesideIt) {
     const std::string pdf = dir.File("Report.pdf");

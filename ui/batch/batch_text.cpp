@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "documents/child_import.h"
 #include "documents/document_import.h"
 #include "settings/atomic_file.h"
 #include "ui/main/text_file.h"
@@ -19,10 +20,8 @@ std::optional<wxString> ReadBatchText(const wxString& path, const ImportProgress
     const bool regular = ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
     const DocumentKind kind = regular ? DetectDocumentKind(NativePath(path)) : DocumentKind::Text;
     if (kind != DocumentKind::Text) {
-        ImportOptions options;
-        options.progress = progress;
-        options.decode = DecodeTextBytes;
-        const ImportResult imported = ImportDocument(NativePath(path), kind, options);
+        // In a child process, so that one document cannot end the whole batch.
+        const ImportResult imported = ImportDocumentInChild(NativePath(path), kind, progress);
         if (imported.status != ImportStatus::Ok) return std::nullopt;
         return wxString::FromUTF8(imported.text);
     }

@@ -14,6 +14,7 @@
 #include <wx/progdlg.h>
 #include <wx/utils.h>
 
+#include "documents/child_import.h"
 #include "settings/atomic_file.h"
 #include "ui/common/message_caption.h"
 #include "ui/main/text_file.h"
@@ -69,9 +70,8 @@ OpenedText ReadFileForEditor(wxWindow* parent, const wxString& path) {
     const std::string native = NativePath(path);
     // Only a regular file is looked into: opening a named pipe to read its first bytes would
     // hang; the text reader refuses such files with a message.
-    const DocumentKind kind = IsRegularPath(native)
-                                  ? DetectDocumentKind(native)
-                                  : DocumentKind::Text;
+    const DocumentKind kind =
+        IsRegularPath(native) ? DetectDocumentKind(native) : DocumentKind::Text;
     if (kind == DocumentKind::Text) {
         int error = 0;
         {
@@ -92,16 +92,15 @@ OpenedText ReadFileForEditor(wxWindow* parent, const wxString& path) {
     const wxString name = wxFileName(path).GetFullName();
     // What the file dialog covered is painted before the import holds the event loop short.
     if (parent) parent->Update();
+    // In a child process: a document that crashes or exhausts its reader leaves the editor.
     ImportResult result = ImportWithProgress(parent, name, [&](const ImportProgress& progress) {
-        ImportOptions options;
-        options.progress = progress;
-        options.decode = DecodeTextBytes;
-        return ImportDocument(native, kind, options);
+        return ImportDocumentInChild(native, kind, progress);
     });
     if (result.status != ImportStatus::Ok) {
         const std::string message = ImportFailureMessage(result.status, name.utf8_string());
         if (!message.empty())
-            wxMessageBox(wxString::FromUTF8(message), MessageCaption(), wxOK | wxICON_ERROR, parent);
+            wxMessageBox(wxString::FromUTF8(message), MessageCaption(), wxOK | wxICON_ERROR,
+                         parent);
         return opened;
     }
     opened.ok = true;

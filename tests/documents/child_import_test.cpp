@@ -1,0 +1,173 @@
+// Documents read by the child program: the same text as read here, and a child that crashes,
+// overruns its limits or is cancelled ends the import with a status while the caller goes on.
+#include <gtest/gtest.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "documents/child_import.h"
+#include "documents/document_import.h"
+#include "tests/documents/capped_child.h"
+#include "tests/documents/document_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string Repeat(const std::string& s, size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// The children of the calling thread (the import child is spawned from it).
+std::vector<pid_t> MyChildren() {
+    std::ifstream in("/proc/self/task/" + std::to_string(::syscall(SYS_gettid)) + "/children");
+    std::vector<pid_t> out;
+    for (pid_t pid; in >> pid;) out.push_back(pid);
+    return out;
+}
+
+bool Alive(pid_t pid) {
+    return ::kill(pid, 0) == 0;
+}
+
+// Parsing takes gumbo many seconds of processor time: each opened div looks through the whole
+// stack of open elements.
+std::string SlowPage(const TempDir& dir) {
+    const std::string path = dir.File("slow.html");
+    WriteTextFile(path, Repeat("<div>", 100000) + "x" + Repeat("</div>", 100000));
+    return path;
+}
+
+ChildImportLimits Limits(size_t memoryMb, int cpuSeconds) {
+    ChildImportLimits limits = DefaultChildImportLimits();
+    limits.memoryBytes = memoryMb << 20;
+    limits.cpuSeconds = cpuSeconds;
+    return limits;
+}
+
+}  // namespace
+
+TEST(ChildImport, EveryKindGivesWhatTheReaderGivesHereAndFailuresKeepTheirStatus) {
+    TempDir dir;
+    WritePdf(dir.File("a.pdf"), {{"First page"}, {"Second page"}});
+    WriteEpub(dir.File("b.epub"), {"<h1>One</h1><p>Chapter one.</p>", "<p>Two.</p>"});
+    WriteOdt(dir.File("c.odt"), "<text:p>Open text.</text:p>");
+    WriteDocx(dir.File("d.docx"), "<w:p><w:r><w:t>Word text.</w:t></w:r></w:p>");
+    // Not UTF-8: the child decodes it as the editor decodes a text file.
+    WriteTextFile(dir.File("e.html"), "<p>Caf\xE9 &amp; more</p>");
+    WriteTextFile(dir.File("f.md"), "# Title\n\nSome *text*.\n");
+    WriteTextFile(dir.File("broken.pdf"), "%PDF-1.4\nnot really\n");
+    WriteZip(dir.File("locked.epub"),
+             {{"META-INF/container.xml",
+               "<container><rootfiles><rootfile full-path=\"a.opf\"/></rootfiles></container>"}},
+             "secret");
+    struct Case {
+        const char* name;
+        DocumentKind kind;
+        ImportStatus status;
+        const char* text;  // null: as read here
+    } cases[] = {
+        {"a.pdf", DocumentKind::Pdf, ImportStatus::Ok, nullptr},
+        {"b.epub", DocumentKind::Epub, ImportStatus::Ok, nullptr},
+        {"c.odt", DocumentKind::Odt, ImportStatus::Ok, nullptr},
+        {"d.docx", DocumentKind::Docx, ImportStatus::Ok, nullptr},
+        {"e.html", DocumentKind::Html, ImportStatus::Ok, "Caf\xC3\xA9 & more\n"},
+        {"f.md", DocumentKind::Markdown, ImportStatus::Ok, nullptr},
+        {"broken.pdf", DocumentKind::Pdf, ImportStatus::Damaged, ""},
+        {"locked.epub", DocumentKind::Epub, ImportStatus::Encrypted, ""},
+        {"missing.docx", DocumentKind::Docx, ImportStatus::Unreadable, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.File(c.name);
+        std::vector<std::pair<int, int>> steps;
+        const ImportResult child = ImportDocumentInChild(path, c.kind, [&](int done, int total) {
+            if (steps.empty() || steps.back() != std::make_pair(done, total))
+                steps.emplace_back(done, total);
+            return true;
+        });
+        EXPECT_EQ(child.status, c.status) << c.name;
+        const std::string expected = c.text ? c.text : ImportDocument(path, c.kind).text;
+        if (!c.text) {
+            EXPECT_FALSE(expected.empty()) << c.name;
+        }
+        EXPECT_EQ(child.text, expected) << c.name;
+        if (c.kind == DocumentKind::Pdf && c.status == ImportStatus::Ok) {
+            // The child's steps reach the caller: both pages, then the end.
+            EXPECT_EQ(steps.back(), std::make_pair(2, 2)) << c.name;
+            EXPECT_NE(std::find(steps.begin(), steps.end(), std::make_pair(1, 2)), steps.end());
+        }
+    }
+    EXPECT_TRUE(MyChildren().empty());
+}
+
+TEST(ChildImport, AChildThatCrashesGivesFailedAndTheCallerGoesOn) {
+    TempDir dir;
+    const std::string page = SlowPage(dir);
+    pid_t child = 0;
+    const ImportResult r = ImportDocumentInChild(page, DocumentKind::Html, [&](int, int) {
+        if (child == 0 && !MyChildren().empty()) {
+            child = MyChildren().front();
+            ::kill(child, SIGSEGV);
+        }
+        return true;
+    });
+    ASSERT_NE(child, 0);
+    EXPECT_EQ(r.status, ImportStatus::Failed);
+    EXPECT_TRUE(r.text.empty());
+    EXPECT_FALSE(Alive(child));  // reaped, not left as a zombie
+    const std::string message = ImportFailureMessage(r.status, "slow.html");
+    EXPECT_NE(message.find("\"slow.html\" cannot be opened: reading it failed."), std::string::npos)
+        << message;
+}
+
+TEST(ChildImport, CancelKillsTheChildAtOnce) {
+    TempDir dir;
+    const std::string page = SlowPage(dir);
+    pid_t child = 0;
+    int callsAfterCancel = 0;
+    const ImportResult r = ImportDocumentInChild(page, DocumentKind::Html, [&](int, int) {
+        if (child == 0 && !MyChildren().empty()) child = MyChildren().front();
+        if (child != 0) ++callsAfterCancel;
+        return child == 0;
+    });
+    ASSERT_NE(child, 0);
+    EXPECT_EQ(r.status, ImportStatus::Cancelled);
+    EXPECT_EQ(callsAfterCancel, 1);  // no more waiting once the answer was no
+    EXPECT_FALSE(Alive(child));
+}
+
+TEST(ChildImport, AChildPastItsProcessorTimeGivesTimedOut) {
+    TempDir dir;
+    const ImportResult r =
+        ImportDocumentInChild(SlowPage(dir), DocumentKind::Html, {}, Limits(1024, 1));
+    EXPECT_EQ(r.status, ImportStatus::TimedOut);
+    EXPECT_NE(ImportFailureMessage(r.status, "slow.html").find("takes too long"),
+              std::string::npos);
+    EXPECT_TRUE(MyChildren().empty());
+}
+
+TEST(ChildImport, AChildPastItsMemoryGivesAFailureAndTheCallerKeepsItsOwn) {
+    if (AddressCapUnavailable()) GTEST_SKIP() << "no address-space cap under the sanitizers";
+    TempDir dir;
+    // 24 MB of paragraphs: gumbo's tree of them takes some 30 times that.
+    const std::string page = dir.File("paragraphs.html");
+    WriteTextFile(page, Repeat("<p>a</p>\n", 3000000));
+    const ImportResult r = ImportDocumentInChild(page, DocumentKind::Html, {}, Limits(300, 60));
+    EXPECT_TRUE(r.status == ImportStatus::Failed || r.status == ImportStatus::OutOfMemory)
+        << static_cast<int>(r.status);
+    EXPECT_TRUE(r.text.empty());
+    // The same page with room enough reads whole.
+    const ImportResult roomy =
+        ImportDocumentInChild(page, DocumentKind::Html, {}, Limits(3000, 60));
+    ASSERT_EQ(roomy.status, ImportStatus::Ok);
+    EXPECT_EQ(roomy.text.size(), 3000000 * 3 - 1);
+}
