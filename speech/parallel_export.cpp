@@ -37,6 +37,44 @@ bool IsCut(const std::u32string& text, size_t i) {
            IsLowerAscii(text[i - 5]);
 }
 
+// Where a cut at `i` would fall: the first character of what follows, after blanks.
+bool StartsPart(const std::u32string& text, size_t i) {
+    return i > 0 && i < text.size() && !IsBlank(text[i]) && IsBlank(text[i - 1]);
+}
+
+// A part may begin after an empty line: the engine ends a paragraph with a pause of its own,
+// whether or not a mark closes it. A single line end is read on like a blank, so no cut there.
+bool IsParagraphCut(const std::u32string& text, size_t i) {
+    if (!StartsPart(text, i)) return false;
+    int lines = 0;
+    size_t k = i;
+    for (; k > 0 && IsBlank(text[k - 1]); --k) lines += text[k - 1] == U'\n';
+    return lines >= 2 && k > 0;
+}
+
+// A part may begin after a comma, semicolon or colon and a blank, where the engine pauses for
+// the clause, before a letter or a digit: never inside a number ("1,000") or a time ("10:30").
+bool IsClauseCut(const std::u32string& text, size_t i) {
+    if (!StartsPart(text, i) || i < 3) return false;
+    size_t k = i;
+    while (k > 0 && IsBlank(text[k - 1])) --k;
+    if (k < 2 || i - k > 2) return false;
+    const char32_t mark = text[k - 1];
+    if (mark != U',' && mark != U';' && mark != U':') return false;
+    const char32_t next = text[i];
+    const bool word = (next >= U'a' && next <= U'z') || (next >= U'A' && next <= U'Z') ||
+                      (next >= U'0' && next <= U'9') || next >= 0xC0;
+    return word && !IsBlank(text[k - 2]);
+}
+
+// The first place from `from` up to `to` where `is_cut` allows a part to begin; `to` when none.
+template <typename Test>
+size_t FirstCut(const std::u32string& text, size_t from, size_t to, Test is_cut) {
+    for (size_t i = from; i < to; ++i)
+        if (is_cut(text, i)) return i;
+    return to;
+}
+
 // The pipe from a child: frames of a header (sample count, word count), the words, then the
 // samples. A count of -1 is the last frame, sent once the piece was said to its end.
 struct FrameHeader {
@@ -540,8 +578,16 @@ std::vector<size_t> SentenceCuts(const std::u32string& text, size_t target) {
     target = std::max<size_t>(target, 1);
     size_t from = 0;
     while (true) {
-        size_t i = from + target;
-        while (i < text.size() && !IsCut(text, i)) ++i;
+        const size_t start = from + target;
+        if (start >= text.size()) break;
+        // A sentence's end within twice the target; failing that a paragraph's, then a
+        // clause's within four times it; failing those, the next sentence's end however far.
+        const size_t near = std::min(text.size(), from + 2 * target);
+        const size_t far = std::min(text.size(), from + 4 * target);
+        size_t i = FirstCut(text, start, near, IsCut);
+        if (i == near) i = FirstCut(text, start, far, IsParagraphCut);
+        if (i == far) i = FirstCut(text, start, far, IsClauseCut);
+        if (i == far) i = FirstCut(text, start, text.size(), IsCut);
         if (i >= text.size() || text.size() - i < target / 4) break;
         cuts.push_back(i);
         from = i;

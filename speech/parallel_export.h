@@ -10,8 +10,11 @@
 
 /// Where `text` can be cut into parts of about `target` code points that sound as the whole
 /// does: just after a sentence's end mark and the blank behind it, before a capital letter or a
-/// digit. Abbreviations and initials ("Mr.", "e.g.", "J. Smith") are never cut at, and no part
-/// is left shorter than a quarter of `target`. Each cut is the index where a new part begins.
+/// digit; where none comes soon, after an empty line, then after a comma, semicolon or colon and
+/// its blank (the engine pauses at each of them as it does at a part's end). Abbreviations and
+/// initials ("Mr.", "e.g.", "J. Smith") are never cut at, nor a line end within a paragraph, and
+/// no part is left shorter than a quarter of `target`. Each cut is the index where a new part
+/// begins.
 std::vector<size_t> SentenceCuts(const std::u32string& text, size_t target);
 
 /// One piece of an audio file, in the file's order.

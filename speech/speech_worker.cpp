@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/audio_file.h"
+#include "platform/usable_processors.h"
 #include "speech/multi_engine.h"
 #include "speech/parallel_export.h"
 #include "speech/subtitles.h"
@@ -562,8 +563,7 @@ void SpeechWorker::RunSpeak(const Job& job) {
 int SpeechWorker::ExportProcessCount() const {
     const int wanted = export_processes_;
     if (wanted > 0) return wanted;
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<int>(std::min<long>(online, 64)) : 1;
+    return std::min(UsableProcessorCount(), 64);
 }
 
 // A speed or voice step: what the engine says next changes.

@@ -82,6 +82,9 @@ class SpeechWorker {
     /// How many processes say a long export side by side: 0 (the default) one for each
     /// processor, 1 the worker alone.
     void SetExportProcesses(int count) { export_processes_ = count; }
+    /// The processes a long export is said by now: the count set, else the processors this
+    /// process may use.
+    int ExportProcessCount() const;
     void Pause();
     void Resume();
     /// Silences at once; nothing of the stopped text is notified afterwards.
@@ -140,7 +143,6 @@ class SpeechWorker {
     bool SayWholePlan(const SpeechPlan& plan, const Settings& user, const std::vector<int>& said_at,
                       const SpeechEngine::ChunkFunction& chunk);
     void Wake();
-    int ExportProcessCount() const;
     // Cuts a long plan into pieces said side by side; false when it is better said in one go.
     bool PlanWritePieces(const SpeechPlan& plan, const Settings& user,
                          const std::vector<int>& said_at, int processes,

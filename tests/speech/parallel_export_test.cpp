@@ -45,6 +45,15 @@ TEST(SentenceCuts, CutOnlyWhereASentencePlainlyEnds) {
         {U"One sentence. Two sentence. Three sentence.", 20, {28}},
         {U"One sentence. Two sentence. Three.", 30, {}},
         {U"", 10, {}},
+        // No capital comes soon: after an empty line, else after a clause's mark and blank.
+        {U"alpha beta, gamma delta, epsilon zeta.", 8, {12, 25}},
+        {U"one two three\n\nfour five six\n\nseven eight", 5, {15, 30}},
+        {U"first words, then more\n\nnext part here", 7, {24}},
+        {U"it ends here. then it goes on, and on.", 8, {31}},
+        // A sentence's end near the target comes before a clause's.
+        {U"Some words here, more. Then the rest, and more.", 12, {23, 38}},
+        // Never at a line end inside a paragraph, in a number or in a time of day.
+        {U"one two three\nfour five 1,000 and 10:30 now", 4, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SentenceCuts(c.text, c.target), c.cuts)

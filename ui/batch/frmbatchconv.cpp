@@ -1,7 +1,6 @@
 #include "ui/batch/frmbatchconv.h"
 
 #include <algorithm>
-#include <thread>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -21,6 +20,7 @@
 #include "documents/document_import.h"
 #include "platform/audio_format.h"
 #include "platform/media_library.h"
+#include "platform/usable_processors.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/batch/batch_rows.h"
@@ -294,7 +294,7 @@ void frmbatchconv::ShowProgress() {
 }
 
 size_t frmbatchconv::FilesAtOnce() {
-    return std::max(1u, std::thread::hardware_concurrency()) + 1;
+    return static_cast<size_t>(UsableProcessorCount()) + 1;
 }
 
 void frmbatchconv::ConvertMoreRows() {
