@@ -82,6 +82,34 @@ TEST(MarkdownImport, GivesPlainTextWithoutMarkupAndKeepsCodeBlockLines) {
               "Last line\nhard break\n");
 }
 
+TEST(MarkdownImport, ReadsATableAsItsRowsACellAtATimeWithoutItsPipesAndDashes) {
+    struct Case {
+        const char* md;
+        const char* text;
+    };
+    const Case cases[] = {
+        // header, alignment row and body rows; inline markup in cells; an empty cell says nothing
+        {"Before.\n\n| Col A | Col B |\n|-------|:-----:|\n| a1 | *b1* |\n| a2 | |\n\nAfter.\n",
+         "Before.\n\nCol A\tCol B\na1\tb1\na2\n\nAfter.\n"},
+        // without outer pipes; an escaped pipe stays in its cell, in code too
+        {"x | y\n--- | ---\na \\| b | `c\\|d`\n", "x\ty\na | b\tc|d\n"},
+        // a row with fewer cells than the header, and one with more (the extra is dropped)
+        {"| h1 | h2 | h3 |\n|---|---|---|\n| 1 |\n| 1 | 2 | 3 | 4 |\n", "h1\th2\th3\n1\n1\t2\t3\n"},
+        // inside a list item and a quote
+        {"- item\n\n  | k | v |\n  |---|---|\n  | a | b |\n", "item\n\nk\tv\na\tb\n"},
+        {"> | k | v |\n> |---|---|\n> | a | b |\n", "k\tv\na\tb\n"},
+        // pipes without a delimiter row are no table: the text as written
+        {"a | b\nc | d\n", "a | b\nc | d\n"},
+        // in a code block a table is code
+        {"```\n| a | b |\n|---|---|\n```\n", "| a | b |\n|---|---|\n"},
+    };
+    for (const Case& c : cases) {
+        const ImportResult r = ImportDocumentBytes(c.md, DocumentKind::Markdown);
+        ASSERT_EQ(r.status, ImportStatus::Ok) << c.md;
+        EXPECT_EQ(r.text, c.text) << c.md;
+    }
+}
+
 TEST(PdfImport, ReadsPagesInOrderAndJoinsWordsHyphenatedAtLineEnds) {
     TempDir dir;
     const std::string pdf = dir.File("report.pdf");
