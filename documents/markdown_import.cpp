@@ -1,4 +1,8 @@
-#include <cmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <cstring>
+#include <mutex>
 
 #include "documents/html_text.h"
 #include "documents/importers.h"
@@ -14,9 +18,29 @@ bool InTightList(cmark_node* paragraph) {
     return list && cmark_node_get_list_tight(list);
 }
 
+// The table extension's nodes have types that are only known at run time; their names are
+// fixed.
+bool IsA(cmark_node* node, const char* name) {
+    const char* type = cmark_node_get_type_string(node);
+    return type && std::strcmp(type, name) == 0;
+}
+
 void Visit(cmark_node* node, cmark_event_type event, TextBuilder& out) {
     const bool enter = event == CMARK_EVENT_ENTER;
     const char* literal = cmark_node_get_literal(node);
+    // A table is read row by row, a cell at a time: its pipes and dashes are not words.
+    if (IsA(node, "table")) {
+        out.ParagraphBreak();
+        return;
+    }
+    if (IsA(node, "table_header") || IsA(node, "table_row")) {
+        out.LineBreak();
+        return;
+    }
+    if (IsA(node, "table_cell")) {
+        if (enter) out.CellSeparator();
+        return;
+    }
     switch (cmark_node_get_type(node)) {
         case CMARK_NODE_TEXT:
         case CMARK_NODE_CODE:
@@ -58,7 +82,14 @@ void Visit(cmark_node* node, cmark_event_type event, TextBuilder& out) {
 }  // namespace
 
 ImportResult ImportMarkdown(const std::string& utf8) {
-    cmark_node* document = cmark_parse_document(utf8.data(), utf8.size(), CMARK_OPT_DEFAULT);
+    static std::once_flag registered;
+    std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
+    cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+    if (cmark_syntax_extension* table = cmark_find_syntax_extension("table"))
+        cmark_parser_attach_syntax_extension(parser, table);
+    cmark_parser_feed(parser, utf8.data(), utf8.size());
+    cmark_node* document = cmark_parser_finish(parser);
+    cmark_parser_free(parser);
     ImportResult result;
     if (!document) {
         result.status = ImportStatus::Damaged;

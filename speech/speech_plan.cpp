@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "speech/said_text.h"
 #include "speech/word_matcher.h"
 
 namespace {
@@ -103,6 +104,7 @@ void AddSay(SpeechPlan& plan, const std::u32string& text, size_t from, size_t to
         step.text = text.substr(from, to - from);
         const int length = static_cast<int>(to - from);
         step.spans.push_back({0, length, static_cast<int>(from), length, false});
+        NormalizeSaidText(step);
         plan.steps.push_back(std::move(step));
         return;
     }
@@ -119,6 +121,7 @@ void AddSay(SpeechPlan& plan, const std::u32string& text, size_t from, size_t to
     AppendSpan(step, part.substr(done), base + static_cast<int>(done),
                static_cast<int>(part.size() - done), false);
     if (!keepBlank && AllBlank(step.text, 0, step.text.size())) return;
+    NormalizeSaidText(step);
     plan.steps.push_back(std::move(step));
 }
 
@@ -184,6 +187,7 @@ SpeechPlan PlainSpeechPlan(std::u32string text) {
     const int length = static_cast<int>(text.size());
     step.text = std::move(text);
     if (length > 0) step.spans.push_back({0, length, 0, length, false});
+    NormalizeSaidText(step);
     plan.steps.push_back(std::move(step));
     return plan;
 }

@@ -3,10 +3,11 @@
 #include <poppler-page.h>
 
 #include <memory>
+#include <vector>
 #include <mutex>
 
 #include "documents/importers.h"
-#include "documents/pdf/pdf_text.h"
+#include "documents/pdf/pdf_layout.h"
 
 // Poppler and the libraries behind it (NSS, lcms, openjpeg ...) cost every start of the
 // program their loading; this module is loaded when a PDF is first read.
@@ -42,7 +43,8 @@ ImportResult ReadPdf(const std::string& path, const ImportProgress& progress) {
         return result;
     }
     const int pages = doc->pages();
-    std::string text;
+    PdfLayout layout;
+    std::vector<PdfWord> words;
     for (int i = 0; i < pages; ++i) {
         if (progress && !progress(i, pages)) {
             result.status = ImportStatus::Cancelled;
@@ -50,16 +52,23 @@ ImportResult ReadPdf(const std::string& path, const ImportProgress& progress) {
         }
         std::unique_ptr<poppler::page> page(doc->create_page(i));
         if (!page) continue;
-        const poppler::byte_array utf8 =
-            page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
-        AppendPdfPageText(std::string(utf8.begin(), utf8.end()), text);
-        if (text.size() > kMaxDocumentText) {
+        // Words with their places: the order of columns, headers and paragraphs is read from
+        // the page, not from the order the file happens to draw them in.
+        words.clear();
+        for (const poppler::text_box& box : page->text_list()) {
+            const poppler::rectf r = box.bbox();
+            const poppler::byte_array utf8 = box.text().to_utf8();
+            words.push_back({r.left(), r.top(), r.right(), r.bottom(),
+                             std::string(utf8.begin(), utf8.end()), box.has_space_after()});
+        }
+        layout.AddPage(page->page_rect().height(), words);
+        if (layout.Size() > kMaxDocumentText) {
             result.status = ImportStatus::TooLarge;
             return result;
         }
     }
     if (progress) progress(pages, pages);
-    result.text = std::move(text);
+    result.text = layout.Finish();
     return result;
 }
 

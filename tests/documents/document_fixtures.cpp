@@ -27,6 +27,24 @@ void WritePdf(const std::string& path, const std::vector<std::vector<std::string
     cairo_surface_destroy(surface);
 }
 
+void WritePlacedPdf(const std::string& path, const std::vector<std::vector<PdfLine>>& pages) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 595, 842);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    for (const auto& lines : pages) {
+        for (const PdfLine& line : lines) {
+            cairo_set_font_size(cr, line.size);
+            cairo_move_to(cr, line.x, line.y);
+            cairo_show_text(cr, line.text.c_str());
+        }
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+}
+
 void WriteZip(const std::string& path,
               const std::vector<std::pair<std::string, std::string>>& members,
               const std::string& password) {

@@ -9,6 +9,17 @@
 /// A PDF with one page per entry; each page shows its lines from the top down.
 void WritePdf(const std::string& path, const std::vector<std::vector<std::string>>& pages);
 
+/// A line of text placed on a page: its left end and baseline in points from the top left.
+struct PdfLine {
+    double x = 72;
+    double y = 72;
+    std::string text;
+    double size = 11;
+};
+
+/// A PDF (A4, 595 x 842 points) with one page per entry, each showing its lines where placed.
+void WritePlacedPdf(const std::string& path, const std::vector<std::vector<PdfLine>>& pages);
+
 /// A ZIP archive of the members in order, each stored or deflated; `password` encrypts them.
 void WriteZip(const std::string& path,
               const std::vector<std::pair<std::string, std::string>>& members,

@@ -82,6 +82,34 @@ TEST(MarkdownImport, GivesPlainTextWithoutMarkupAndKeepsCodeBlockLines) {
               "Last line\nhard break\n");
 }
 
+TEST(MarkdownImport, ReadsATableAsItsRowsACellAtATimeWithoutItsPipesAndDashes) {
+    struct Case {
+        const char* md;
+        const char* text;
+    };
+    const Case cases[] = {
+        // header, alignment row and body rows; inline markup in cells; an empty cell says nothing
+        {"Before.\n\n| Col A | Col B |\n|-------|:-----:|\n| a1 | *b1* |\n| a2 | |\n\nAfter.\n",
+         "Before.\n\nCol A\tCol B\na1\tb1\na2\n\nAfter.\n"},
+        // without outer pipes; an escaped pipe stays in its cell, in code too
+        {"x | y\n--- | ---\na \\| b | `c\\|d`\n", "x\ty\na | b\tc|d\n"},
+        // a row with fewer cells than the header, and one with more (the extra is dropped)
+        {"| h1 | h2 | h3 |\n|---|---|---|\n| 1 |\n| 1 | 2 | 3 | 4 |\n", "h1\th2\th3\n1\n1\t2\t3\n"},
+        // inside a list item and a quote
+        {"- item\n\n  | k | v |\n  |---|---|\n  | a | b |\n", "item\n\nk\tv\na\tb\n"},
+        {"> | k | v |\n> |---|---|\n> | a | b |\n", "k\tv\na\tb\n"},
+        // pipes without a delimiter row are no table: the text as written
+        {"a | b\nc | d\n", "a | b\nc | d\n"},
+        // in a code block a table is code
+        {"```\n| a | b |\n|---|---|\n```\n", "| a | b |\n|---|---|\n"},
+    };
+    for (const Case& c : cases) {
+        const ImportResult r = ImportDocumentBytes(c.md, DocumentKind::Markdown);
+        ASSERT_EQ(r.status, ImportStatus::Ok) << c.md;
+        EXPECT_EQ(r.text, c.text) << c.md;
+    }
+}
+
 TEST(PdfImport, ReadsPagesInOrderAndJoinsWordsHyphenatedAtLineEnds) {
     TempDir dir;
     const std::string pdf = dir.File("report.pdf");
@@ -119,6 +147,98 @@ TEST(PdfImportDeathTest, PopplerIsLoadedWithTheFirstPdfOnly) {
             std::exit(plain && !early && read && late ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "plain 1, poppler before 0, pdf read 1, poppler after 1");
+}
+
+// Lines of a column from the baseline `y` down, 14 points apart; an empty line leaves its gap.
+std::vector<PdfLine> Column(double x, double y, const std::vector<std::string>& lines) {
+    std::vector<PdfLine> out;
+    for (const std::string& text : lines) {
+        if (!text.empty()) out.push_back({x, y, text});
+        y += 14;
+    }
+    return out;
+}
+
+std::vector<PdfLine> Page(std::vector<std::vector<PdfLine>> parts) {
+    std::vector<PdfLine> out;
+    for (auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+TEST(PdfImport, ReadsColumnsInOrderAsParagraphsWithoutRunningHeadersAndPageNumbers) {
+    TempDir dir;
+    const std::string pdf = dir.File("columns.pdf");
+    auto header = [](int n) {
+        return PdfLine{72, 40, "Journal of Examples, page " + std::to_string(n), 9};
+    };
+    auto footer = [](const std::string& number) { return PdfLine{290, 810, number, 9}; };
+    // The right column is drawn first, as some writers do: the order on the page is what counts.
+    WritePlacedPdf(
+        pdf, {Page({Column(310, 130,
+                           {"on in the right one, which", "ends the page.", "",
+                            "Its last paragraph is here."}),
+                    {header(1), PdfLine{150, 90, "A Study in Two Columns", 16}},
+                    Column(50, 130,
+                           {"The left column begins the", "story, and its lines make one",
+                            "paragraph that is read as one.", "", "A second paragraph follows",
+                            "in the left column and goes"}),
+                    {footer("1")}}),
+              Page({{header(2)},
+                    Column(50, 100, {"Page two has a para-", "graph with a hyphen."}),
+                    Column(310, 100, {"And a right column that"}),
+                    {footer("- 2 -")}}),
+              Page({{footer("Page 3 of 3")},
+                    Column(72, 100, {"runs on to the last page."}),
+                    {header(3)}})});
+    const ImportResult r = Import(pdf);
+    ASSERT_EQ(r.status, ImportStatus::Ok);
+    EXPECT_EQ(r.text,
+              "A Study in Two Columns\n\n"
+              "The left column begins the story, and its lines make one paragraph that is read "
+              "as one.\n\n"
+              "A second paragraph follows in the left column and goes on in the right one, which "
+              "ends the page.\n\n"
+              "Its last paragraph is here.\n\n"
+              "Page two has a paragraph with a hyphen.\n\n"
+              "And a right column that runs on to the last page.\n");
+}
+
+TEST(PdfImport, ColumnsAboveAndBelowSomethingAcrossThemAreReadPartByPart) {
+    TempDir dir;
+    const std::string pdf = dir.File("sections.pdf");
+    WritePlacedPdf(
+        pdf,
+        {Page({Column(400, 100, {"Third column up."}),
+               Column(230, 100, {"Second column up."}),
+               Column(50, 100, {"First column up."}),
+               {PdfLine{
+                   50, 200,
+                   "A caption that runs across the whole width of the page, from left to right."}},
+               Column(310, 260, {"Right column down."}),
+               Column(50, 260, {"Left column down,", "two lines."})})});
+    const ImportResult r = Import(pdf);
+    ASSERT_EQ(r.status, ImportStatus::Ok);
+    EXPECT_EQ(r.text,
+              "First column up.\n\nSecond column up.\n\nThird column up.\n\n"
+              "A caption that runs across the whole width of the page, from left to right.\n\n"
+              "Left column down, two lines.\n\nRight column down.\n");
+}
+
+TEST(PdfImport, KeepsWhatIsNotRepeatedAndListItemsOnTheirLines) {
+    TempDir dir;
+    const std::string pdf = dir.File("list.pdf");
+    WritePlacedPdf(pdf, {Page({{PdfLine{72, 40, "Said Once At The Top", 9}},
+                               Column(72, 100,
+                                      {"Shopping, in order:", "\u2022 bread and", "\u2022 milk",
+                                       "1. first", "2) second"}),
+                               {PdfLine{72, 300, "42"}},
+                               {PdfLine{290, 810, "7", 9}}})});
+    const ImportResult r = Import(pdf);
+    ASSERT_EQ(r.status, ImportStatus::Ok);
+    EXPECT_EQ(r.text,
+              "Said Once At The Top\n\n"
+              "Shopping, in order:\n\u2022 bread and\n\u2022 milk\n1. first\n2) second\n\n"
+              "42\n");
 }
 
 TEST(PdfImport, ProgressCountsPagesAndFalseCancels) {

@@ -50,6 +50,8 @@ TEST(SpeechPlanBuilder, PiecesCutAtLineEndsGiveTheWholeTextsPlan) {
         U"  \\Vce=Speaker=English (America)\\\nand tts\nlast",
         U"\\Pau=5\\\n\n\\Pau=6\\ \nword\n \n\\Pau=7\\",
         U"gpl\ngpl\n\ngpl tts\n   tts\n",
+        // compatibility forms said as plain letters, on both sides of every cut
+        U"The o\uFB03cer\n\uFF47\uFF50\uFF4C x\u00B2\n\u2003gpl\u00A0tts\ncafe\u0301\n",
     };
     const PlanOptions optionSets[] = {{true, true}, {false, true}, {true, false}, {false, false}};
     for (const std::u32string& text : texts) {

@@ -314,6 +314,46 @@ TEST_F(SpeechWrite, WritesAnAiffOfTheWholeSpeechThenSpeaksAloudAgain) {
     EXPECT_EQ(recorder->Words().size(), 2u);
 }
 
+// "oﬃcer" with its ligature is said as "officer", not spelled out as a character's name (which
+// takes about three times as long), by every engine; and its word is marked as written.
+TEST_F(SpeechWrite, CompatibilityCharactersAreSaidAsThePlainLettersTheyStandFor) {
+    std::vector<int> voices = {0};
+    for (int i = 0; i < clsvoice.voices->count; ++i)
+        if (clsvoice.voices->entries[i].engine == "Flite") {
+            voices.push_back(i);
+            break;
+        }
+    ASSERT_EQ(voices.size(), 2u) << "no Flite voice";
+    const wxString written = wxString::FromUTF8("The o\uFB03cer saw \uFF48\uFF49 x\u00B2.");
+    const wxString plain = "The officer saw hi x2.";
+    for (int voice : voices) {
+        SCOPED_TRACE(clsvoice.voices->entries[voice].name.utf8_string());
+        clsvoice.SetVoice(voice);
+        long frames[2];
+        const wxString texts[2] = {written, plain};
+        for (int k = 0; k < 2; ++k) {
+            recorder->events.clear();
+            const std::string path =
+                Path("said" + std::to_string(voice) + std::to_string(k) + ".wav");
+            clsvoice.Write(texts[k], path, 0);
+            ASSERT_TRUE(WaitDone());
+            SF_INFO info{};
+            frames[k] = FramesOf(path, &info);
+            ASSERT_GT(frames[k], 0);
+        }
+        EXPECT_NEAR(static_cast<double>(frames[0]) / frames[1], 1.0, 0.03)
+            << frames[0] << " vs " << frames[1];
+
+        recorder->events.clear();
+        clsvoice.Speak(written, 0);
+        ASSERT_TRUE(WaitDone());
+        const std::vector<wxString> expected = {"The", wxString::FromUTF8("o\uFB03cer"), "saw",
+                                                wxString::FromUTF8("\uFF48\uFF49"),
+                                                wxString::FromUTF8("x\u00B2")};
+        EXPECT_EQ(WordsOf(written, recorder->Words()), expected);
+    }
+}
+
 TEST_F(SpeechWrite, AStoppedExportLeavesNoFile) {
     wxString text;
     for (int i = 0; i < 3000; ++i) text += "a rather long export that is stopped midway ";

@@ -174,6 +174,55 @@ TEST(SpeechPlan, SaidWordsMapBackToTheOriginalText) {
     EXPECT_FALSE(step.ToSource(34, 1, &start, &end));
 }
 
+TEST(SpeechPlan, CompatibilityFormsAreSaidPlainAndStandForTheirOwnCharacters) {
+    const PlanOptions plain{false, false};
+    const PlanOptions all{true, true};
+    const std::vector<PronunciationRule> rules = {{U"fix", U"\uFB01x it"}, {U"o\uFB03ce", U"x"}};
+    const std::u32string notUnicode = {U'a', char32_t{0xD800}, U'\uFB01', char32_t{0x110000}};
+    const Case cases[] = {
+        // a ligature: three letters said for the one written
+        {U"o\uFB03cer", plain, "say \"officer\" 0+1>0 1+3>1+1* 4+3>2"},
+        // fullwidth letters, one by one
+        {U"\uFF48\uFF49 there", plain, "say \"hi there\" 0+1>0+1* 1+1>1+1* 2+6>2"},
+        // superscripts
+        {U"x\u00B2 + y\u00B3", plain, "say \"x2 + y3\" 0+1>0 1+1>1+1* 2+4>2 6+1>6+1*"},
+        // compatibility spaces
+        {U"a\u2003b\u00A0c", plain, "say \"a b c\" 0+1>0 1+1>1+1* 2+1>2 3+1>3+1* 4+1>4"},
+        // a letter and its combining accent are said as the one letter they make
+        {U"cafe\u0301 ok", plain, "say \"caf\u00E9 ok\" 0+3>0 3+1>3+2* 4+3>5"},
+        // text already in its plain form is one stretch as written
+        {U"na\u00EFve \u03A9mega \u65E5\u672C", plain,
+         "say \"na\u00EFve \u03A9mega \u65E5\u672C\" 0+14>0"},
+        // around tags, each said stretch keeps its place in the text
+        {U"\uFB01ne\\Pau=5\\ \uFB02y", all,
+         "say \"fine\" 0+2>0+1* 2+2>1 | pause 5 | say \" fly\" 0+1>10 1+2>11+1* 3+1>12"},
+        // a replacement is said plain too and still stands for its whole word; a listed word
+        // is found as the user wrote it
+        {U"fix o\uFB03ce", all, "say \"fix it x\" 0+6>0+3* 6+1>3 7+1>4+4*"},
+        // what is not Unicode is left as it is; what is, next to it, is still said plain
+        {notUnicode, plain, "say \"a\uFFFDfi\uFFFD\" 0+2>0 2+2>2+1* 4+1>3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Describe(BuildSpeechPlan(c.text, rules, c.options)), c.plan) << ToUtf8(c.text);
+    // As written (no tags, no list) is said plain as well.
+    EXPECT_EQ(Describe(PlainSpeechPlan(U"o\uFB03cer")), "say \"officer\" 0+1>0 1+3>1+1* 4+3>2");
+
+    // The word as said maps back to the word as written.
+    const SpeechPlan plan = PlainSpeechPlan(U"The o\uFB03cer \uFF48\uFF49 left.");
+    ASSERT_EQ(ToUtf8(plan.steps[0].text), "The officer hi left.");
+    struct Probe {
+        int pos, len;
+        int start, end;
+    };
+    const Probe probes[] = {{4, 7, 4, 9}, {12, 2, 10, 12}, {15, 4, 13, 17}, {5, 1, 5, 6}};
+    for (const Probe& p : probes) {
+        int start = -1, end = -1;
+        ASSERT_TRUE(plan.steps[0].ToSource(p.pos, p.len, &start, &end)) << p.pos;
+        EXPECT_EQ(start, p.start) << p.pos;
+        EXPECT_EQ(end, p.end) << p.pos;
+    }
+}
+
 TEST(SpeechPlan, SpeedAndVoiceInEffectAtEachStep) {
     const SpeechPlan plan =
         BuildSpeechPlan(U"a\\RSpd=50\\b\\Vce=Speaker=Known\\c\\Vce=Speaker=Unknown\\d\\RSpd=200\\e",

@@ -315,6 +315,23 @@ TEST(BatchRun, RunningFileStaysTiedToItsRowWhileTheListChanges) {
     EXPECT_EQ(run.NextRow(), 0);
 }
 
+TEST(BatchRun, ARowThatMayNotStartYetIsPassedOverUntilItMay) {
+    BatchRun run;
+    run.Reset(4);  // a, b, c, d
+    run.Start();
+    bool bMay = false;
+    auto ready = [&](int row) { return row != 1 || bMay; };
+    EXPECT_EQ(run.NextRow(ready), 0);
+    run.Begin(0);
+    EXPECT_EQ(run.NextRow(ready), 2) << "b waits, c goes on";
+    EXPECT_EQ(run.NextRow(), 1) << "b is still to do";
+    run.Begin(2);
+    run.Begin(3);
+    EXPECT_EQ(run.NextRow(ready), 4) << "nothing may start";
+    bMay = true;
+    EXPECT_EQ(run.NextRow(ready), 1);
+}
+
 TEST(BatchRun, FilesConvertedSideBySideEndInAnyOrderEachOnItsRow) {
     BatchRun run;
     run.Reset(4);  // a, b, c, d

@@ -580,6 +580,64 @@ TEST_F(BatchWindow, FilesConvertedSideBySideEndEachOnItsRowWithTheGaugeCountingT
     EXPECT_EQ(left.size(), 6u) << "no temporary is left";
 }
 
+TEST_F(BatchWindow, OfTwoFilesOfOneNameTheLaterInTheListWinsAndOthersGoOnBesideThem) {
+    // A long notes.txt, then a short one from another folder: side by side the long one would
+    // end last and overwrite the short one's audio.
+    fs::create_directories(dir.File("one"));
+    fs::create_directories(dir.File("two"));
+    fs::create_directories(dir.File("three"));
+    WriteTextFile(dir.File("one/notes.txt"), Words(2500));
+    WriteTextFile(dir.File("two/notes.txt"), "The short notes.");
+    WriteTextFile(dir.File("three/other.txt"), "Another short file.");
+    const std::string rows[] = {"one/notes.txt", "two/notes.txt", "three/other.txt"};
+    for (const std::string& r : rows)
+        AddBatchRow(*Grid()->GetTable(), U8(fs::path(r).filename().string()), U8(dir.File(r)));
+    Grid()->ForceRefresh();
+    const std::string out = dir.File("out");
+    fs::create_directories(out);
+    conv->txtPath->SetValue(U8(out));
+    // The order in which the rows show Finish.
+    std::vector<int> finished;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!conv) return;
+        for (int r = 0; r < Grid()->GetNumberRows(); ++r)
+            if (Status(r) == "Finish" &&
+                std::find(finished.begin(), finished.end(), r) == finished.end())
+                finished.push_back(r);
+    });
+    timer.Start(5);
+    wxTEST_DIALOG(
+        {
+            PressStart();
+            EXPECT_TRUE(WaitFor([&] { return !g_messages.empty(); }, 120000));
+        },
+        ExpectMessageBox());
+    timer.Stop();
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(Status(r), "Finish") << r;
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].message, "The convert is complete!");
+    // notes.aiff holds the short notes, a second or two, not minutes of the long one.
+    EXPECT_GT(FramesIn(out + "/notes.aiff"), 22050 / 2);
+    EXPECT_LT(FramesIn(out + "/notes.aiff"), 22050 * 5);
+    EXPECT_GT(FramesIn(out + "/other.aiff"), 22050 / 2);
+    const std::vector<int> notesOrder = [&] {
+        std::vector<int> v;
+        for (int r : finished)
+            if (r != 2) v.push_back(r);
+        return v;
+    }();
+    EXPECT_EQ(notesOrder, (std::vector<int>{0, 1}));
+    if (std::thread::hardware_concurrency() > 1) {
+        ASSERT_FALSE(finished.empty());
+        EXPECT_EQ(finished.front(), 2) << "the other file waited for the long one";
+    }
+    std::vector<std::string> left;
+    for (auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"notes.aiff", "other.aiff"}));
+}
+
 TEST_F(BatchWindow, ListChangesDuringARunKeepTheRunOnItsOwnFile) {
     const std::string out = dir.File("out");
     fs::create_directories(out);

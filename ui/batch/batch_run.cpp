@@ -63,8 +63,12 @@ uint64_t BatchRun::IdAt(int row) const {
 }
 
 int BatchRun::NextRow() const {
+    return NextRow([](int) { return true; });
+}
+
+int BatchRun::NextRow(const std::function<bool(int row)>& ready) const {
     for (int row = 0; row < Rows(); ++row)
-        if (!taken_.count(ids_[static_cast<size_t>(row)])) return row;
+        if (!taken_.count(ids_[static_cast<size_t>(row)]) && ready(row)) return row;
     return Rows();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -33,6 +34,8 @@ class BatchRun {
     uint64_t IdAt(int row) const;
     /// The first row this run has not taken; Rows() when it has taken them all.
     int NextRow() const;
+    /// The first row this run has not taken whose file `ready` lets start now; Rows() when none.
+    int NextRow(const std::function<bool(int row)>& ready) const;
     /// Files being converted now.
     int Running() const { return static_cast<int>(running_.size()); }
     /// Rows of the list whose file this run has ended.

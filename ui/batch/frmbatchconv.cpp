@@ -300,7 +300,17 @@ size_t frmbatchconv::FilesAtOnce() {
 void frmbatchconv::ConvertMoreRows() {
     m_taking = true;
     while (m_running && m_jobs.size() < FilesAtOnce()) {
-        const int row = m_run.NextRow();
+        // Files of one name (from two folders, or a.txt and a.md) make one output: a file waits
+        // while an earlier one writes it, so that the later in the list wins, as one after
+        // another.
+        const wxString folder = txtPath->GetValue();
+        const AudioFormat format = ChosenFormat();
+        const int row = m_run.NextRow([&](int r) {
+            const wxString output =
+                BatchOutputPath(folder, gridFiles->GetCellValue(r, kColPath), format);
+            return std::none_of(m_jobs.begin(), m_jobs.end(),
+                                [&](const auto& job) { return job.second.output == output; });
+        });
         if (row >= gridFiles->GetNumberRows()) break;
         currow = row;
         const uint64_t id = m_run.Begin(row);
