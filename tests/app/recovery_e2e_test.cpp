@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -38,6 +39,9 @@ TEST(RecoveryE2E, TypingReachesTheFileSoThatACrashOrAKillLosesNothing) {
     for (int signal : {SIGKILL, SIGSEGV}) {
         SCOPED_TRACE(strsignal(signal));
         ProgramCopy program;
+        // Under AddressSanitizer the crash ends as the signal would, not in its report.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        program.Env()["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":handle_segv=0";
         const pid_t pid = program.Launch();
         const unsigned long window = WaitForMainWindow(program);
         ASSERT_NE(window, 0u);
