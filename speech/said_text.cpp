@@ -69,6 +69,8 @@ class NormalStep {
                           source_length, true});
         text_ += said;
     }
+    /// The said text so far.
+    const std::u32string& Text() const { return text_; }
     void Into(SpeechStep& step) {
         step.text = std::move(text_);
         step.spans = std::move(spans_);
@@ -122,6 +124,85 @@ void NormalizeSaidText(SpeechStep& step) {
         if (!Normalized(*nfkc, said, static_cast<size_t>(span.said_length), &normal))
             normal.assign(said, static_cast<size_t>(span.said_length));
         out.Replace(normal, span.source, span.source_length);
+    }
+    out.Into(step);
+}
+
+namespace {
+
+bool IsGap(char32_t c) {
+    return c == U' ' || c == U'\t';
+}
+
+bool IsLineEnd(char32_t c) {
+    return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029;
+}
+
+// Said already with a pause of its own before the line end.
+bool EndsWithPause(const std::u32string& text) {
+    size_t i = text.size();
+    while (i > 0 && IsGap(text[i - 1])) --i;
+    if (i == 0) return true;
+    const char32_t c = text[i - 1];
+    return c == U'.' || c == U',' || c == U';' || c == U':' || c == U'!' || c == U'?' ||
+           IsLineEnd(c);
+}
+
+}  // namespace
+
+void PauseBetweenCells(SpeechStep& step) {
+    if (step.kind != SpeechStep::Kind::Say || step.text.find(U'\t') == std::u32string::npos) return;
+    const std::u32string& text = step.text;
+    NormalStep out;
+    bool row = false;  // the line said so far parts cells
+    for (const SourceSpan& span : step.spans) {
+        if (span.replaced) {
+            out.Replace(
+                text.substr(static_cast<size_t>(span.said), static_cast<size_t>(span.said_length)),
+                span.source, span.source_length);
+            continue;
+        }
+        int kept = span.said;
+        const int end = span.said + span.said_length;
+        auto keepUpTo = [&](int at) {
+            out.Keep(text.data() + kept, at - kept, span.source + (kept - span.said));
+            kept = at;
+        };
+        for (int i = span.said; i < end; ++i) {
+            const char32_t c = text[static_cast<size_t>(i)];
+            if (IsLineEnd(c)) {
+                if (row) {
+                    keepUpTo(i);
+                    if (!EndsWithPause(out.Text()))
+                        out.Replace(std::u32string(U",") + c, span.source + (i - span.said), 1);
+                    else
+                        out.Keep(text.data() + i, 1, span.source + (i - span.said));
+                    kept = i + 1;
+                }
+                row = false;
+                continue;
+            }
+            if (!IsGap(c)) continue;
+            // A run of blanks with a tab in it, between two words of the line.
+            int j = i;
+            bool tab = false;
+            for (; j < end && IsGap(text[static_cast<size_t>(j)]); ++j)
+                if (text[static_cast<size_t>(j)] == U'\t') tab = true;
+            const bool between = i > 0 && !IsLineEnd(text[static_cast<size_t>(i - 1)]) &&
+                                 j < static_cast<int>(text.size()) &&
+                                 !IsLineEnd(text[static_cast<size_t>(j)]);
+            if (tab && between) {
+                keepUpTo(i);
+                if (EndsWithPause(out.Text()))
+                    out.Replace(U" ", span.source + (i - span.said), j - i);
+                else
+                    out.Replace(U", ", span.source + (i - span.said), j - i);
+                kept = j;
+                row = true;
+            }
+            i = j - 1;
+        }
+        keepUpTo(end);
     }
     out.Into(step);
 }

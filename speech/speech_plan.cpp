@@ -105,6 +105,7 @@ void AddSay(SpeechPlan& plan, const std::u32string& text, size_t from, size_t to
         const int length = static_cast<int>(to - from);
         step.spans.push_back({0, length, static_cast<int>(from), length, false});
         NormalizeSaidText(step);
+        PauseBetweenCells(step);
         plan.steps.push_back(std::move(step));
         return;
     }
@@ -122,6 +123,7 @@ void AddSay(SpeechPlan& plan, const std::u32string& text, size_t from, size_t to
                static_cast<int>(part.size() - done), false);
     if (!keepBlank && AllBlank(step.text, 0, step.text.size())) return;
     NormalizeSaidText(step);
+    PauseBetweenCells(step);
     plan.steps.push_back(std::move(step));
 }
 
@@ -188,6 +190,7 @@ SpeechPlan PlainSpeechPlan(std::u32string text) {
     step.text = std::move(text);
     if (length > 0) step.spans.push_back({0, length, 0, length, false});
     NormalizeSaidText(step);
+    PauseBetweenCells(step);
     plan.steps.push_back(std::move(step));
     return plan;
 }

@@ -241,6 +241,36 @@ TEST(PdfImport, KeepsWhatIsNotRepeatedAndListItemsOnTheirLines) {
               "42\n");
 }
 
+TEST(PdfImport, ABarePageNumberAtTheFootGoesAndOtherFootLinesStay) {
+    struct Case {
+        const char* foot;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"7", false},
+        {"- 7 -", false},
+        {"[12]", false},
+        {"Page 7", false},
+        {"page 7 of 12", false},
+        {"7/12", false},
+        {"vii", false},
+        {"XIV", false},
+        {"Chapter 7", true},
+        {"1984 was a year", true},
+        {"7.5", true},
+        {"Notes", true},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string pdf = dir.File("foot.pdf");
+        WritePlacedPdf(pdf, {{PdfLine{72, 300, "Body text."}, PdfLine{290, 810, c.foot, 9}}});
+        const ImportResult r = Import(pdf);
+        ASSERT_EQ(r.status, ImportStatus::Ok) << c.foot;
+        EXPECT_EQ(r.text, c.kept ? "Body text.\n\n" + std::string(c.foot) + "\n" : "Body text.\n")
+            << c.foot;
+    }
+}
+
 TEST(PdfImport, ProgressCountsPagesAndFalseCancels) {
     TempDir dir;
     const std::string pdf = dir.File("three.pdf");

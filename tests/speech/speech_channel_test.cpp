@@ -354,6 +354,46 @@ TEST_F(SpeechWrite, CompatibilityCharactersAreSaidAsThePlainLettersTheyStandFor)
     }
 }
 
+// A table row as documents are read in (cells parted by tabs) is said a cell at a time, by
+// every engine, with its words marked as written.
+TEST_F(SpeechWrite, CellsOfATableRowAreSaidWithAPauseBetweenThem) {
+    std::vector<int> voices = {0};
+    for (int i = 0; i < clsvoice.voices->count; ++i)
+        if (clsvoice.voices->entries[i].engine == "Flite") {
+            voices.push_back(i);
+            break;
+        }
+    ASSERT_EQ(voices.size(), 2u) << "no Flite voice";
+    clsvoice.SetRate(0);
+    const wxString table = "Name\tColour\nApple\tgreen\nCherry\tred\n";
+    const wxString prose = "Name Colour Apple green Cherry red\n";
+    for (int voice : voices) {
+        SCOPED_TRACE(clsvoice.voices->entries[voice].name.utf8_string());
+        clsvoice.SetVoice(voice);
+        long frames[2];
+        const wxString texts[2] = {table, prose};
+        for (int k = 0; k < 2; ++k) {
+            recorder->events.clear();
+            const std::string path =
+                Path("cells" + std::to_string(voice) + std::to_string(k) + ".wav");
+            clsvoice.Write(texts[k], path, 0);
+            ASSERT_TRUE(WaitDone());
+            SF_INFO info{};
+            frames[k] = FramesOf(path, &info);
+            ASSERT_GT(frames[k], 0);
+        }
+        // Five pauses between the six cells, each a clause pause (well over 50 ms).
+        EXPECT_GT(frames[0] - frames[1], 22050 * 5 / 20) << frames[0] << " vs " << frames[1];
+
+        recorder->events.clear();
+        clsvoice.Speak(table, 0);
+        ASSERT_TRUE(WaitDone());
+        const std::vector<wxString> expected = {"Name",  "Colour", "Apple",
+                                                "green", "Cherry", "red"};
+        EXPECT_EQ(WordsOf(table, recorder->Words()), expected);
+    }
+}
+
 TEST_F(SpeechWrite, AStoppedExportLeavesNoFile) {
     wxString text;
     for (int i = 0; i < 3000; ++i) text += "a rather long export that is stopped midway ";

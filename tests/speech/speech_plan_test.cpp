@@ -223,6 +223,28 @@ TEST(SpeechPlan, CompatibilityFormsAreSaidPlainAndStandForTheirOwnCharacters) {
     }
 }
 
+TEST(SpeechPlan, CellsOfATableRowAreSaidOneAtATime) {
+    const PlanOptions plain{false, false};
+    const Case cases[] = {
+        // a pause between cells and at the end of each row; the pauses stand for the tabs and
+        // the line ends they are said for
+        {U"Col A\tCol B\na1\tb1\n", plain,
+         "say \"Col A, Col B,\na1, b1,\n\" 0+5>0 5+2>5+1* 7+5>6 12+2>11+1* 14+2>12 16+2>14+1* "
+         "18+2>15 20+2>17+1*"},
+        // blanks around a tab are one gap; a row ending in its own stop gets no second pause;
+        // the last row of a text needs none
+        {U"x \t\t y.\nz\tw", plain,
+         "say \"x, y.\nz, w\" 0+1>0 1+2>1+4* 3+4>5 7+2>9+1* 9+1>10"},
+        // a cell ending in a stop is followed by a plain space
+        {U"One.\tTwo\n", plain, "say \"One. Two,\n\" 0+4>0 4+1>4+1* 5+3>5 8+2>8+1*"},
+        // tabs that indent or end a line, and lines without tabs, are said as before
+        {U"\tindented\ntrailing\t\nplain line\n", plain,
+         "say \"\tindented\ntrailing\t\nplain line\n\" 0+31>0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Describe(BuildSpeechPlan(c.text, kRules, c.options)), c.plan) << ToUtf8(c.text);
+}
+
 TEST(SpeechPlan, SpeedAndVoiceInEffectAtEachStep) {
     const SpeechPlan plan =
         BuildSpeechPlan(U"a\\RSpd=50\\b\\Vce=Speaker=Known\\c\\Vce=Speaker=Unknown\\d\\RSpd=200\\e",
