@@ -284,10 +284,12 @@ TEST(SpeechWorker, TextWithoutCapitalisedSentencesIsSaidInPartsThatSoundAsTheSer
         std::u32string sentence;
     };
     const std::vector<Case> cases = {
-        {"lower-case sentences", U"the old mill stood by the river, and its wheel turned slowly. "
-                                 U"nobody knew who built it; some said a farmer did. "},
-        {"paragraphs without marks", U"the old mill stood by the river and its wheel turned\n"
-                                     U"slowly day and night in every season of the year\n\n"},
+        {"lower-case sentences",
+         U"the old mill stood by the river, and its wheel turned slowly. "
+         U"nobody knew who built it; some said a farmer did. "},
+        {"paragraphs without marks",
+         U"the old mill stood by the river and its wheel turned\n"
+         U"slowly day and night in every season of the year\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
