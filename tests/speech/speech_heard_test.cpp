@@ -7,12 +7,14 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "speech/clsmactts.h"
@@ -41,8 +43,9 @@ std::vector<short> ReadRaw(const std::string& raw) {
     return samples;
 }
 
-// Where speech starts after a pause of at least 80 ms, in seconds of the recording.
-std::vector<double> Onsets(const std::vector<short>& pcm) {
+// Where speech starts after a pause of at least 80 ms, in seconds of a sink that plays `rate`
+// samples a second.
+std::vector<double> Onsets(const std::vector<short>& pcm, double rate) {
     const size_t frame = kRate / 100;
     std::vector<double> onsets;
     int quiet = 100;
@@ -56,7 +59,7 @@ std::vector<double> Onsets(const std::vector<short>& pcm) {
         if (quiet >= 8) {
             size_t k = f > 0 ? (f - 1) * frame : 0;
             while (k < (f + 1) * frame && std::abs(pcm[k]) < 300) ++k;
-            onsets.push_back(double(k) / kRate);
+            onsets.push_back(double(k) / rate);
         }
         quiet = 0;
     }
@@ -110,6 +113,40 @@ int VoiceNamed(const wxString& name) {
     return -1;
 }
 
+// The recording's size against the steady clock, noted whenever the test looks: the sink plays
+// at its own clock, which need not be the system's (a null sink runs about 0.01 % fast), and
+// the voice is heard at the sink's pace.
+class SinkClock {
+  public:
+    explicit SinkClock(std::string raw) : raw_(std::move(raw)) {}
+    void Note() {
+        std::ifstream in(raw_, std::ios::binary | std::ios::ate);
+        const double bytes = in ? static_cast<double>(in.tellg()) : 0.0;
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        if (bytes > 0) notes_.push_back({now, bytes / 2});
+    }
+    /// Samples the sink plays in a second of the steady clock; the nominal rate when too
+    /// little was seen to tell.
+    double SamplesPerSecond() const {
+        if (notes_.size() < 100 || notes_.back().first - notes_.front().first < 10) return kRate;
+        double st = 0, ss = 0, stt = 0, sts = 0;
+        const double t0 = notes_.front().first, n = static_cast<double>(notes_.size());
+        for (const auto& [t, samples] : notes_) {
+            st += t - t0;
+            ss += samples;
+            stt += (t - t0) * (t - t0);
+            sts += (t - t0) * samples;
+        }
+        return (n * sts - st * ss) / (n * stt - st * st);
+    }
+
+  private:
+    std::string raw_;
+    std::vector<std::pair<double, double>> notes_;
+};
+
 TEST(SpeechHeard, EveryMarkedWordIsHeardWithin50MsThroughTheReading) {
     if (std::system("command -v pulseaudio >/dev/null && command -v parec >/dev/null") != 0)
         GTEST_SKIP() << "pulseaudio or parec is not installed: no real audio test here";
@@ -129,8 +166,10 @@ TEST(SpeechHeard, EveryMarkedWordIsHeardWithin50MsThroughTheReading) {
     } server{runtime + "/pulse/pid"};
     const std::string raw = dir.File("sink.raw");
     const std::string parec = dir.File("parec.pid");
-    std::system(("parec -d null.monitor --format=s16le --rate=22050 --channels=1 > '" + raw +
-                 "' 2>/dev/null & echo $! > '" + parec + "'")
+    // Short fragments, so that the file grows as the sink plays and shows the sink's clock.
+    std::system(("parec -d null.monitor --format=s16le --rate=22050 --channels=1 "
+                 "--latency-msec=10 > '" +
+                 raw + "' 2>/dev/null & echo $! > '" + parec + "'")
                     .c_str());
     ASSERT_TRUE(WaitFor(
         [] { return std::system("pactl list short source-outputs | grep -q .") == 0; }, 60000))
@@ -146,6 +185,7 @@ TEST(SpeechHeard, EveryMarkedWordIsHeardWithin50MsThroughTheReading) {
     for (int i = 0; i < sentences; ++i) text += wxString(fruit[i % 12]) + ". ";
 
     SpeechRecorder recorder;
+    SinkClock sink(raw);
     clsvoice.SetRate(0);
     // A null sink stalls at the start of a stream: the readings come once it plays.
     clsvoice.SetVoice(0);
@@ -164,7 +204,12 @@ TEST(SpeechHeard, EveryMarkedWordIsHeardWithin50MsThroughTheReading) {
         recorder.events.clear();
         clsvoice.SetVoice(voice);
         clsvoice.Speak(text, 0);
-        ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 60000 + sentences * 2000));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                sink.Note();
+                return recorder.Count(2) > 0;
+            },
+            60000 + sentences * 2000));
         r.words = recorder.Words();
         ASSERT_EQ(r.words.size(), static_cast<size_t>(sentences)) << r.voice;
     }
@@ -173,12 +218,14 @@ TEST(SpeechHeard, EveryMarkedWordIsHeardWithin50MsThroughTheReading) {
     std::vector<double> onsets;
     ASSERT_TRUE(WaitFor(
         [&] {
-            onsets = Onsets(ReadRaw(raw));
+            onsets = Onsets(ReadRaw(raw), sink.SamplesPerSecond());
             return onsets.size() >= expected;
         },
         60000))
         << onsets.size() << " onsets recorded of " << expected;
     kill(ReadPid(parec), SIGTERM);
+    std::printf("the sink plays %.2f samples a second of the steady clock\n",
+                sink.SamplesPerSecond());
 
     for (const Reading& r : readings) {
         SCOPED_TRACE(r.voice);
