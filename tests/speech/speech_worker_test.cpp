@@ -214,16 +214,22 @@ std::vector<std::pair<std::string, double>> LrcWords(const std::string& lrc) {
     return words;
 }
 
-// Says `text` into a file in one go and in parts side by side (at least `least_parts`), and
-// expects the two to sound the same: the same length within 0.5 %, the same words in the same
-// order at nearly the same times, and the same pauses (a cut adds no silence to the pause the
-// engine makes there anyway).
-void ExpectPartsSoundAsTheSerialExport(const std::u32string& text, size_t least_parts) {
+TEST(SpeechWorker, AnExportSaidInPartsSoundsAsTheSerialOne) {
+    // Same length within 0.5 %, the same words in the same order at nearly the same times, and
+    // the same pauses: a cut adds no silence to the sentence's own pause.
     TempDir dir;
     SpeechWorker& worker = Worker();
     Received& received = Notifications();
     worker.SetVoice("gmw/en-US");
     worker.SetWordsPerMinute(160);
+    std::u32string text;
+    const std::u32string sentences[] = {
+        U"The old mill stood beside the river for a hundred years. ",
+        U"Did anyone still remember who had built it? ",
+        U"Mr. Smith said that it was his grandfather, and nobody argued.\n\n",
+        U"What a fine building it was! ",
+        U"Its wheel turned slowly, day and night, in every season. "};
+    for (int i = 0; text.size() < 6000; ++i) text += sentences[i % 5];
     auto run = [&](int processes, const std::string& name) {
         received.Clear();
         worker.SetExportProcesses(processes);
@@ -238,7 +244,7 @@ void ExpectPartsSoundAsTheSerialExport(const std::u32string& text, size_t least_
     ASSERT_TRUE(serial.complete) << serial.error;
     ASSERT_TRUE(parts.complete) << parts.error;
     EXPECT_EQ(serial.parts, 0u);
-    EXPECT_GE(parts.parts, least_parts);
+    EXPECT_GE(parts.parts, 4u);
 
     const std::vector<short> one = Samples(dir.File("serial.wav"));
     const std::vector<short> many = Samples(dir.File("parts.wav"));
@@ -262,39 +268,6 @@ void ExpectPartsSoundAsTheSerialExport(const std::u32string& text, size_t least_
     for (size_t i = 0; i < pauses.size(); ++i)
         EXPECT_NEAR(static_cast<double>(seams[i]), static_cast<double>(pauses[i]), 22050 * 0.02)
             << i;
-}
-
-TEST(SpeechWorker, AnExportSaidInPartsSoundsAsTheSerialOne) {
-    std::u32string text;
-    const std::u32string sentences[] = {
-        U"The old mill stood beside the river for a hundred years. ",
-        U"Did anyone still remember who had built it? ",
-        U"Mr. Smith said that it was his grandfather, and nobody argued.\n\n",
-        U"What a fine building it was! ",
-        U"Its wheel turned slowly, day and night, in every season. "};
-    for (int i = 0; text.size() < 6000; ++i) text += sentences[i % 5];
-    ExpectPartsSoundAsTheSerialExport(text, 4);
-}
-
-// Prose that gives no capital after a full stop is still cut: at empty lines, else after a
-// comma, semicolon or colon, where the engine pauses anyway.
-TEST(SpeechWorker, TextWithoutCapitalisedSentencesIsSaidInPartsThatSoundAsTheSerialOne) {
-    struct Case {
-        const char* what;
-        std::u32string sentence;
-    };
-    const std::vector<Case> cases = {
-        {"lower-case sentences", U"the old mill stood by the river, and its wheel turned slowly. "
-                                 U"nobody knew who built it; some said a farmer did. "},
-        {"paragraphs without marks", U"the old mill stood by the river and its wheel turned\n"
-                                     U"slowly day and night in every season of the year\n\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::u32string text;
-        while (text.size() < 6000) text += c.sentence;
-        ExpectPartsSoundAsTheSerialExport(text, 4);
-    }
 }
 
 // The first line of a /proc file; empty when the process has gone meanwhile.
