@@ -13,8 +13,8 @@ struct ChildImportLimits {
     int wallSeconds;     ///< time the caller waits, in case the child sleeps instead
 };
 
-/// Room for the largest text a document may give (three times over: the parse, the text, the
-/// copy sent) and the libraries; a minute of processor time.
+/// Room for the largest text a document may give (kMaxDocumentText three times over) and the
+/// libraries; five minutes of processor time, ten of waiting.
 ChildImportLimits DefaultChildImportLimits();
 
 /// Imports like ImportDocument, with the text decoded as the editor decodes a file, but in a

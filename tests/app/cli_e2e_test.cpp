@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/documents/capped_child.h"
 #include "tests/documents/document_fixtures.h"
 #include "tests/export/small_disk.h"
 #include "tests/support/e2e.h"
@@ -176,7 +177,9 @@ TEST(CommandLineE2E, CraftedDocumentsExportOrAreRefusedUnderAMemoryCap) {
         {"cells.html", Repeat("<table><tr><td>", 8000) + "cell text"},
         {"block.md", Repeat("<div>", 20000) + "\n\nmarkdown text\n"},
     };
-    const std::string cap = "prlimit --as=" + std::to_string(size_t(2) << 30) + " ";
+    // The sanitizers' shadow memory leaves no room for an address-space cap.
+    const std::string cap =
+        AddressCapUnavailable() ? "" : "prlimit --as=" + std::to_string(size_t(2) << 30) + " ";
     for (const Case& c : cases) {
         WriteTextFile(dir.File(c.name), c.bytes);
         const Result r = RunParlance(
@@ -186,6 +189,7 @@ TEST(CommandLineE2E, CraftedDocumentsExportOrAreRefusedUnderAMemoryCap) {
             EXPECT_GT(Seconds(dir.File("out.aiff")), 0.4) << c.name;
         }
     }
+    if (AddressCapUnavailable()) return;
     // A page whose tree will not fit: one line and status 1, not an abort.
     WriteTextFile(dir.File("paragraphs.html"), Repeat("<p>a</p>\n", 3000000));
     const Result refused = RunParlance(

@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -251,3 +253,81 @@ TEST(HandOverE2E, AClientThatDribblesIsDroppedAndHoldsUpNoLaunch) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Repeat(const std::string& s, size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// The document readers the program runs, children of any of its threads.
+std::vector<pid_t> ReadersOf(pid_t program) {
+    std::vector<pid_t> found;
+    const std::string tasks = "/proc/" + std::to_string(program) + "/task";
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator(tasks, ec)) {
+        std::istringstream children(ReadTextFile(task.path().string() + "/children"));
+        for (pid_t pid; children >> pid;) {
+            std::string cmdline;
+            std::ifstream(("/proc/" + std::to_string(pid) + "/cmdline").c_str()) >> cmdline;
+            if (cmdline.find("parlance-import") != std::string::npos) found.push_back(pid);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(HandOverE2E, CraftedDocumentsHandedToTheRunningWindowLeaveItRunning) {
+    ProgramCopy program;
+    // Nested deeper than the reader's stack once held: it took the window down.
+    WriteTextFile(program.Home() + "/deep.html",
+                  Repeat("<span>", 200000) + "Deep words still open." + Repeat("</span>", 200000));
+    // Keeps its reader busy for seconds: time to crash it while it reads.
+    WriteTextFile(program.Home() + "/slow.html",
+                  Repeat("<div>", 100000) + "never shown" + Repeat("</div>", 100000));
+    const pid_t first = program.Launch();
+    const unsigned long window = WaitForMainWindow(program);
+    ASSERT_NE(window, 0u);
+
+    EXPECT_EQ(LaunchAndWait(program, {"deep.html"}), 0);
+    // Clicked each time: the progress dialog of the reading may have taken the click before.
+    EXPECT_TRUE(WaitUntil([&] {
+        RunCommand("xdotool mousemove --window " + std::to_string(window) +
+                   " 400 250 click 1 2>/dev/null");
+        return EditorText(program, window) == "Deep words still open.\n";
+    })) << EditorText(program, window);
+    ASSERT_TRUE(program.Running(first));
+
+    TypeText(program, window, "Unsaved words");
+    EXPECT_EQ(LaunchAndWait(program, {"slow.html"}), 0);
+    unsigned long question = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto dialogs = Dialogs();
+        question = dialogs.empty() ? 0 : dialogs.front();
+        return question != 0;
+    })) << "no question about the unsaved text";
+    Answer(question, "alt+n");
+    pid_t reader = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto readers = ReadersOf(first);
+        reader = readers.empty() ? 0 : readers.front();
+        return reader != 0;
+    })) << "the page is not read by a child";
+    ::kill(reader, SIGSEGV);
+    // The window says so in a message and keeps the unsaved text.
+    unsigned long message = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto dialogs = Dialogs();
+        message = dialogs.empty() ? 0 : dialogs.front();
+        return message != 0;
+    })) << "no message about the failed reading";
+    Answer(message, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return Dialogs().empty(); }));
+    EXPECT_TRUE(program.Running(first));
+    EXPECT_EQ(EditorText(program, window), "Unsaved words");
+    EXPECT_TRUE(ReadersOf(first).empty());
+}

@@ -596,3 +596,30 @@ TEST(DocumentKind, FailureMessagesNameTheFile) {
               std::string::npos);
     EXPECT_TRUE(ImportFailureMessage(ImportStatus::Cancelled, "a").empty());
 }
+
+TEST(HtmlImport, NumericReferencesPastUnicodeGiveAReplacementCharacterNotAStrayByte) {
+    // Gumbo wrote a lone 0xCC for the first: the editor, which takes only UTF-8, then showed no
+    // text at all.
+    struct Case {
+        const char* page;
+        const char* text;
+    } cases[] = {
+        {"<p>a&#xDCCCCCCC;b</p>",
+         "a\xEF\xBF\xBD"
+         "b\n"},
+        {"<p>a&#xDCCCCCCCCCCCCCCCCCCCCCC;b</p>",
+         "a\xEF\xBF\xBD"
+         "b\n"},
+        {"<p>a&#x110000;b</p>",
+         "a\xEF\xBF\xBD"
+         "b\n"},
+        {"<p>a&#xD800;b &#233;</p>",
+         "a\xEF\xBF\xBD"
+         "b \xC3\xA9\n"},
+    };
+    for (const Case& c : cases) {
+        const ImportResult r = ImportDocumentBytes(c.page, DocumentKind::Html);
+        ASSERT_EQ(r.status, ImportStatus::Ok) << c.page;
+        EXPECT_EQ(r.text, c.text) << c.page;
+    }
+}

@@ -1,6 +1,6 @@
 // Any bytes as an EPUB, ODT and DOCX file: each reader answers with a status (never a crash,
 // however the archive, its XML or its member names are made), and text it gives is valid UTF-8
-// laid out as lines, the same for the same file.
+// laid out as lines (none empty at the top, a line feed at the end), the same for the same file.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -32,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(IsValidUtf8(t));
         FUZZ_CHECK(t.empty() || t.back() == '\n');
         FUZZ_CHECK(t.empty() || t.front() != '\n');
-        FUZZ_CHECK(t.find("\n\n\n") == std::string::npos);
         FUZZ_CHECK(ImportDocument(path, kind, options).text == t);
     }
     return 0;

@@ -1,7 +1,8 @@
 // Any bytes read as a web page and as Markdown, decoded as the editor decodes text files: the
-// reader always answers, with valid UTF-8 laid out as lines (no empty line at the top, none
-// doubled, a line feed at the end), the same for the same bytes, and never much longer than
-// the page. Deep nesting and parse errors by the thousand cost neither the stack nor memory.
+// reader always answers, with valid UTF-8 laid out as lines (no empty line at the top, a line
+// feed at the end; preformatted blocks keep their empty lines), the same for the same bytes,
+// and never much longer than the page. Deep nesting and parse errors by the thousand cost
+// neither the stack nor memory.
 #include <cstdint>
 #include <string>
 
@@ -18,7 +19,6 @@ void CheckText(const std::string& page, const ImportResult& r) {
     FUZZ_CHECK(IsValidUtf8(t));
     FUZZ_CHECK(t.empty() || t.back() == '\n');
     FUZZ_CHECK(t.empty() || t.front() != '\n');
-    FUZZ_CHECK(t.find("\n\n\n") == std::string::npos);
     FUZZ_CHECK(t.find('\r') == std::string::npos);
     // An entity or a replaced byte grows at most to the three bytes of its character.
     FUZZ_CHECK(t.size() <= 3 * page.size() + 1);

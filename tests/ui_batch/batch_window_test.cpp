@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -6,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -755,4 +758,72 @@ TEST_F(BatchWindow, ABigDocumentIsReadWithProgressAndCancelFailsOnlyItsRow) {
     EXPECT_FALSE(fs::exists(out + "/a-big.aiff"));
     EXPECT_FALSE(fs::exists(out + "/b-pipe.aiff"));
     EXPECT_GT(FramesIn(out + "/c-small.aiff"), 22050 / 2);
+}
+
+namespace {
+
+// The document readers this process runs, with their command lines, from any of its threads.
+std::vector<std::pair<pid_t, std::string>> ReadersRunning() {
+    std::vector<std::pair<pid_t, std::string>> found;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t pid; children >> pid;) {
+            std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+            std::stringstream cmdline;
+            cmdline << in.rdbuf();
+            if (cmdline.str().find("parlance-import") != std::string::npos)
+                found.emplace_back(pid, cmdline.str());
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST_F(BatchWindow, ACraftedDocumentOrACrashedReaderFailsOnlyItsRow) {
+    const std::string src = TextFolder("texts", {"c-small.txt"}, "Hello there.");
+    // Nested deeper than the reader's stack once held: it took the converter down with it.
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "<span>";
+    deep += "Deep words are read.";
+    for (int i = 0; i < 200000; ++i) deep += "</span>";
+    WriteTextFile(src + "/a-deep.html", deep);
+    // Busy for seconds in its reader, which is crashed meanwhile.
+    std::string slow;
+    for (int i = 0; i < 100000; ++i) slow += "<div>";
+    slow += "never read";
+    for (int i = 0; i < 100000; ++i) slow += "</div>";
+    WriteTextFile(src + "/b-slow.html", slow);
+    AddRows(src);
+    const std::string out = dir.File("out");
+    fs::create_directories(out);
+    conv->txtPath->SetValue(U8(out));
+    pid_t crashed = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (const auto& [pid, cmdline] : ReadersRunning())
+            if (crashed == 0 && cmdline.find("b-slow.html") != std::string::npos) {
+                crashed = pid;
+                ::kill(pid, SIGSEGV);
+            }
+    });
+    timer.Start(20);
+    wxTEST_DIALOG(
+        {
+            PressStart();
+            EXPECT_TRUE(WaitFor([&] { return !g_messages.empty(); }, 120000));
+        },
+        ExpectMessageBox());
+    timer.Stop();
+    EXPECT_NE(crashed, 0);
+    EXPECT_EQ(Status(0), "Finish");
+    EXPECT_EQ(Status(1), "Failed");
+    EXPECT_EQ(Status(2), "Finish");
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0].message, "The convert has ended: 1 of 3 files failed.");
+    EXPECT_GT(FramesIn(out + "/a-deep.aiff"), 22050);
+    EXPECT_FALSE(fs::exists(out + "/b-slow.aiff"));
+    EXPECT_GT(FramesIn(out + "/c-small.aiff"), 22050 / 2);
+    EXPECT_TRUE(ReadersRunning().empty());
 }
