@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include <wx/choice.h>
@@ -221,7 +222,68 @@ TEST_F(Keyboard, MenuKeysPlayPauseStopAndSaveAudio) {
     wxString labels;
     for (wxMenuItem* item : bar->GetMenu(speech)->GetMenuItems())
         labels += item->GetItemLabel() + "|";
-    EXPECT_EQ(labels, "Play/Pause\tF5|Stop\tF6|Save Audio...\tCtrl+Shift+S|");
+    EXPECT_EQ(labels, "&Play/Pause\tF5|&Stop\tF6|Save &Audio...\tCtrl+Shift+S|");
+}
+
+// Each menu and each of its items has one access key, unique among its neighbours; the
+// captions are the old ones with only the '&' added.
+TEST_F(Keyboard, EveryMenuAndItemHasItsOwnAccessKey) {
+    wxMenuBar* bar = frame->GetMenuBar();
+    const std::vector<std::string> titles = {"File",  "Edit", "View",      "Speech",
+                                             "Tools", "Help", "Video Help"};
+    ASSERT_EQ(bar->GetMenuCount(), titles.size());
+    auto keyOf = [](const wxString& label, wxString* plain) -> wxChar {
+        wxString text = label.BeforeFirst('\t');
+        const int at = text.Find('&');
+        text.Replace("&", "");
+        *plain = text;
+        return at == wxNOT_FOUND || at + 1 >= static_cast<int>(label.length())
+                   ? 0
+                   : static_cast<wxChar>(wxTolower(label[static_cast<size_t>(at + 1)]));
+    };
+    std::set<wxChar> barKeys;
+    for (size_t m = 0; m < titles.size(); ++m) {
+        wxString plain;
+        const wxChar key = keyOf(bar->GetMenuLabel(m), &plain);
+        EXPECT_EQ(plain.utf8_string(), titles[m]);
+        EXPECT_NE(key, 0) << titles[m] << " has no access key";
+        EXPECT_TRUE(barKeys.insert(key).second) << titles[m] << " shares its key";
+        std::set<wxChar> itemKeys;
+        for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+            if (item->IsSeparator()) continue;
+            wxString itemPlain;
+            const wxChar itemKey = keyOf(item->GetItemLabel(), &itemPlain);
+            EXPECT_NE(itemKey, 0) << titles[m] << " > " << itemPlain << " has no access key";
+            EXPECT_TRUE(itemKeys.insert(itemKey).second)
+                << titles[m] << " > " << itemPlain << " shares its key";
+        }
+    }
+    // The captions the user knows stay as they were.
+    const int tools = bar->FindMenu("Tools");
+    wxString labels;
+    for (wxMenuItem* item : bar->GetMenu(tools)->GetMenuItems())
+        labels += item->GetItemLabelText() + "|";
+    EXPECT_EQ(labels, "Conversation Controls|Pronunciation Editor|Batch Converter||Settings|");
+}
+
+// Alt+T opens Tools from the editor; Return chooses its first item there, not in the text.
+TEST_F(Keyboard, AltKeyOpensTheMenuAndItsKeysStayInIt) {
+    frame->editor->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->editor; }));
+    const wxString before = frame->editor->GetText();
+    bool opened = false;
+    frame->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+        opened = true;
+        e.Skip();
+    });
+    wxUIActionSimulator sim;
+    sim.Char('t', wxMOD_ALT);
+    ASSERT_TRUE(WaitFor([&] { return opened; }, 10000)) << "Alt+T opened no menu";
+    // Opened from the keyboard, the menu starts on its first item.
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return IsAddTagFormShow; }, 10000))
+        << "Return chose Tools > Conversation Controls";
+    EXPECT_EQ(frame->editor->GetText(), before) << "no key reached the editor";
 }
 
 TEST_F(Keyboard, WindowCannotShrinkBelowItsControls) {

@@ -5,6 +5,8 @@
 
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -16,11 +18,13 @@
 #include <wx/toolbar.h>
 
 #include "app/globals.h"
+#include "platform/desktop_recent.h"
 #include "pronunciation/ui/frmproeditor.h"
 #include "settings/editor_font.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/batch/frmbatchconv.h"
+#include "ui/common/file_drop_target.h"
 #include "ui/common/modal_watch.h"
 #include "ui/common/picture_button.h"
 #include "ui/common/pictures.h"
@@ -34,6 +38,7 @@
 #include "ui/main/main_globals.h"
 #include "ui/main/reading_text.h"
 #include "ui/main/web_pages.h"
+#include "ui/main/window_title.h"
 #include "ui/mini/frmmini.h"
 #include "ui/settings/frmsettings.h"
 
@@ -73,6 +78,7 @@ wxBEGIN_EVENT_TABLE(frmmain, wxFrame)
     EVT_MENU(ID_MENU_PLAYPAUSE, frmmain::OnMenuPlayPauseClick)
     EVT_MENU(ID_MENU_STOP, frmmain::OnMenuStopClick)
     EVT_MENU(ID_MENU_SAVEAUDIOFILE, frmmain::OnMenuSaveAudioFileClick)
+    EVT_MENU_RANGE(ID_MENU_RECENT_FIRST, ID_MENU_RECENT_LAST, frmmain::OnRecentClick)
     EVT_VOX(frmmain::VoxEventProgress)
     EVT_TIMER(ID_HLTIMER, frmmain::OnTimerTick)
 wxEND_EVENT_TABLE()
@@ -206,11 +212,13 @@ void frmmain::CreateControls() {
     file->Append(wxID_NEW, wxEmptyString);
     file->AppendSeparator();
     file->Append(wxID_OPEN, wxEmptyString);
+    m_recentMenu = new wxMenu;
+    file->AppendSubMenu(m_recentMenu, _("Open &Recent"));
     file->Append(wxID_SAVE, wxEmptyString);
     file->Append(wxID_SAVEAS, wxEmptyString);
     file->AppendSeparator();
     file->Append(wxID_EXIT, wxEmptyString);
-    menuBar->Append(file, _("File"));
+    menuBar->Append(file, _("&File"));
     auto* edit = new wxMenu;
     edit->Append(wxID_COPY, wxEmptyString);
     edit->Append(wxID_CUT, wxEmptyString);
@@ -221,39 +229,39 @@ void frmmain::CreateControls() {
     edit->AppendSeparator();
     edit->Append(wxID_FIND, wxEmptyString);
     edit->Append(wxID_REPLACE, wxEmptyString);
-    menuBar->Append(edit, _("Edit"));
+    menuBar->Append(edit, _("&Edit"));
     auto* view = new wxMenu;
-    view->Append(wxID_ZOOM_IN, _("Zoom In\tCtrl+="));
-    view->Append(wxID_ZOOM_OUT, _("Zoom Out\tCtrl+-"));
-    menuBar->Append(view, _("View"));
+    view->Append(wxID_ZOOM_IN, _("Zoom &In\tCtrl+="));
+    view->Append(wxID_ZOOM_OUT, _("Zoom &Out\tCtrl+-"));
+    menuBar->Append(view, _("&View"));
     // The reading pictures' commands, so that the keyboard reaches them from anywhere in the
     // window; the system-wide hotkeys keep their own keys.
     auto* speech = new wxMenu;
-    speech->Append(ID_MENU_PLAYPAUSE, _("Play/Pause\tF5"));
-    speech->Append(ID_MENU_STOP, _("Stop\tF6"));
-    speech->Append(ID_MENU_SAVEAUDIOFILE, _("Save Audio...\tCtrl+Shift+S"));
-    menuBar->Append(speech, _("Speech"));
+    speech->Append(ID_MENU_PLAYPAUSE, _("&Play/Pause\tF5"));
+    speech->Append(ID_MENU_STOP, _("&Stop\tF6"));
+    speech->Append(ID_MENU_SAVEAUDIOFILE, _("Save &Audio...\tCtrl+Shift+S"));
+    menuBar->Append(speech, _("&Speech"));
     auto* tools = new wxMenu;
-    tools->Append(ID_MENU_ADDTAGS, _("Conversation Controls"));
-    tools->Append(ID_MENU_PRONUNCIATIONEDITOR, _("Pronunciation Editor"));
-    tools->Append(ID_MENU_BATCHCONVERTER, _("Batch Converter"));
+    tools->Append(ID_MENU_ADDTAGS, _("&Conversation Controls"));
+    tools->Append(ID_MENU_PRONUNCIATIONEDITOR, _("&Pronunciation Editor"));
+    tools->Append(ID_MENU_BATCHCONVERTER, _("&Batch Converter"));
     tools->AppendSeparator();
-    tools->Append(ID_MENU_SETTINGS, _("Settings"));
-    menuBar->Append(tools, _("Tools"));
+    tools->Append(ID_MENU_SETTINGS, _("&Settings"));
+    menuBar->Append(tools, _("&Tools"));
     auto* help = new wxMenu;
-    help->Append(ID_MENU_HELPFILE, _("Help file"));
+    help->Append(ID_MENU_HELPFILE, _("&Help file"));
     help->AppendSeparator();
-    help->Append(ID_MENU_VISITOURWEBSITE, _("Visit our website"));
-    help->Append(ID_MENU_ADDMOREVOICES, _("Add more voices"));
+    help->Append(ID_MENU_VISITOURWEBSITE, _("&Visit our website"));
+    help->Append(ID_MENU_ADDMOREVOICES, _("Add &more voices"));
     help->AppendSeparator();
     help->Append(wxID_ABOUT, wxEmptyString);
     menuBar->Append(help, _("&Help"));
     auto* video = new wxMenu;
-    video->Append(ID_MENU_LISTEN, _("Listen"));
-    video->Append(ID_MENU_MINIBOARD, _("MiniBoard"));
-    video->Append(ID_MENU_SAVEAUDIO, _("Save Audio"));
-    video->Append(ID_MENU_HOTKEY, _("HotKey"));
-    menuBar->Append(video, _("Video Help"));
+    video->Append(ID_MENU_LISTEN, _("&Listen"));
+    video->Append(ID_MENU_MINIBOARD, _("&MiniBoard"));
+    video->Append(ID_MENU_SAVEAUDIO, _("&Save Audio"));
+    video->Append(ID_MENU_HOTKEY, _("Hot&Key"));
+    menuBar->Append(video, _("Vi&deo Help"));
     SetMenuBar(menuBar);
 
     auto* toolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT, ID_TOOLBAR, "toolbar");
@@ -386,6 +394,19 @@ void frmmain::CreateControls() {
                 0, wxALIGN_CENTER_VERTICAL);
 
     ConnectPictureButtons();
+    m_recent = RecentDocuments::Load(g_iniPath);
+    FillRecentMenu();
+    Bind(wxEVT_IDLE, &frmmain::OnIdleTitle, this);
+    // A file dropped anywhere on the window opens; text dragged into the editor still lands
+    // where it is dropped.
+    auto openDropped = [this](const wxArrayString& paths) { OpenDroppedFiles(paths); };
+    SetDropTarget(new FileDropTarget(openDropped));
+    editor->SetDropTarget(new FileDropTarget(
+        openDropped,
+        [this](wxCoord x, wxCoord y, const wxString& text) {
+            return editor->IsUserEditable() && editor->DoDropText(x, y, text);
+        },
+        [this](wxCoord x, wxCoord y, wxDragResult def) { return editor->DoDragOver(x, y, def); }));
     // Tab is typed into the editor; Ctrl+Tab leaves it, as in GTK's own text views. The order
     // is kept here, on each control's own keys: GTK's search from a picture wanders into the
     // toolbar.
@@ -589,19 +610,90 @@ void frmmain::OnMiNiLeftDown(wxMouseEvent&) {
 // File menu: the document commands keep the untitled mark of this window.
 
 void frmmain::OnNewClick(wxCommandEvent&) {
-    OnNewCommand(this, editor, untitled);
+    if (OnNewCommand(this, editor, untitled)) DocumentShown(wxString(), false);
 }
 void frmmain::OnOpenClick(wxCommandEvent&) {
-    OnOpenCommand(this, editor, untitled);
+    const wxString path = OnOpenCommand(this, editor, untitled);
+    if (!path.empty()) DocumentShown(path, true);
 }
 void frmmain::OpenDocumentFile(const wxString& path) {
-    OpenNamedFileCommand(this, editor, untitled, path);
+    if (OpenNamedFileCommand(this, editor, untitled, path)) DocumentShown(path, true);
 }
 void frmmain::OnSaveClick(wxCommandEvent&) {
+    const wxString before = opentxtfilename;
     OnSaveCommand(this, editor, untitled);
+    if (opentxtfilename != before) DocumentShown(opentxtfilename, true);
 }
 void frmmain::OnSaveasClick(wxCommandEvent&) {
+    const wxString before = opentxtfilename;
     OnSaveAsCommand(this, editor, untitled);
+    if (opentxtfilename != before) DocumentShown(opentxtfilename, true);
+}
+
+void frmmain::OpenDroppedFiles(const wxArrayString& paths) {
+    if (paths.empty()) return;
+    // The window comes forward first: the unsaved-changes prompt belongs in front of it.
+    Raise();
+    OpenDocumentFile(paths[0]);
+}
+
+void frmmain::DocumentShown(const wxString& path, bool opened) {
+    m_documentPath = path;
+    if (opened && !path.empty()) {
+        const wxString full = wxFileName(path).GetAbsolutePath();
+        const RecentDocuments before = m_recent;
+        m_recent.Add(full);
+        m_recent.Store(g_iniPath, before);
+        AddToDesktopRecentList(std::string(full.utf8_str()));
+        FillRecentMenu();
+    }
+    UpdateTitle();
+}
+
+void frmmain::FillRecentMenu() {
+    while (m_recentMenu->GetMenuItemCount() > 0)
+        m_recentMenu->Destroy(m_recentMenu->FindItemByPosition(0));
+    const std::vector<wxString>& paths = m_recent.Paths();
+    if (paths.empty()) {
+        m_recentMenu->Append(ID_MENU_RECENT_FIRST, _("No recent documents"))->Enable(false);
+        return;
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const wxFileName name(paths[i]);
+        // A number as its access key (10 takes 0); the folder tells two files of one name apart.
+        wxString shown = name.GetFullName() + wxString::FromUTF8("  \u2014  ") + name.GetPath();
+        shown.Replace("&", "&&");
+        const wxString label = wxString::Format("&%d ", static_cast<int>((i + 1) % 10)) + shown;
+        m_recentMenu->Append(ID_MENU_RECENT_FIRST + static_cast<int>(i), label);
+    }
+}
+
+void frmmain::OnRecentClick(wxCommandEvent& event) {
+    const size_t i = static_cast<size_t>(event.GetId() - ID_MENU_RECENT_FIRST);
+    if (i >= m_recent.Paths().size()) return;
+    const wxString path = m_recent.Paths()[i];
+    if (!wxFileName::FileExists(path)) {
+        wxMessageBox(wxString::Format(_("\"%s\" is no longer there."), path), _("Message"), wxOK,
+                     this);
+        const RecentDocuments before = m_recent;
+        m_recent.Remove(path);
+        m_recent.Store(g_iniPath, before);
+        FillRecentMenu();
+        return;
+    }
+    OpenDocumentFile(path);
+}
+
+void frmmain::UpdateTitle() {
+    const wxString name =
+        m_documentPath.empty() ? wxString() : wxFileName(m_documentPath).GetFullName();
+    const wxString title = MainWindowTitle(name, editor && editor->IsDocModified());
+    if (GetTitle() != title) SetTitle(title);
+}
+
+void frmmain::OnIdleTitle(wxIdleEvent& event) {
+    event.Skip();
+    UpdateTitle();
 }
 
 void frmmain::OnExitClick(wxCommandEvent&) {
