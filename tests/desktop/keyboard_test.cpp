@@ -17,15 +17,20 @@
 #include <wx/modalhook.h>
 #include <wx/scrolbar.h>
 #include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/button.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 
 #include "app/globals.h"
 #include "pronunciation/ui/frmproeditor.h"
+#include "ui/main/frmvoicechooser.h"
 #include "settings/editor_font.h"
 #include "speech/clsmactts.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
+#include "ui/common/picture_button.h"
+#include "ui/common/scroll_bar_keys.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
@@ -174,6 +179,79 @@ TEST_F(Keyboard, FocusedPictureButtonShowsAMark) {
         << "the mark follows the focus";
 }
 
+// The mark goes round the button drawn in the picture, not round the picture's empty margin.
+TEST_F(Keyboard, FocusMarkStaysOnTheButtonsItself) {
+    const wxColour mark(61, 178, 240);
+    struct Case {
+        const char* name;
+        wxStaticBitmapBase* button;
+        wxRect drawn;  // the button inside its picture
+    } cases[] = {
+        {"Save Audio", frame->btn_mp3, wxRect(0, 0, 104, 28)},
+        {"Play", frame->btn_play, wxRect(0, 0, 104, 28)},
+        {"MiniBoard", frame->btn_miniboard, wxRect(7, 6, 120, 35)},
+    };
+    for (const Case& c : cases) {
+        frame->editor->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->editor; }));
+        PumpFor(50);
+        auto outside = [&](const wxImage& image) {
+            int count = 0;
+            for (int y = 0; y < image.GetHeight(); ++y)
+                for (int x = 0; x < image.GetWidth(); ++x) {
+                    if (c.drawn.Contains(x, y)) continue;
+                    const int r = image.GetRed(x, y), g = image.GetGreen(x, y),
+                              b = image.GetBlue(x, y);
+                    if (std::abs(r - mark.Red()) < 8 && std::abs(g - mark.Green()) < 8 &&
+                        std::abs(b - mark.Blue()) < 8)
+                        ++count;
+                }
+            return count;
+        };
+        const int before = outside(Grab(c.button));
+        c.button->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == c.button; }));
+        ASSERT_TRUE(WaitFor([&] { return CountPixels(Grab(c.button), mark) > 100; }))
+            << c.name << ": no mark";
+        EXPECT_LE(outside(Grab(c.button)), before) << c.name << ": the mark sticks out";
+    }
+}
+
+// Reached by Shift+Tab from the speaker list, the speed bar shows a frame and answers the
+// keys a slider does; the label and the reading speed follow.
+TEST_F(Keyboard, SpeedBarShowsTheFocusAndAnswersArrowPageHomeAndEnd) {
+    wxUIActionSimulator sim;
+    frame->choice_speaker->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->choice_speaker; }));
+    EXPECT_FALSE(ScrollBarShowsFocus(frame->sbar_speed));
+    sim.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(WaitFor(
+        [&] { return wxWindow::FindFocus() == static_cast<wxWindow*>(frame->sbar_speed); }));
+    ASSERT_TRUE(WaitFor([&] { return ScrollBarShowsFocus(frame->sbar_speed); }));
+    // The frame is on screen round the bar.
+    const wxColour mark(61, 178, 240);
+    EXPECT_TRUE(WaitFor([&] { return CountPixels(Grab(frame->m_controlpanel), mark) > 200; }))
+        << "no frame drawn round the speed bar";
+
+    struct Case {
+        int key;
+        int speed;
+    } cases[] = {{WXK_RIGHT, 1},  {WXK_UP, 2},      {WXK_LEFT, 1},    {WXK_DOWN, 0},
+                 {WXK_PAGEUP, 5}, {WXK_PAGEUP, 10}, {WXK_PAGEUP, 10}, {WXK_PAGEDOWN, 5},
+                 {WXK_HOME, -10}, {WXK_LEFT, -10},  {WXK_END, 10},    {WXK_RIGHT, 10}};
+    for (const Case& c : cases) {
+        sim.Char(c.key);
+        EXPECT_TRUE(WaitFor([&] { return g_speed == c.speed; }, 10000))
+            << "key " << c.key << " gave " << g_speed << ", not " << c.speed;
+        EXPECT_EQ(frame->sbar_speed->GetThumbPosition(), c.speed + 10);
+        EXPECT_EQ(frame->lbl_speed->GetLabel(), wxString::Format("Speed %d", c.speed));
+    }
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->choice_speaker; }));
+    EXPECT_TRUE(WaitFor([&] { return !ScrollBarShowsFocus(frame->sbar_speed); }))
+        << "the frame goes with the focus";
+}
+
 TEST_F(Keyboard, SpaceAndEnterPressAndReleaseLikeTheMouse) {
     wxUIActionSimulator sim;
     frame->btn_play->SetFocus();
@@ -222,7 +300,7 @@ TEST_F(Keyboard, MenuKeysPlayPauseStopAndSaveAudio) {
     wxString labels;
     for (wxMenuItem* item : bar->GetMenu(speech)->GetMenuItems())
         labels += item->GetItemLabel() + "|";
-    EXPECT_EQ(labels, "&Play/Pause\tF5|&Stop\tF6|Save &Audio...\tCtrl+Shift+S|");
+    EXPECT_EQ(labels, "&Play/Pause\tF5|&Stop\tF6|Save &Audio...\tCtrl+Shift+S||Choose &Voice...|");
 }
 
 // Each menu and each of its items has one access key, unique among its neighbours; the
@@ -362,6 +440,10 @@ TEST_F(Keyboard, TabLeavesTheSpeakerListBothWays) {
     wxUIActionSimulator sim;
     frame->choice_speaker->SetFocus();
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->choice_speaker; }));
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(WaitFor([&] {
+        return wxWindow::FindFocus() == static_cast<wxWindow*>(frame->btn_voices);
+    })) << "the voice chooser's button beside the list comes next";
     sim.Char(WXK_TAB);
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->editor; }));
     frame->choice_speaker->SetFocus();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <wx/choice.h>
+#include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -28,6 +29,7 @@
 #include "ui/common/modal_watch.h"
 #include "ui/common/picture_button.h"
 #include "ui/common/pictures.h"
+#include "ui/common/scroll_bar_keys.h"
 #include "ui/common/theme_colours.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
@@ -35,6 +37,7 @@
 #include "ui/main/frmabout.h"
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmfind.h"
+#include "ui/main/frmvoicechooser.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/reading_text.h"
 #include "ui/main/web_pages.h"
@@ -78,6 +81,8 @@ wxBEGIN_EVENT_TABLE(frmmain, wxFrame)
     EVT_MENU(ID_MENU_PLAYPAUSE, frmmain::OnMenuPlayPauseClick)
     EVT_MENU(ID_MENU_STOP, frmmain::OnMenuStopClick)
     EVT_MENU(ID_MENU_SAVEAUDIOFILE, frmmain::OnMenuSaveAudioFileClick)
+    EVT_MENU(ID_MENU_CHOOSEVOICE, frmmain::OnMenuChooseVoiceClick)
+    EVT_BUTTON(ID_BTN_VOICES, frmmain::OnMenuChooseVoiceClick)
     EVT_MENU_RANGE(ID_MENU_RECENT_FIRST, ID_MENU_RECENT_LAST, frmmain::OnRecentClick)
     EVT_VOX(frmmain::VoxEventProgress)
     EVT_TIMER(ID_HLTIMER, frmmain::OnTimerTick)
@@ -177,6 +182,7 @@ void frmmain::Init() {
     lbl_speed = nullptr;
     sbar_speed = nullptr;
     choice_speaker = nullptr;
+    btn_voices = nullptr;
     m_topfiller = nullptr;
     editor = nullptr;
     m_rightfiller = nullptr;
@@ -240,6 +246,8 @@ void frmmain::CreateControls() {
     speech->Append(ID_MENU_PLAYPAUSE, _("&Play/Pause\tF5"));
     speech->Append(ID_MENU_STOP, _("&Stop\tF6"));
     speech->Append(ID_MENU_SAVEAUDIOFILE, _("Save &Audio...\tCtrl+Shift+S"));
+    speech->AppendSeparator();
+    speech->Append(ID_MENU_CHOOSEVOICE, _("Choose &Voice..."));
     menuBar->Append(speech, _("&Speech"));
     auto* tools = new wxMenu;
     tools->Append(ID_MENU_ADDTAGS, _("&Conversation Controls"));
@@ -331,10 +339,16 @@ void frmmain::CreateControls() {
     sbar_speed = new wxScrollBar(m_controlpanel, ID_SBAR_SPEED, wxPoint(20, 35), wxSize(112, -1),
                                  wxSB_HORIZONTAL);
     sbar_speed->SetScrollbar(10, 1, 21, 1);
+    GiveScrollBarKeys(sbar_speed);
     auto* speaker = new wxStaticText(m_controlpanel, wxID_STATIC, _("Speaker"), wxPoint(20, 52));
     speaker->SetForegroundColour(wxColour(255, 255, 255));
     choice_speaker =
         new SpeakerChoice(m_controlpanel, ID_CHOICE_SPEAKER, wxPoint(18, 75), wxSize(114, -1));
+    // Hundreds of voices: the chooser finds one by search, engine and language.
+    btn_voices = new wxButton(m_controlpanel, ID_BTN_VOICES, wxString::FromUTF8("\u2026"),
+                              wxPoint(98, 47), wxSize(34, 24), wxBU_EXACTFIT);
+    btn_voices->SetToolTip(_("Choose a voice"));
+    btn_voices->SetName(_("Choose a voice"));
 
     // Right column: top border, the editor with its right border, bottom strip.
     auto* right = new wxBoxSizer(wxVERTICAL);
@@ -388,6 +402,8 @@ void frmmain::CreateControls() {
                                      GetBitmapResource("miniboard_normal.png"), wxDefaultPosition,
                                      wxSize(134, 66), wxNO_BORDER);
     btn_miniboard->SetToolTip(_("Show MiniBoard"));
+    // The picture holds the bar around the button too: the mark goes round the button only.
+    static_cast<PictureButton*>(btn_miniboard)->SetFocusArea(wxRect(7, 6, 120, 35));
     bottom->Add(btn_miniboard, 0, wxGROW);
     bottom->Add(NewPicture(this, GetBitmapResource("r_bot2.png"), wxDefaultPosition, wxSize(34, 66),
                            wxNO_BORDER),
@@ -413,7 +429,8 @@ void frmmain::CreateControls() {
     // GTK's own lists and bars keep Tab to themselves: the window takes it first for them.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
         wxWindow* focus = wxWindow::FindFocus();
-        const bool native = focus && (focus == sbar_speed || focus == choice_speaker);
+        const bool native =
+            focus && (focus == sbar_speed || focus == choice_speaker || focus == btn_voices);
         if (key.GetKeyCode() != WXK_TAB || key.AltDown() || !native ||
             !MoveFocus(focus, !key.ShiftDown()))
             key.Skip();
@@ -429,8 +446,8 @@ void frmmain::CreateControls() {
 }
 
 std::vector<wxWindow*> frmmain::FocusOrder() const {
-    return {btn_play, btn_pause, btn_stop, btn_mp3,  sbar_speed,   choice_speaker,
-            editor,   btn_paul,  btn_kate, btn_more, btn_miniboard};
+    return {btn_play,   btn_pause, btn_stop, btn_mp3,  sbar_speed, choice_speaker,
+            btn_voices, editor,    btn_paul, btn_kate, btn_more,   btn_miniboard};
 }
 
 bool frmmain::MoveFocus(wxWindow* from, bool forward) {
@@ -716,6 +733,20 @@ void frmmain::OnMenuStopClick(wxCommandEvent&) {
 
 void frmmain::OnMenuSaveAudioFileClick(wxCommandEvent&) {
     OnMp3Click();
+}
+
+void frmmain::OnMenuChooseVoiceClick(wxCommandEvent&) {
+    // Listen speaks on the channel: a reading of ours ends first, as for the pronunciation
+    // editor, so that this window does not stay locked in it.
+    if (!isidle || ispause) {
+        ChangeStatStoped();
+        clsvoice.Stop();
+    }
+    frmvoicechooser chooser(this, g_readerindex);
+    if (chooser.ShowModal() != wxID_OK || chooser.ChosenVoice() < 0) return;
+    g_readerindex = chooser.ChosenVoice();
+    SelectSpeaker();
+    if (!isexporting) clsvoice.SetVoice(g_readerindex);
 }
 
 // Edit menu.

@@ -13,6 +13,7 @@ class EditorBox;
 class VoxEvent;
 class frmaddtag;
 class frmfind;
+class wxButton;
 class wxPanel;
 class wxScrollBar;
 class wxScrollEvent;
@@ -182,6 +183,8 @@ class frmmain : public wxFrame {
     wxStaticText* lbl_speed;
     wxScrollBar* sbar_speed;
     SpeakerChoice* choice_speaker;
+    /// Beside the speaker list: opens the voice chooser.
+    wxButton* btn_voices;
     wxStaticBitmapBase* m_topfiller;
     /// The editor, published as gtxtbox.
     EditorBox* editor;
