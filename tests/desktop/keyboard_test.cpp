@@ -221,17 +221,21 @@ TEST_F(Keyboard, FocusMarkStaysOnTheButtonsItself) {
 // keys a slider does; the label and the reading speed follow.
 TEST_F(Keyboard, SpeedBarShowsTheFocusAndAnswersArrowPageHomeAndEnd) {
     wxUIActionSimulator sim;
+    const wxColour mark(61, 178, 240);
     frame->choice_speaker->SetFocus();
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->choice_speaker; }));
     EXPECT_FALSE(ScrollBarShowsFocus(frame->sbar_speed));
+    PumpFor(100);
+    const int unmarked = CountPixels(Grab(frame->m_controlpanel), mark);
     sim.Char(WXK_TAB, wxMOD_SHIFT);
     ASSERT_TRUE(WaitFor(
         [&] { return wxWindow::FindFocus() == static_cast<wxWindow*>(frame->sbar_speed); }));
     ASSERT_TRUE(WaitFor([&] { return ScrollBarShowsFocus(frame->sbar_speed); }));
     // The frame is on screen round the bar.
-    const wxColour mark(61, 178, 240);
-    EXPECT_TRUE(WaitFor([&] { return CountPixels(Grab(frame->m_controlpanel), mark) > 200; }))
-        << "no frame drawn round the speed bar";
+    EXPECT_TRUE(WaitFor(
+        [&] { return CountPixels(Grab(frame->m_controlpanel), mark) > unmarked + 200; }, 10000))
+        << "no frame drawn round the speed bar: " << unmarked << " before, "
+        << CountPixels(Grab(frame->m_controlpanel), mark) << " now";
 
     struct Case {
         int key;
