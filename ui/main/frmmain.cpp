@@ -346,7 +346,7 @@ void frmmain::CreateControls() {
         new SpeakerChoice(m_controlpanel, ID_CHOICE_SPEAKER, wxPoint(18, 75), wxSize(114, -1));
     // Hundreds of voices: the chooser finds one by search, engine and language.
     btn_voices = new wxButton(m_controlpanel, ID_BTN_VOICES, wxString::FromUTF8("\u2026"),
-                              wxPoint(98, 47), wxSize(34, 24), wxBU_EXACTFIT);
+                              wxPoint(98, 50), wxSize(34, 22), wxBU_EXACTFIT);
     btn_voices->SetToolTip(_("Choose a voice"));
     btn_voices->SetName(_("Choose a voice"));
 
