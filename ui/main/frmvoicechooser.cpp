@@ -1,5 +1,7 @@
 #include "ui/main/frmvoicechooser.h"
 
+#include <functional>
+
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/srchctrl.h>
