@@ -70,9 +70,9 @@ TEST(StoredVoice, NamesFindVoicesAcrossEnginesWithOrWithoutTheEngine) {
 }
 
 TEST(StoredVoice, ShortNameOfSeveralVoicesListsThemAll) {
-    const VoiceList list =
-        ListOf({"Flite \u2014 kal16 (US English, male)", "Flite \u2014 slt (US English, female)",
-                "System \u2014 kal16 (flite)", "System \u2014 slt (flite)", "Other \u2014 kal16 (robot)"});
+    const VoiceList list = ListOf(
+        {"Flite \u2014 kal16 (US English, male)", "Flite \u2014 slt (US English, female)",
+         "System \u2014 kal16 (flite)", "System \u2014 slt (flite)", "Other \u2014 kal16 (robot)"});
     struct Case {
         const char* name;
         std::vector<int> expect;
