@@ -97,6 +97,7 @@ void clsmactts::GetVoicesInfo() {
             info.id = info.name = info.description = name;
             info.engine = wxString::FromUTF8(v.engine);
             info.language = "409";
+            info.languageCode = wxString::FromUTF8(v.language);
             voices->entries.push_back(info);
             voice_ids_.push_back(v.identifier);
         }
@@ -141,6 +142,7 @@ void clsmactts::AddSystemVoices() {
                                                  " (" + wxString::FromUTF8(v.module) + ")";
         info.engine = "System";
         info.language = "409";
+        info.languageCode = wxString::FromUTF8(v.language);
         voices->entries.push_back(info);
         voice_ids_.push_back(kSystemPrefix + std::to_string(i));
     }

@@ -22,7 +22,8 @@ struct VoiceInfo {
     wxString name;
     wxString description;
     wxString language;
-    wxString engine;  ///< the engine that speaks it, e.g. "Flite"
+    wxString engine;        ///< the engine that speaks it, e.g. "Flite"
+    wxString languageCode;  ///< the engine's code for its language, e.g. "en-us"; may be empty
 };
 
 /// The installed voices in the order the program offers them; a position means the same voice

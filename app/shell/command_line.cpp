@@ -256,8 +256,23 @@ int RunCommandLine(const CommandLine& command) {
     if (!command.voiceName.empty()) {
         voice = FindVoiceByName(*clsvoice.voices, wxString::FromUTF8(command.voiceName));
         if (voice < 0) {
-            std::fprintf(stderr, "parlance: --voice '%s' names no voice (see --list-voices)\n",
-                         command.voiceName.c_str());
+            const std::vector<int> fits =
+                VoicesSharingName(*clsvoice.voices, wxString::FromUTF8(command.voiceName));
+            if (fits.empty()) {
+                std::fprintf(stderr, "parlance: --voice '%s' names no voice (see --list-voices)\n",
+                             command.voiceName.c_str());
+                return 2;
+            }
+            std::string names;
+            for (int fit : fits)
+                names += std::string(names.empty() ? "" : ", ") + std::to_string(fit) + " \"" +
+                         std::string(
+                             clsvoice.voices->entries[static_cast<size_t>(fit)].name.utf8_str()) +
+                         "\"";
+            std::fprintf(stderr,
+                         "parlance: --voice '%s' fits %zu voices: %s; give the position or the "
+                         "whole name\n",
+                         command.voiceName.c_str(), fits.size(), names.c_str());
             return 2;
         }
     }

@@ -3,6 +3,20 @@
 #include "speech/clsmactts.h"
 #include "speech/multi_engine.h"
 
+namespace {
+
+std::vector<int> VoicesWithShortName(const VoiceList& voices, const wxString& name) {
+    std::vector<int> fits;
+    for (const VoiceInfo& v : voices.entries) {
+        const wxString bare =
+            wxString::FromUTF8(VoiceNameWithoutEngine(std::string(v.name.utf8_str())));
+        if (bare.BeforeFirst('(').Trim().CmpNoCase(name) == 0) fits.push_back(v.index);
+    }
+    return fits;
+}
+
+}  // namespace
+
 int FindVoiceByName(const VoiceList& voices, const wxString& name) {
     if (name.empty()) return -1;
     for (const VoiceInfo& v : voices.entries)
@@ -15,15 +29,15 @@ int FindVoiceByName(const VoiceList& voices, const wxString& name) {
                 .CmpNoCase(name) == 0)
             return v.index;
     // The short name of a voice ("slt"), when it names only one.
-    int found = -1;
-    for (const VoiceInfo& v : voices.entries) {
-        const wxString bare =
-            wxString::FromUTF8(VoiceNameWithoutEngine(std::string(v.name.utf8_str())));
-        if (bare.BeforeFirst('(').Trim().CmpNoCase(name) != 0) continue;
-        if (found >= 0) return -1;
-        found = v.index;
-    }
-    return found;
+    const std::vector<int> fits = VoicesWithShortName(voices, name);
+    return fits.size() == 1 ? fits[0] : -1;
+}
+
+std::vector<int> VoicesSharingName(const VoiceList& voices, const wxString& name) {
+    if (FindVoiceByName(voices, name) >= 0) return {};
+    std::vector<int> fits = VoicesWithShortName(voices, name);
+    if (fits.size() < 2) fits.clear();
+    return fits;
 }
 
 int ResolveStoredVoice(const VoiceList& voices, const wxString& storedName, int storedIndex) {

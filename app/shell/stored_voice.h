@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <wx/string.h>
 
 struct VoiceList;
@@ -9,6 +11,10 @@ struct VoiceList;
 /// its engine ("English (America)"), else the one voice whose name starts with it before the
 /// parenthesis ("slt"); -1 when no voice has that name.
 int FindVoiceByName(const VoiceList& voices, const wxString& name);
+
+/// The voices a short name ("kal16") fits when it fits more than one, in list order; empty
+/// when FindVoiceByName finds the voice or the name fits none.
+std::vector<int> VoicesSharingName(const VoiceList& voices, const wxString& name);
 
 /// The voice to start with. A position alone means another voice once the list order changes
 /// (it follows the user's language), so the stored name decides when it names an installed

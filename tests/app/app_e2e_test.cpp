@@ -37,7 +37,7 @@ TEST(AppE2E, SecondLaunchEndsAtOnceAndExitWritesReadingSettings) {
     WriteTextFile(program.File("Settings.xml"), kSettings);
 
     pid_t first = program.Launch();
-    unsigned long window = program.WaitForWindow("^Parlance$");
+    unsigned long window = program.WaitForWindow("Parlance$");
     ASSERT_NE(window, 0u) << "main window did not appear";
 
     pid_t second = program.Launch();
@@ -45,7 +45,7 @@ TEST(AppE2E, SecondLaunchEndsAtOnceAndExitWritesReadingSettings) {
     ASSERT_TRUE(program.WaitExit(second, 60000, &status)) << "second instance kept running";
     EXPECT_EQ(ReadTextFile(program.File("Settings.xml")), kSettings)
         << "second instance touched the settings";
-    EXPECT_EQ(program.Windows("^Parlance$").size(), 1u) << "second instance showed a window";
+    EXPECT_EQ(program.Windows("Parlance$").size(), 1u) << "second instance showed a window";
 
     program.SendKeys(window, "ctrl+q");
     ASSERT_TRUE(program.WaitExit(first, 60000, &status)) << "Exit did not end the program";
@@ -61,7 +61,7 @@ TEST(AppE2E, UsersLockIsFreeAgainAfterExit) {
     ProgramCopy program;
     for (int round = 0; round < 2; ++round) {
         pid_t pid = program.Launch();
-        unsigned long window = program.WaitForWindow("^Parlance$");
+        unsigned long window = program.WaitForWindow("Parlance$");
         ASSERT_NE(window, 0u) << "round " << round;
         program.SendKeys(window, "ctrl+q");
         ASSERT_TRUE(program.WaitExit(pid)) << "round " << round;
@@ -210,7 +210,7 @@ TEST(AppE2E, LockStaysOutOfTheHomeFolderAndASecondLaunchRaisesTheFirstWindow) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(WaitUntil([&] { return above(window, coverWindow); }))
         << "the running window did not come to the front";
-    EXPECT_EQ(program.Windows("^Parlance$").size(), 1u);
+    EXPECT_EQ(program.Windows("Parlance$").size(), 1u);
     ::kill(cover, SIGTERM);
     ::waitpid(cover, nullptr, 0);
     program.SendKeys(window, "ctrl+q");

@@ -510,6 +510,18 @@ TEST(CommandLineE2E, SystemVoicesAreListedSpeakAloudAndRefuseToExport) {
     EXPECT_NE(voices.out.find("\tSystem \u2014 kal16 (flite)\n"), std::string::npos);
 
     WriteTextFile(dir.File("in.txt"), "The system voice says this aloud.\n");
+    // Two voices called kal16: the message names both, so the user can pick one.
+    Result both = RunParlance(program, "--voice kal16 --say '" + dir.File("in.txt") + "'");
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err.find("names no voice"), std::string::npos) << both.err;
+    EXPECT_NE(both.err.find("parlance: --voice 'kal16' fits 2 voices: 134 \"Flite \u2014 kal16 "
+                            "(US English, male)\", "),
+              std::string::npos)
+        << both.err;
+    EXPECT_NE(both.err.find("\"System \u2014 kal16 (flite)\"; give the position or the whole "
+                            "name\n"),
+              std::string::npos)
+        << both.err;
     Result spoken = RunParlance(program,
                                 "--voice 'System \u2014 English (America) (espeak-ng)' "
                                 "--say '" +

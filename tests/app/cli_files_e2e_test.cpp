@@ -177,7 +177,7 @@ TEST(CommandLineFilesE2E, StartUpSweepsTheProgramsOwnFolders) {
     // The window's start-up too.
     for (const std::string& path : {inProgram, inState}) WriteTextFile(path, "sound");
     const pid_t window = program.Launch();
-    ASSERT_NE(program.WaitForWindow("^Parlance$"), 0u);
+    ASSERT_NE(program.WaitForWindow("Parlance$"), 0u);
     EXPECT_FALSE(FileExists(inProgram));
     EXPECT_FALSE(FileExists(inState));
     ASSERT_EQ(::kill(window, SIGTERM), 0);

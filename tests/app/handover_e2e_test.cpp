@@ -31,7 +31,7 @@ namespace {
 unsigned long WaitForMainWindow(ProgramCopy& program) {
     unsigned long found = 0;
     WaitUntil([&] {
-        for (unsigned long id : program.Windows("^Parlance$")) {
+        for (unsigned long id : program.Windows("Parlance$")) {
             const std::string geometry =
                 RunCommand("xdotool getwindowgeometry " + std::to_string(id) + " 2>/dev/null");
             const size_t at = geometry.find("Geometry: ");
@@ -138,7 +138,7 @@ TEST(HandOverE2E, ASecondLaunchOpensItsDocumentInTheRunningWindowAfterAskingAbou
     Answer(question, "alt+n");
     EXPECT_TRUE(EditorShows(program, window, "Words handed over by a second launch."))
         << EditorText(program, window);
-    EXPECT_EQ(program.Windows("^Parlance$").size(), 1u);
+    EXPECT_EQ(program.Windows("Parlance$").size(), 1u);
 
     // The private folder and socket of the running instance.
     struct stat st;

@@ -81,7 +81,7 @@ void StartsAndEndsNormally(ProgramCopy& program) {
     int status = 0;
     ASSERT_TRUE(program.WaitExit(second, 30000, &status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(program.Windows("^Parlance$").size(), 1u);
+    EXPECT_EQ(program.Windows("Parlance$").size(), 1u);
     program.SendKeys(window, "ctrl+q");
     ASSERT_TRUE(program.WaitExit(pid, 20000));
 }

@@ -8,7 +8,7 @@ unsigned long WaitForMainWindow(ProgramCopy& program, int timeoutMs) {
     unsigned long found = 0;
     WaitUntil(
         [&] {
-            for (unsigned long id : program.Windows("^Parlance$")) {
+            for (unsigned long id : program.Windows("Parlance$")) {
                 const std::string geometry =
                     RunCommand("xdotool getwindowgeometry " + std::to_string(id) + " 2>/dev/null");
                 const size_t at = geometry.find("Geometry: ");

@@ -69,6 +69,27 @@ TEST(StoredVoice, NamesFindVoicesAcrossEnginesWithOrWithoutTheEngine) {
     EXPECT_EQ(ResolveStoredVoice(list, StoredVoiceName(list, 2), 0), 2);
 }
 
+TEST(StoredVoice, ShortNameOfSeveralVoicesListsThemAll) {
+    const VoiceList list = ListOf(
+        {"Flite \u2014 kal16 (US English, male)", "Flite \u2014 slt (US English, female)",
+         "System \u2014 kal16 (flite)", "System \u2014 slt (flite)", "Other \u2014 kal16 (robot)"});
+    struct Case {
+        const char* name;
+        std::vector<int> expect;
+    } cases[] = {
+        {"kal16", {0, 2, 4}},
+        {"KAL16", {0, 2, 4}},
+        {"System \u2014 kal16 (flite)", {}},  // the whole name finds the one voice
+        {"rms", {}},                          // fits none
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VoicesSharingName(list, wxString::FromUTF8(c.name)), c.expect) << c.name;
+    const VoiceList one = ListOf({"Flite \u2014 kal16 (US English, male)", "German"});
+    EXPECT_TRUE(VoicesSharingName(one, "kal16").empty()) << "one voice fits: it is found";
+    EXPECT_EQ(FindVoiceByName(one, "kal16"), 0);
+}
+
 TEST(StoredVoice, NameStoredBesideThePosition) {
     const VoiceList list = ListOf({"German", "English (America)"});
     EXPECT_EQ(StoredVoiceName(list, 1), "English (America)");

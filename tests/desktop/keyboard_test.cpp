@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include <wx/choice.h>
@@ -16,15 +17,20 @@
 #include <wx/modalhook.h>
 #include <wx/scrolbar.h>
 #include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/button.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 
 #include "app/globals.h"
 #include "pronunciation/ui/frmproeditor.h"
+#include "ui/main/frmvoicechooser.h"
 #include "settings/editor_font.h"
 #include "speech/clsmactts.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
+#include "ui/common/picture_button.h"
+#include "ui/common/scroll_bar_keys.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
@@ -173,6 +179,83 @@ TEST_F(Keyboard, FocusedPictureButtonShowsAMark) {
         << "the mark follows the focus";
 }
 
+// The mark goes round the button drawn in the picture, not round the picture's empty margin.
+TEST_F(Keyboard, FocusMarkStaysOnTheButtonsItself) {
+    const wxColour mark(61, 178, 240);
+    struct Case {
+        const char* name;
+        wxStaticBitmapBase* button;
+        wxRect drawn;  // the button inside its picture
+    } cases[] = {
+        {"Save Audio", frame->btn_mp3, wxRect(0, 0, 104, 28)},
+        {"Play", frame->btn_play, wxRect(0, 0, 104, 28)},
+        {"MiniBoard", frame->btn_miniboard, wxRect(7, 6, 120, 35)},
+    };
+    for (const Case& c : cases) {
+        frame->editor->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->editor; }));
+        PumpFor(50);
+        auto outside = [&](const wxImage& image) {
+            int count = 0;
+            for (int y = 0; y < image.GetHeight(); ++y)
+                for (int x = 0; x < image.GetWidth(); ++x) {
+                    if (c.drawn.Contains(x, y)) continue;
+                    const int r = image.GetRed(x, y), g = image.GetGreen(x, y),
+                              b = image.GetBlue(x, y);
+                    if (std::abs(r - mark.Red()) < 8 && std::abs(g - mark.Green()) < 8 &&
+                        std::abs(b - mark.Blue()) < 8)
+                        ++count;
+                }
+            return count;
+        };
+        const int before = outside(Grab(c.button));
+        c.button->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == c.button; }));
+        ASSERT_TRUE(WaitFor([&] { return CountPixels(Grab(c.button), mark) > 100; }))
+            << c.name << ": no mark";
+        EXPECT_LE(outside(Grab(c.button)), before) << c.name << ": the mark sticks out";
+    }
+}
+
+// Reached by Shift+Tab from the speaker list, the speed bar shows a frame and answers the
+// keys a slider does; the label and the reading speed follow.
+TEST_F(Keyboard, SpeedBarShowsTheFocusAndAnswersArrowPageHomeAndEnd) {
+    wxUIActionSimulator sim;
+    const wxColour mark(61, 178, 240);
+    frame->choice_speaker->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->choice_speaker; }));
+    EXPECT_FALSE(ScrollBarShowsFocus(frame->sbar_speed));
+    PumpFor(100);
+    const int unmarked = CountPixels(Grab(frame->m_controlpanel), mark);
+    sim.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(WaitFor(
+        [&] { return wxWindow::FindFocus() == static_cast<wxWindow*>(frame->sbar_speed); }));
+    ASSERT_TRUE(WaitFor([&] { return ScrollBarShowsFocus(frame->sbar_speed); }));
+    // The frame is on screen round the bar.
+    EXPECT_TRUE(WaitFor(
+        [&] { return CountPixels(Grab(frame->m_controlpanel), mark) > unmarked + 200; }, 10000))
+        << "no frame drawn round the speed bar: " << unmarked << " before, "
+        << CountPixels(Grab(frame->m_controlpanel), mark) << " now";
+
+    struct Case {
+        int key;
+        int speed;
+    } cases[] = {{WXK_RIGHT, 1},  {WXK_UP, 2},      {WXK_LEFT, 1},    {WXK_DOWN, 0},
+                 {WXK_PAGEUP, 5}, {WXK_PAGEUP, 10}, {WXK_PAGEUP, 10}, {WXK_PAGEDOWN, 5},
+                 {WXK_HOME, -10}, {WXK_LEFT, -10},  {WXK_END, 10},    {WXK_RIGHT, 10}};
+    for (const Case& c : cases) {
+        sim.Char(c.key);
+        EXPECT_TRUE(WaitFor([&] { return g_speed == c.speed; }, 10000))
+            << "key " << c.key << " gave " << g_speed << ", not " << c.speed;
+        EXPECT_EQ(frame->sbar_speed->GetThumbPosition(), c.speed + 10);
+        EXPECT_EQ(frame->lbl_speed->GetLabel(), wxString::Format("Speed %d", c.speed));
+    }
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->choice_speaker; }));
+    EXPECT_TRUE(WaitFor([&] { return !ScrollBarShowsFocus(frame->sbar_speed); }))
+        << "the frame goes with the focus";
+}
+
 TEST_F(Keyboard, SpaceAndEnterPressAndReleaseLikeTheMouse) {
     wxUIActionSimulator sim;
     frame->btn_play->SetFocus();
@@ -221,7 +304,68 @@ TEST_F(Keyboard, MenuKeysPlayPauseStopAndSaveAudio) {
     wxString labels;
     for (wxMenuItem* item : bar->GetMenu(speech)->GetMenuItems())
         labels += item->GetItemLabel() + "|";
-    EXPECT_EQ(labels, "Play/Pause\tF5|Stop\tF6|Save Audio...\tCtrl+Shift+S|");
+    EXPECT_EQ(labels, "&Play/Pause\tF5|&Stop\tF6|Save &Audio...\tCtrl+Shift+S||Choose &Voice...|");
+}
+
+// Each menu and each of its items has one access key, unique among its neighbours; the
+// captions are the old ones with only the '&' added.
+TEST_F(Keyboard, EveryMenuAndItemHasItsOwnAccessKey) {
+    wxMenuBar* bar = frame->GetMenuBar();
+    const std::vector<std::string> titles = {"File",  "Edit", "View",      "Speech",
+                                             "Tools", "Help", "Video Help"};
+    ASSERT_EQ(bar->GetMenuCount(), titles.size());
+    auto keyOf = [](const wxString& label, wxString* plain) -> wxChar {
+        wxString text = label.BeforeFirst('\t');
+        const int at = text.Find('&');
+        text.Replace("&", "");
+        *plain = text;
+        return at == wxNOT_FOUND || at + 1 >= static_cast<int>(label.length())
+                   ? 0
+                   : static_cast<wxChar>(wxTolower(label[static_cast<size_t>(at + 1)]));
+    };
+    std::set<wxChar> barKeys;
+    for (size_t m = 0; m < titles.size(); ++m) {
+        wxString plain;
+        const wxChar key = keyOf(bar->GetMenuLabel(m), &plain);
+        EXPECT_EQ(plain.utf8_string(), titles[m]);
+        EXPECT_NE(key, 0) << titles[m] << " has no access key";
+        EXPECT_TRUE(barKeys.insert(key).second) << titles[m] << " shares its key";
+        std::set<wxChar> itemKeys;
+        for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+            if (item->IsSeparator()) continue;
+            wxString itemPlain;
+            const wxChar itemKey = keyOf(item->GetItemLabel(), &itemPlain);
+            EXPECT_NE(itemKey, 0) << titles[m] << " > " << itemPlain << " has no access key";
+            EXPECT_TRUE(itemKeys.insert(itemKey).second)
+                << titles[m] << " > " << itemPlain << " shares its key";
+        }
+    }
+    // The captions the user knows stay as they were.
+    const int tools = bar->FindMenu("Tools");
+    wxString labels;
+    for (wxMenuItem* item : bar->GetMenu(tools)->GetMenuItems())
+        labels += item->GetItemLabelText() + "|";
+    EXPECT_EQ(labels, "Conversation Controls|Pronunciation Editor|Batch Converter||Settings|");
+}
+
+// Alt+T opens Tools from the editor; Return chooses its first item there, not in the text.
+TEST_F(Keyboard, AltKeyOpensTheMenuAndItsKeysStayInIt) {
+    frame->editor->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->editor; }));
+    const wxString before = frame->editor->GetText();
+    bool opened = false;
+    frame->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+        opened = true;
+        e.Skip();
+    });
+    wxUIActionSimulator sim;
+    sim.Char('t', wxMOD_ALT);
+    ASSERT_TRUE(WaitFor([&] { return opened; }, 10000)) << "Alt+T opened no menu";
+    // Opened from the keyboard, the menu starts on its first item.
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return IsAddTagFormShow; }, 10000))
+        << "Return chose Tools > Conversation Controls";
+    EXPECT_EQ(frame->editor->GetText(), before) << "no key reached the editor";
 }
 
 TEST_F(Keyboard, WindowCannotShrinkBelowItsControls) {
@@ -300,6 +444,10 @@ TEST_F(Keyboard, TabLeavesTheSpeakerListBothWays) {
     wxUIActionSimulator sim;
     frame->choice_speaker->SetFocus();
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->choice_speaker; }));
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(WaitFor([&] {
+        return wxWindow::FindFocus() == static_cast<wxWindow*>(frame->btn_voices);
+    })) << "the voice chooser's button beside the list comes next";
     sim.Char(WXK_TAB);
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->editor; }));
     frame->choice_speaker->SetFocus();

@@ -13,7 +13,7 @@ TEST(MissingPictures, StartWithoutAnErrorBox) {
     for (const char* gone : {"splash.png", "splash@2x.png", "l1.png", "l1@2x.png", "new.png"})
         ASSERT_EQ(std::remove(program.File(gone).c_str()), 0) << gone;
     const pid_t pid = program.Launch();
-    const unsigned long window = program.WaitForWindow("^Parlance$");
+    const unsigned long window = program.WaitForWindow("Parlance$");
     ASSERT_NE(window, 0u) << "main window did not appear";
     // A modal error box would take the keyboard from the main window: Exit would not arrive.
     program.SendKeys(window, "ctrl+q");

@@ -82,7 +82,7 @@ class HotkeyDelivery : public ::testing::Test {
         wxImage::AddHandler(new wxPNGHandler);
         WriteTextFile(m_program.File("Settings.xml"), kSettings);
         m_pid = m_program.Launch(LaunchArguments());
-        m_main = m_program.WaitForWindow("^Parlance$");
+        m_main = m_program.WaitForWindow("Parlance$");
         ASSERT_NE(m_main, 0u) << "main window did not appear";
         m_shot = m_program.Home() + "/shot.png";
         m_play = wxImage(m_program.File("mainplay_normal.png"), wxBITMAP_TYPE_PNG);
@@ -95,7 +95,7 @@ class HotkeyDelivery : public ::testing::Test {
     virtual std::vector<std::string> LaunchArguments() { return {}; }
 
     void Quit() {
-        const unsigned long main = m_program.WaitForWindow("^Parlance$");
+        const unsigned long main = m_program.WaitForWindow("Parlance$");
         ASSERT_NE(main, 0u);
         m_program.SendKeys(main, "ctrl+q");
         int status = 0;
@@ -201,7 +201,7 @@ TEST_F(HotkeyDeliveryDuringExport, MiniBoardHotkeyLeavesTheExportToTheMainWindow
     ASSERT_EQ(::stat(out.c_str(), &st), 0) << "no file written";
     EXPECT_GT(st.st_size, 1000000) << "the file is not the whole text";
     EXPECT_TRUE(m_program.Windows("^MiniBoard$").empty()) << "the MiniBoard took over the export";
-    EXPECT_EQ(m_program.Windows("^Parlance$").size(), 1u) << "the main window was hidden";
+    EXPECT_EQ(m_program.Windows("Parlance$").size(), 1u) << "the main window was hidden";
     Quit();
 }
 

@@ -112,7 +112,7 @@ TEST(HotkeysE2E, ControlF8StartsReadingAndPausesIt) {
     ProgramCopy program;
     WriteTextFile(program.File("Settings.xml"), kSettings);
     pid_t pid = program.Launch();
-    unsigned long window = program.WaitForWindow("^Parlance$");
+    unsigned long window = program.WaitForWindow("Parlance$");
     ASSERT_NE(window, 0u) << "main window did not appear";
 
     // Held with and without Caps Lock: nobody else can take it.
@@ -137,7 +137,7 @@ TEST(HotkeysE2E, ControlF8StartsReadingAndPausesIt) {
     PressGlobally("ctrl+F8");
     EXPECT_TRUE(WaitForPicture(window, shot, pause, playAt, 60000)) << "reading did not resume";
     ASSERT_TRUE(program.Running(pid)) << "the program ended on a hotkey";
-    EXPECT_EQ(program.Windows("^Parlance$").size(), 1u);
+    EXPECT_EQ(program.Windows("Parlance$").size(), 1u);
 
     program.SendKeys(window, "ctrl+q");
     int status = 0;
@@ -155,7 +155,7 @@ TEST(HotkeysE2E, CombinationTakenByAnotherProgramLeavesItRunning) {
     ProgramCopy program;
     WriteTextFile(program.File("Settings.xml"), kSettings);
     pid_t pid = program.Launch();
-    unsigned long window = program.WaitForWindow("^Parlance$");
+    unsigned long window = program.WaitForWindow("Parlance$");
     ASSERT_NE(window, 0u) << "the program did not come up with its hotkey taken";
 
     // The press goes to the program that holds the combination; Parlance lives on and still
@@ -163,7 +163,7 @@ TEST(HotkeysE2E, CombinationTakenByAnotherProgramLeavesItRunning) {
     PressGlobally("ctrl+F8");
     EXPECT_TRUE(other.WaitPress(XK_F8)) << "the holder of Control+F8 never saw the press";
     ASSERT_TRUE(program.Running(pid)) << "the program ended";
-    EXPECT_EQ(program.Windows("^Parlance$").size(), 1u);
+    EXPECT_EQ(program.Windows("Parlance$").size(), 1u);
 
     program.SendKeys(window, "ctrl+q");
     int status = 0;

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -57,11 +58,42 @@ TEST(HelpPages, MoreVoicesShowsWhereFliteVoiceFilesGoAndNamesSpeakersAsListed) {
 
 TEST(HelpPages, MoreVoicesExplainsSystemVoicesSpeakAloudOnlyAndHowToAddThem) {
     const std::string page = Read(kHelp / "more-voices.html");
-    for (const char* words :
-         {"System \u2014 English (America) (espeak-ng)", "only speak aloud",
-          "speech-dispatcher-espeak-ng", "spd-say -O", "sd_generic", "piper-generic.conf",
-          "--export"})
+    for (const char* words : {"System \u2014 English (America) (espeak-ng)", "only speak aloud",
+                              "speech-dispatcher-espeak-ng", "spd-say -O", "sd_generic",
+                              "piper-generic.conf", "--export"})
         EXPECT_NE(page.find(words), std::string::npos) << words;
+}
+
+}  // namespace
+
+namespace {
+
+// The pages say what the program does now: sentences that once said otherwise are gone.
+TEST(HelpPages, DescribeTheProgramAsItIs) {
+    struct Case {
+        const char* page;
+        std::vector<const char*> says;
+        std::vector<const char*> never;
+    } cases[] = {
+        {"listening.html",
+         {"act at once", "Page Up", "Choose Voice", "<b>Listen</b>"},
+         {"take effect the next time"}},
+        {"index.html",
+         {"eSpeak NG", "Flite", "speech-dispatcher", "WAV", "MP3", "subtitles"},
+         {"with the espeak-ng speech engine", "into an AIFF audio file"}},
+        {"introduction.html",
+         {"PDF, EPUB, HTML, ODT, DOCX and Markdown", "Open Recent", "dropped", "Choose Voice"},
+         {"for plain text (.txt) files"}},
+        {"miniboard.html", {"Keep Above Other Windows", "watch button"}, {}},
+        {"hotkeys.html", {"Alt+F", "Page Up", "framed"}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string html = Read(kHelp / c.page);
+        for (const char* words : c.says)
+            EXPECT_NE(html.find(words), std::string::npos) << c.page << " lacks: " << words;
+        for (const char* words : c.never)
+            EXPECT_EQ(html.find(words), std::string::npos) << c.page << " still says: " << words;
+    }
 }
 
 }  // namespace

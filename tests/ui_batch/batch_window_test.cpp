@@ -46,6 +46,7 @@
 #include "ui/batch/batch_rows.h"
 #include "ui/batch/batch_text.h"
 #include "ui/batch/frmbatchconv.h"
+#include "ui/common/file_drop_target.h"
 #include "ui/main/main_globals.h"
 
 namespace fs = std::filesystem;
@@ -827,3 +828,30 @@ TEST_F(BatchWindow, ACraftedDocumentOrACrashedReaderFailsOnlyItsRow) {
     EXPECT_GT(FramesIn(out + "/c-small.aiff"), 22050 / 2);
     EXPECT_TRUE(ReadersRunning().empty());
 }
+
+namespace {
+
+TEST_F(BatchWindow, FilesDroppedOnTheListJoinItFoldersDoNot) {
+    const std::string folder = TextFolder("dropped", {"one.txt", "two words.txt"}, "Some text.");
+    fs::create_directories(folder + "/sub");
+    auto* target = dynamic_cast<FileDropTarget*>(Grid()->GetGridWindow()->GetDropTarget());
+    ASSERT_NE(target, nullptr) << "the list takes dropped files";
+    wxArrayString paths;
+    paths.Add(U8(folder + "/one.txt"));
+    paths.Add(U8(folder + "/sub"));
+    paths.Add(U8(folder + "/two words.txt"));
+    EXPECT_TRUE(target->OnDropFiles(5, 5, paths));
+    ASSERT_TRUE(WaitFor([&] { return Grid()->GetNumberRows() == 2; }, 10000))
+        << Grid()->GetNumberRows() << " rows";
+    EXPECT_EQ(Grid()->GetCellValue(0, 0), "one.txt");
+    EXPECT_EQ(Grid()->GetCellValue(1, 0), "two words.txt");
+    EXPECT_EQ(Grid()->GetCellValue(1, 2), U8(folder + "/two words.txt"));
+    EXPECT_EQ(Grid()->GetCellValue(1, 1), "Waitting");
+    // A second drop adds to the list.
+    wxArrayString again;
+    again.Add(U8(folder + "/one.txt"));
+    EXPECT_TRUE(target->OnDropFiles(5, 5, again));
+    EXPECT_TRUE(WaitFor([&] { return Grid()->GetNumberRows() == 3; }, 10000));
+}
+
+}  // namespace

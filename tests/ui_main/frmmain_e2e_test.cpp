@@ -25,7 +25,7 @@ TEST(MainWindowE2E, PlayPictureReadsLocksTheEditorAndKeepsPrimary) {
     ASSERT_TRUE(play.IsOk() && pause.IsOk());
 
     program.Launch();
-    const unsigned long window = program.WaitForWindow("^Parlance$");
+    const unsigned long window = program.WaitForWindow("Parlance$");
     ASSERT_NE(window, 0u) << "main window did not appear";
     const std::string w = std::to_string(window);
     const std::string shotFile = program.Home() + "/shot.png";

@@ -694,3 +694,54 @@ TEST_F(MiniBoard, SaveAudioOffersTheMainWindowsFormatsAndKeepsTheOneChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window manager's view: the MiniBoard's _NET_WM_STATE asks to be kept above.
+bool AskedToStayAbove(frmmini* board) {
+    board->SetTitle("MiniBoard above test");
+    Settle();
+    std::string ids = RunCommand("xdotool search --name '^MiniBoard above test$' 2>/dev/null");
+    if (ids.empty()) return false;
+    ids = ids.substr(0, ids.find('\n'));
+    const std::string state = RunCommand("xprop -id " + ids + " _NET_WM_STATE 2>/dev/null");
+    return state.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+}
+
+TEST_F(MiniBoard, StaysAboveOtherWindowsUntilUntickedInItsSettings) {
+    OpenMini();
+    ASSERT_TRUE(WaitFor([&] { return mini->IsShownOnScreen(); }));
+    EXPECT_TRUE(mini->HasFlag(wxSTAY_ON_TOP)) << "above other windows by default";
+    EXPECT_TRUE(AskedToStayAbove(mini.get()));
+    bool ran = false;
+    wxTEST_DIALOG(LeftDown(ID_SETTINGS), Answer<frmminiset>([&](frmminiset* dlg) {
+                      ran = true;
+                      wxCheckBox* above = dlg->KeepAboveBox();
+                      EXPECT_EQ(above->GetLabel(), "Keep Above Other Windows");
+                      EXPECT_TRUE(above->IsChecked());
+                      Tick(above, false);
+                      return wxID_CANCEL;
+                  }));
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(mini->HasFlag(wxSTAY_ON_TOP)) << "the open MiniBoard lets go at once";
+    EXPECT_EQ(Setting("MiniOnTop"), "false");
+    EXPECT_FALSE(MiniBoardKeepsAbove());
+
+    // The next MiniBoard remembers it, and ticking the box again brings it back.
+    mini->CloseMe();
+    mini->Destroy();
+    ASSERT_TRUE(WaitFor([&] { return !MiniAlive(); }));
+    OpenMini();
+    ASSERT_TRUE(WaitFor([&] { return mini->IsShownOnScreen(); }));
+    EXPECT_FALSE(mini->HasFlag(wxSTAY_ON_TOP));
+    EXPECT_FALSE(AskedToStayAbove(mini.get()));
+    wxTEST_DIALOG(LeftDown(ID_SETTINGS), Answer<frmminiset>([&](frmminiset* dlg) {
+                      EXPECT_FALSE(dlg->KeepAboveBox()->IsChecked());
+                      Tick(dlg->KeepAboveBox(), true);
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_TRUE(mini->HasFlag(wxSTAY_ON_TOP));
+    EXPECT_EQ(Setting("MiniOnTop"), "true");
+}
+
+}  // namespace

@@ -1,3 +1,4 @@
+#include "ui/common/file_drop_target.h"
 #include "ui/batch/frmbatchconv.h"
 
 #include <algorithm>
@@ -105,6 +106,9 @@ void frmbatchconv::CreateControls() {
     gridFiles = new wxGrid(this, ID_GRID_FILES, wxDefaultPosition, wxSize(200, -1),
                            wxSUNKEN_BORDER | wxVSCROLL);
     gridFiles->SetDefaultColSize(150);
+    // Files dropped on the list join it, as Add File's do.
+    gridFiles->GetGridWindow()->SetDropTarget(
+        new FileDropTarget([this](const wxArrayString& paths) { AddDroppedFiles(paths); }));
     gridFiles->SetDefaultRowSize(25);
     gridFiles->SetColLabelSize(25);
     gridFiles->SetRowLabelSize(50);
@@ -200,6 +204,21 @@ void frmbatchconv::OnLeftDown_ID_PIC_ADDFILE(wxMouseEvent& event) {
     event.Skip();
     wxArrayString paths, names;
     if (!ChooseFiles(paths, names)) return;
+    AddFiles(paths, names);
+}
+
+void frmbatchconv::AddDroppedFiles(const wxArrayString& paths) {
+    wxArrayString files, names;
+    // Folders and other non-files are left out, as the file dialog offers none.
+    for (const wxString& path : paths)
+        if (wxFileName::FileExists(path)) {
+            files.Add(path);
+            names.Add(wxFileName(path).GetFullName());
+        }
+    if (!files.empty()) AddFiles(files, names);
+}
+
+void frmbatchconv::AddFiles(const wxArrayString& paths, const wxArrayString& names) {
     for (size_t i = 0; i < paths.size(); ++i)
         AddBatchRow(*gridFiles->GetTable(), i < names.size() ? names[i] : paths[i], paths[i]);
     m_run.RowsAdded(gridFiles->GetNumberRows());

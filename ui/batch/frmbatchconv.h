@@ -74,7 +74,11 @@ class frmbatchconv : public wxFrame {
     /// reader that runs until cancelled).
     void UseTextReader(const BatchDocumentReader& read, int progressAfterMs);
 
+    /// Files dropped on the list: each regular file joins it, as through Add File.
+    void AddDroppedFiles(const wxArrayString& paths);
+
   private:
+    void AddFiles(const wxArrayString& paths, const wxArrayString& names);
     bool ChooseFiles(wxArrayString& paths, wxArrayString& names);
     void RemoveSelectedRows();
     /// Hands rows to the channel until as many files are under way as it says side by side;

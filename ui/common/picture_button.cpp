@@ -1,5 +1,6 @@
 #include "ui/common/picture_button.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <wx/dcbuffer.h>
@@ -82,14 +83,38 @@ void RenameButton(wxWindow* picture, const wxString& name) {
     RenameAccessibleButton(picture->GetHandle(), std::string(name.utf8_str()));
 }
 
-void DrawFocusMark(wxDC& dc, wxWindow* picture) {
+void DrawFocusMark(wxDC& dc, wxWindow* picture, const wxRect& area) {
     if (!picture->HasFocus()) return;
-    const wxSize size = picture->GetClientSize();
+    const wxRect r = area.IsEmpty() ? wxRect(picture->GetClientSize()) : area;
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.SetPen(wxPen(kFocusColour, 2));
-    dc.DrawRoundedRectangle(1, 1, size.x - 2, size.y - 2, 4);
+    dc.DrawRoundedRectangle(r.x + 1, r.y + 1, r.width - 2, r.height - 2, 4);
     dc.SetPen(wxPen(*wxWHITE, 1));
-    dc.DrawRoundedRectangle(3, 3, size.x - 6, size.y - 6, 3);
+    dc.DrawRoundedRectangle(r.x + 3, r.y + 3, r.width - 6, r.height - 6, 3);
+}
+
+wxRect VisibleArea(const wxBitmap& bitmap, const wxSize& logical) {
+    const wxRect whole(logical);
+    if (!bitmap.IsOk()) return whole;
+    const wxImage image = bitmap.ConvertToImage();
+    if (!image.HasAlpha()) return whole;
+    const int w = image.GetWidth(), h = image.GetHeight();
+    const unsigned char* alpha = image.GetAlpha();
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (alpha[y * w + x] > 16) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) return whole;
+    // A picture for a scaled screen has more pixels than the logical size it is shown at.
+    const double sx = static_cast<double>(logical.x) / w, sy = static_cast<double>(logical.y) / h;
+    return wxRect(
+        wxPoint(static_cast<int>(left * sx), static_cast<int>(top * sy)),
+        wxPoint(static_cast<int>((right + 1) * sx) - 1, static_cast<int>((bottom + 1) * sy) - 1));
 }
 
 PictureButton::PictureButton(wxWindow* parent, wxWindowID id, const wxBitmapBundle& bitmap,
@@ -104,5 +129,10 @@ void PictureButton::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     const wxBitmap bitmap = GetBitmap();
     if (bitmap.IsOk()) dc.DrawBitmap(bitmap, 0, 0, true);
-    DrawFocusMark(dc, this);
+    DrawFocusMark(dc, this, FocusArea());
+}
+
+wxRect PictureButton::FocusArea() const {
+    if (!m_focusArea.IsEmpty()) return m_focusArea;
+    return VisibleArea(GetBitmap(), GetClientSize());
 }

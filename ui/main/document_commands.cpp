@@ -142,35 +142,37 @@ void SetDocumentText(EditorBox* editor, const std::string& utf8) {
 
 }  // namespace
 
-void OnNewCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
-    if (!editor || !ResolveUnsavedChanges(parent, editor, untitled)) return;
+bool OnNewCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
+    if (!editor || !ResolveUnsavedChanges(parent, editor, untitled)) return false;
     SetDocumentText(editor, std::string());
     untitled = true;
     SetSuggestedSaveName(wxEmptyString, wxEmptyString);
     editor->SetDocModified(false);
+    return true;
 }
 
-void OnOpenCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
-    if (!editor || !ResolveUnsavedChanges(parent, editor, untitled)) return;
+wxString OnOpenCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {
+    if (!editor || !ResolveUnsavedChanges(parent, editor, untitled)) return wxString();
     wxFileDialog dialog(parent, _("Choose a file"), wxEmptyString, wxEmptyString,
                         wxString::FromUTF8(OpenDocumentWildcard()),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK) return;
-    OpenFileIntoEditor(parent, editor, untitled, dialog.GetPath());
+    if (dialog.ShowModal() != wxID_OK) return wxString();
+    return OpenFileIntoEditor(parent, editor, untitled, dialog.GetPath()) ? dialog.GetPath()
+                                                                          : wxString();
 }
 
-void OpenFileIntoEditor(wxWindow* parent, EditorBox* editor, bool& untitled, const wxString& path) {
+bool OpenFileIntoEditor(wxWindow* parent, EditorBox* editor, bool& untitled, const wxString& path) {
     if (OpensAsPlainText(path)) {
         // Read on a worker while the window keeps answering; Cancel keeps the old text.
-        if (OpenTextInEditor(parent, editor, path) != TextLoadResult::Loaded) return;
+        if (OpenTextInEditor(parent, editor, path) != TextLoadResult::Loaded) return false;
         opentxtfilename = path;
         SetSuggestedSaveName(wxEmptyString, wxEmptyString);
         editor->SetDocModified(false);
-        return;
+        return true;
     }
     const OpenedText opened = ReadFileForEditor(parent, path);
     // The editor addresses its text with int byte positions.
-    if (!opened.ok || opened.text.size() > static_cast<size_t>(INT_MAX)) return;
+    if (!opened.ok || opened.text.size() > static_cast<size_t>(INT_MAX)) return false;
     {
         wxBusyCursor busy;
         SetDocumentText(editor, opened.text);
@@ -185,12 +187,13 @@ void OpenFileIntoEditor(wxWindow* parent, EditorBox* editor, bool& untitled, con
         SetSuggestedSaveName(wxFileName(path).GetPath(), opened.suggestedName);
     }
     editor->SetDocModified(false);
+    return true;
 }
 
-void OpenNamedFileCommand(wxWindow* parent, EditorBox* editor, bool& untitled,
+bool OpenNamedFileCommand(wxWindow* parent, EditorBox* editor, bool& untitled,
                           const wxString& path) {
-    if (!editor || !ResolveUnsavedChanges(parent, editor, untitled)) return;
-    OpenFileIntoEditor(parent, editor, untitled, path);
+    if (!editor || !ResolveUnsavedChanges(parent, editor, untitled)) return false;
+    return OpenFileIntoEditor(parent, editor, untitled, path);
 }
 
 void OnSaveCommand(wxWindow* parent, EditorBox* editor, bool& untitled) {

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include <wx/choice.h>
+#include <wx/button.h>
 #include <wx/clipbrd.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -16,14 +19,17 @@
 #include <wx/toolbar.h>
 
 #include "app/globals.h"
+#include "platform/desktop_recent.h"
 #include "pronunciation/ui/frmproeditor.h"
 #include "settings/editor_font.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/batch/frmbatchconv.h"
+#include "ui/common/file_drop_target.h"
 #include "ui/common/modal_watch.h"
 #include "ui/common/picture_button.h"
 #include "ui/common/pictures.h"
+#include "ui/common/scroll_bar_keys.h"
 #include "ui/common/theme_colours.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
@@ -31,9 +37,11 @@
 #include "ui/main/frmabout.h"
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmfind.h"
+#include "ui/main/frmvoicechooser.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/reading_text.h"
 #include "ui/main/web_pages.h"
+#include "ui/main/window_title.h"
 #include "ui/mini/frmmini.h"
 #include "ui/settings/frmsettings.h"
 
@@ -73,6 +81,9 @@ wxBEGIN_EVENT_TABLE(frmmain, wxFrame)
     EVT_MENU(ID_MENU_PLAYPAUSE, frmmain::OnMenuPlayPauseClick)
     EVT_MENU(ID_MENU_STOP, frmmain::OnMenuStopClick)
     EVT_MENU(ID_MENU_SAVEAUDIOFILE, frmmain::OnMenuSaveAudioFileClick)
+    EVT_MENU(ID_MENU_CHOOSEVOICE, frmmain::OnMenuChooseVoiceClick)
+    EVT_BUTTON(ID_BTN_VOICES, frmmain::OnMenuChooseVoiceClick)
+    EVT_MENU_RANGE(ID_MENU_RECENT_FIRST, ID_MENU_RECENT_LAST, frmmain::OnRecentClick)
     EVT_VOX(frmmain::VoxEventProgress)
     EVT_TIMER(ID_HLTIMER, frmmain::OnTimerTick)
 wxEND_EVENT_TABLE()
@@ -171,6 +182,7 @@ void frmmain::Init() {
     lbl_speed = nullptr;
     sbar_speed = nullptr;
     choice_speaker = nullptr;
+    btn_voices = nullptr;
     m_topfiller = nullptr;
     editor = nullptr;
     m_rightfiller = nullptr;
@@ -206,11 +218,13 @@ void frmmain::CreateControls() {
     file->Append(wxID_NEW, wxEmptyString);
     file->AppendSeparator();
     file->Append(wxID_OPEN, wxEmptyString);
+    m_recentMenu = new wxMenu;
+    file->AppendSubMenu(m_recentMenu, _("Open &Recent"));
     file->Append(wxID_SAVE, wxEmptyString);
     file->Append(wxID_SAVEAS, wxEmptyString);
     file->AppendSeparator();
     file->Append(wxID_EXIT, wxEmptyString);
-    menuBar->Append(file, _("File"));
+    menuBar->Append(file, _("&File"));
     auto* edit = new wxMenu;
     edit->Append(wxID_COPY, wxEmptyString);
     edit->Append(wxID_CUT, wxEmptyString);
@@ -221,39 +235,41 @@ void frmmain::CreateControls() {
     edit->AppendSeparator();
     edit->Append(wxID_FIND, wxEmptyString);
     edit->Append(wxID_REPLACE, wxEmptyString);
-    menuBar->Append(edit, _("Edit"));
+    menuBar->Append(edit, _("&Edit"));
     auto* view = new wxMenu;
-    view->Append(wxID_ZOOM_IN, _("Zoom In\tCtrl+="));
-    view->Append(wxID_ZOOM_OUT, _("Zoom Out\tCtrl+-"));
-    menuBar->Append(view, _("View"));
+    view->Append(wxID_ZOOM_IN, _("Zoom &In\tCtrl+="));
+    view->Append(wxID_ZOOM_OUT, _("Zoom &Out\tCtrl+-"));
+    menuBar->Append(view, _("&View"));
     // The reading pictures' commands, so that the keyboard reaches them from anywhere in the
     // window; the system-wide hotkeys keep their own keys.
     auto* speech = new wxMenu;
-    speech->Append(ID_MENU_PLAYPAUSE, _("Play/Pause\tF5"));
-    speech->Append(ID_MENU_STOP, _("Stop\tF6"));
-    speech->Append(ID_MENU_SAVEAUDIOFILE, _("Save Audio...\tCtrl+Shift+S"));
-    menuBar->Append(speech, _("Speech"));
+    speech->Append(ID_MENU_PLAYPAUSE, _("&Play/Pause\tF5"));
+    speech->Append(ID_MENU_STOP, _("&Stop\tF6"));
+    speech->Append(ID_MENU_SAVEAUDIOFILE, _("Save &Audio...\tCtrl+Shift+S"));
+    speech->AppendSeparator();
+    speech->Append(ID_MENU_CHOOSEVOICE, _("Choose &Voice..."));
+    menuBar->Append(speech, _("&Speech"));
     auto* tools = new wxMenu;
-    tools->Append(ID_MENU_ADDTAGS, _("Conversation Controls"));
-    tools->Append(ID_MENU_PRONUNCIATIONEDITOR, _("Pronunciation Editor"));
-    tools->Append(ID_MENU_BATCHCONVERTER, _("Batch Converter"));
+    tools->Append(ID_MENU_ADDTAGS, _("&Conversation Controls"));
+    tools->Append(ID_MENU_PRONUNCIATIONEDITOR, _("&Pronunciation Editor"));
+    tools->Append(ID_MENU_BATCHCONVERTER, _("&Batch Converter"));
     tools->AppendSeparator();
-    tools->Append(ID_MENU_SETTINGS, _("Settings"));
-    menuBar->Append(tools, _("Tools"));
+    tools->Append(ID_MENU_SETTINGS, _("&Settings"));
+    menuBar->Append(tools, _("&Tools"));
     auto* help = new wxMenu;
-    help->Append(ID_MENU_HELPFILE, _("Help file"));
+    help->Append(ID_MENU_HELPFILE, _("&Help file"));
     help->AppendSeparator();
-    help->Append(ID_MENU_VISITOURWEBSITE, _("Visit our website"));
-    help->Append(ID_MENU_ADDMOREVOICES, _("Add more voices"));
+    help->Append(ID_MENU_VISITOURWEBSITE, _("&Visit our website"));
+    help->Append(ID_MENU_ADDMOREVOICES, _("Add &more voices"));
     help->AppendSeparator();
     help->Append(wxID_ABOUT, wxEmptyString);
     menuBar->Append(help, _("&Help"));
     auto* video = new wxMenu;
-    video->Append(ID_MENU_LISTEN, _("Listen"));
-    video->Append(ID_MENU_MINIBOARD, _("MiniBoard"));
-    video->Append(ID_MENU_SAVEAUDIO, _("Save Audio"));
-    video->Append(ID_MENU_HOTKEY, _("HotKey"));
-    menuBar->Append(video, _("Video Help"));
+    video->Append(ID_MENU_LISTEN, _("&Listen"));
+    video->Append(ID_MENU_MINIBOARD, _("&MiniBoard"));
+    video->Append(ID_MENU_SAVEAUDIO, _("&Save Audio"));
+    video->Append(ID_MENU_HOTKEY, _("Hot&Key"));
+    menuBar->Append(video, _("Vi&deo Help"));
     SetMenuBar(menuBar);
 
     auto* toolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT, ID_TOOLBAR, "toolbar");
@@ -323,10 +339,16 @@ void frmmain::CreateControls() {
     sbar_speed = new wxScrollBar(m_controlpanel, ID_SBAR_SPEED, wxPoint(20, 35), wxSize(112, -1),
                                  wxSB_HORIZONTAL);
     sbar_speed->SetScrollbar(10, 1, 21, 1);
+    GiveScrollBarKeys(sbar_speed);
     auto* speaker = new wxStaticText(m_controlpanel, wxID_STATIC, _("Speaker"), wxPoint(20, 52));
     speaker->SetForegroundColour(wxColour(255, 255, 255));
     choice_speaker =
         new SpeakerChoice(m_controlpanel, ID_CHOICE_SPEAKER, wxPoint(18, 75), wxSize(114, -1));
+    // Hundreds of voices: the chooser finds one by search, engine and language.
+    btn_voices = new wxButton(m_controlpanel, ID_BTN_VOICES, wxString::FromUTF8("\u2026"),
+                              wxPoint(98, 50), wxSize(34, 22), wxBU_EXACTFIT);
+    btn_voices->SetToolTip(_("Choose a voice"));
+    btn_voices->SetName(_("Choose a voice"));
 
     // Right column: top border, the editor with its right border, bottom strip.
     auto* right = new wxBoxSizer(wxVERTICAL);
@@ -380,19 +402,35 @@ void frmmain::CreateControls() {
                                      GetBitmapResource("miniboard_normal.png"), wxDefaultPosition,
                                      wxSize(134, 66), wxNO_BORDER);
     btn_miniboard->SetToolTip(_("Show MiniBoard"));
+    // The picture holds the bar around the button too: the mark goes round the button only.
+    static_cast<PictureButton*>(btn_miniboard)->SetFocusArea(wxRect(7, 6, 120, 35));
     bottom->Add(btn_miniboard, 0, wxGROW);
     bottom->Add(NewPicture(this, GetBitmapResource("r_bot2.png"), wxDefaultPosition, wxSize(34, 66),
                            wxNO_BORDER),
                 0, wxALIGN_CENTER_VERTICAL);
 
     ConnectPictureButtons();
+    m_recent = RecentDocuments::Load(g_iniPath);
+    FillRecentMenu();
+    Bind(wxEVT_IDLE, &frmmain::OnIdleTitle, this);
+    // A file dropped anywhere on the window opens; text dragged into the editor still lands
+    // where it is dropped.
+    auto openDropped = [this](const wxArrayString& paths) { OpenDroppedFiles(paths); };
+    SetDropTarget(new FileDropTarget(openDropped));
+    editor->SetDropTarget(new FileDropTarget(
+        openDropped,
+        [this](wxCoord x, wxCoord y, const wxString& text) {
+            return editor->IsUserEditable() && editor->DoDropText(x, y, text);
+        },
+        [this](wxCoord x, wxCoord y, wxDragResult def) { return editor->DoDragOver(x, y, def); }));
     // Tab is typed into the editor; Ctrl+Tab leaves it, as in GTK's own text views. The order
     // is kept here, on each control's own keys: GTK's search from a picture wanders into the
     // toolbar.
     // GTK's own lists and bars keep Tab to themselves: the window takes it first for them.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
         wxWindow* focus = wxWindow::FindFocus();
-        const bool native = focus && (focus == sbar_speed || focus == choice_speaker);
+        const bool native =
+            focus && (focus == sbar_speed || focus == choice_speaker || focus == btn_voices);
         if (key.GetKeyCode() != WXK_TAB || key.AltDown() || !native ||
             !MoveFocus(focus, !key.ShiftDown()))
             key.Skip();
@@ -408,8 +446,8 @@ void frmmain::CreateControls() {
 }
 
 std::vector<wxWindow*> frmmain::FocusOrder() const {
-    return {btn_play, btn_pause, btn_stop, btn_mp3,  sbar_speed,   choice_speaker,
-            editor,   btn_paul,  btn_kate, btn_more, btn_miniboard};
+    return {btn_play,   btn_pause, btn_stop, btn_mp3,  sbar_speed, choice_speaker,
+            btn_voices, editor,    btn_paul, btn_kate, btn_more,   btn_miniboard};
 }
 
 bool frmmain::MoveFocus(wxWindow* from, bool forward) {
@@ -589,19 +627,90 @@ void frmmain::OnMiNiLeftDown(wxMouseEvent&) {
 // File menu: the document commands keep the untitled mark of this window.
 
 void frmmain::OnNewClick(wxCommandEvent&) {
-    OnNewCommand(this, editor, untitled);
+    if (OnNewCommand(this, editor, untitled)) DocumentShown(wxString(), false);
 }
 void frmmain::OnOpenClick(wxCommandEvent&) {
-    OnOpenCommand(this, editor, untitled);
+    const wxString path = OnOpenCommand(this, editor, untitled);
+    if (!path.empty()) DocumentShown(path, true);
 }
 void frmmain::OpenDocumentFile(const wxString& path) {
-    OpenNamedFileCommand(this, editor, untitled, path);
+    if (OpenNamedFileCommand(this, editor, untitled, path)) DocumentShown(path, true);
 }
 void frmmain::OnSaveClick(wxCommandEvent&) {
+    const wxString before = opentxtfilename;
     OnSaveCommand(this, editor, untitled);
+    if (opentxtfilename != before) DocumentShown(opentxtfilename, true);
 }
 void frmmain::OnSaveasClick(wxCommandEvent&) {
+    const wxString before = opentxtfilename;
     OnSaveAsCommand(this, editor, untitled);
+    if (opentxtfilename != before) DocumentShown(opentxtfilename, true);
+}
+
+void frmmain::OpenDroppedFiles(const wxArrayString& paths) {
+    if (paths.empty()) return;
+    // The window comes forward first: the unsaved-changes prompt belongs in front of it.
+    Raise();
+    OpenDocumentFile(paths[0]);
+}
+
+void frmmain::DocumentShown(const wxString& path, bool opened) {
+    m_documentPath = path;
+    if (opened && !path.empty()) {
+        const wxString full = wxFileName(path).GetAbsolutePath();
+        const RecentDocuments before = m_recent;
+        m_recent.Add(full);
+        m_recent.Store(g_iniPath, before);
+        AddToDesktopRecentList(std::string(full.utf8_str()));
+        FillRecentMenu();
+    }
+    UpdateTitle();
+}
+
+void frmmain::FillRecentMenu() {
+    while (m_recentMenu->GetMenuItemCount() > 0)
+        m_recentMenu->Destroy(m_recentMenu->FindItemByPosition(0));
+    const std::vector<wxString>& paths = m_recent.Paths();
+    if (paths.empty()) {
+        m_recentMenu->Append(ID_MENU_RECENT_FIRST, _("No recent documents"))->Enable(false);
+        return;
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const wxFileName name(paths[i]);
+        // A number as its access key (10 takes 0); the folder tells two files of one name apart.
+        wxString shown = name.GetFullName() + wxString::FromUTF8("  \u2014  ") + name.GetPath();
+        shown.Replace("&", "&&");
+        const wxString label = wxString::Format("&%d ", static_cast<int>((i + 1) % 10)) + shown;
+        m_recentMenu->Append(ID_MENU_RECENT_FIRST + static_cast<int>(i), label);
+    }
+}
+
+void frmmain::OnRecentClick(wxCommandEvent& event) {
+    const size_t i = static_cast<size_t>(event.GetId() - ID_MENU_RECENT_FIRST);
+    if (i >= m_recent.Paths().size()) return;
+    const wxString path = m_recent.Paths()[i];
+    if (!wxFileName::FileExists(path)) {
+        wxMessageBox(wxString::Format(_("\"%s\" is no longer there."), path), _("Message"), wxOK,
+                     this);
+        const RecentDocuments before = m_recent;
+        m_recent.Remove(path);
+        m_recent.Store(g_iniPath, before);
+        FillRecentMenu();
+        return;
+    }
+    OpenDocumentFile(path);
+}
+
+void frmmain::UpdateTitle() {
+    const wxString name =
+        m_documentPath.empty() ? wxString() : wxFileName(m_documentPath).GetFullName();
+    const wxString title = MainWindowTitle(name, editor && editor->IsDocModified());
+    if (GetTitle() != title) SetTitle(title);
+}
+
+void frmmain::OnIdleTitle(wxIdleEvent& event) {
+    event.Skip();
+    UpdateTitle();
 }
 
 void frmmain::OnExitClick(wxCommandEvent&) {
@@ -624,6 +733,20 @@ void frmmain::OnMenuStopClick(wxCommandEvent&) {
 
 void frmmain::OnMenuSaveAudioFileClick(wxCommandEvent&) {
     OnMp3Click();
+}
+
+void frmmain::OnMenuChooseVoiceClick(wxCommandEvent&) {
+    // Listen speaks on the channel: a reading of ours ends first, as for the pronunciation
+    // editor, so that this window does not stay locked in it.
+    if (!isidle || ispause) {
+        ChangeStatStoped();
+        clsvoice.Stop();
+    }
+    frmvoicechooser chooser(this, g_readerindex);
+    if (chooser.ShowModal() != wxID_OK || chooser.ChosenVoice() < 0) return;
+    g_readerindex = chooser.ChosenVoice();
+    SelectSpeaker();
+    if (!isexporting) clsvoice.SetVoice(g_readerindex);
 }
 
 // Edit menu.

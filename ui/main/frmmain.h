@@ -6,12 +6,14 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "settings/recent_documents.h"
 #include "ui/common/speaker_choice.h"
 
 class EditorBox;
 class VoxEvent;
 class frmaddtag;
 class frmfind;
+class wxButton;
 class wxPanel;
 class wxScrollBar;
 class wxScrollEvent;
@@ -50,6 +52,11 @@ enum {
     ID_MENU_PLAYPAUSE = 10127,
     ID_MENU_STOP = 10128,
     ID_MENU_SAVEAUDIOFILE = 10129,
+    ID_MENU_CHOOSEVOICE = 10130,
+    ID_BTN_VOICES = 10131,
+    /// File > Open Recent: one id for each of the ten places.
+    ID_MENU_RECENT_FIRST = 10140,
+    ID_MENU_RECENT_LAST = 10149,
     ID_HLTIMER = 2522,
 };
 
@@ -81,6 +88,15 @@ class frmmain : public wxFrame {
     /// Opens a file named on the command line as File > Open would (unsaved changes are asked
     /// about first), without its dialog.
     void OpenDocumentFile(const wxString& path);
+    /// Files dropped on the window: the first opens as File > Open would; the drop of more
+    /// than one opens the first.
+    void OpenDroppedFiles(const wxArrayString& paths);
+    /// The documents File > Open Recent lists, newest first.
+    const RecentDocuments& RecentList() const { return m_recent; }
+    /// The submenu of File > Open Recent.
+    wxMenu* RecentMenu() const { return m_recentMenu; }
+    /// Sets the title from the document's name and its unsaved mark (also done when idle).
+    void UpdateTitle();
 
     // Reading.
     void ChangeStatSpeaked();
@@ -110,6 +126,9 @@ class frmmain : public wxFrame {
     void OnMenuPlayPauseClick(wxCommandEvent& event);
     void OnMenuStopClick(wxCommandEvent& event);
     void OnMenuSaveAudioFileClick(wxCommandEvent& event);
+    /// Speech > Choose Voice and the button beside the speaker list: the voice chooser.
+    void OnMenuChooseVoiceClick(wxCommandEvent& event);
+    void OnRecentClick(wxCommandEvent& event);
     // Edit and View menus.
     void OnCopyClick(wxCommandEvent& event);
     void OnCutClick(wxCommandEvent& event);
@@ -164,6 +183,8 @@ class frmmain : public wxFrame {
     wxStaticText* lbl_speed;
     wxScrollBar* sbar_speed;
     SpeakerChoice* choice_speaker;
+    /// Beside the speaker list: opens the voice chooser.
+    wxButton* btn_voices;
     wxStaticBitmapBase* m_topfiller;
     /// The editor, published as gtxtbox.
     EditorBox* editor;
@@ -198,6 +219,14 @@ class frmmain : public wxFrame {
     wxString FooterCaption() const { return m_footerCaption; }
 
   private:
+    /// After a file command: the document now shown is `path` (empty: none named), and an
+    /// opened one joins the recent lists.
+    void DocumentShown(const wxString& path, bool opened);
+    void FillRecentMenu();
+    void OnIdleTitle(wxIdleEvent& event);
+    wxMenu* m_recentMenu = nullptr;
+    RecentDocuments m_recent;
+    wxString m_documentPath;
     void ShowSpeed();
     void SelectSpeaker();
     void ShowSpeakerName();

@@ -93,7 +93,9 @@ frmmini::frmmini(wxWindow* parent, wxWindowID id, const wxString& caption, const
 bool frmmini::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                      const wxSize& size, long style) {
     const wxSize outer = size == wxDefaultSize ? wxSize(300, 251) : size;
-    if (!wxFrame::Create(parent, id, caption, pos, outer, style)) return false;
+    // Kept in front of the program the user works in, unless the user chose otherwise.
+    const long above = MiniBoardKeepsAbove() ? wxSTAY_ON_TOP : 0;
+    if (!wxFrame::Create(parent, id, caption, pos, outer, style | above)) return false;
     CreateControls();
     Centre();
     formload();
@@ -479,6 +481,10 @@ void frmmini::OnToMiNiSettingsLeftDown(wxMouseEvent&) {
         frmminiset dialog(nullptr, 10027, _("MiniBoard Settings"), wxDefaultPosition,
                           wxSize(400, 300));
         dialog.ShowModal();
+        if (dialog.KeepsAbove() != MiniBoardKeepsAbove())
+            StoreMiniBoardKeepsAbove(dialog.KeepsAbove());
+        SetWindowStyleFlag(dialog.KeepsAbove() ? GetWindowStyleFlag() | wxSTAY_ON_TOP
+                                               : GetWindowStyleFlag() & ~wxSTAY_ON_TOP);
     }
     WriteIniFile(g_iniPath, "FrmSet", "IsWatchClipboard", g_wc ? "true" : "false");
     ShowWatchPicture();

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "ui/common/dialog_keys.h"
+#include "ui/common/scroll_bar_keys.h"
 #include "app/globals.h"
 #include "speech/clsmactts.h"
 #include "ui/mini/frmmini.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int ID_CHOICE_READER = 10047;
 constexpr int ID_SCROLLBAR_MINISPEED = 10048;
 constexpr int ID_CHECKBOX = 10052;
+constexpr int ID_CHECKBOX_ABOVE = 10053;
 
 // Voice and speed act on the MiniBoard's reading from its next word, as its hotkeys do; a file
 // being written keeps what it was started with.
@@ -85,6 +87,7 @@ void frmminiset::CreateControls() {
     m_speed = new wxScrollBar(this, ID_SCROLLBAR_MINISPEED, wxDefaultPosition, wxDefaultSize,
                               wxSB_HORIZONTAL);
     m_speed->SetScrollbar(10, 1, 21, 1);
+    GiveScrollBarKeys(m_speed);
     row2->Add(m_speed, 1, item, 5);
 
     auto* row3 = new wxBoxSizer(wxHORIZONTAL);
@@ -92,6 +95,18 @@ void frmminiset::CreateControls() {
     row3->Add(105, 5, 0, item, 5);
     m_watch = new wxCheckBox(this, ID_CHECKBOX, _("Watch Selected   "));
     row3->Add(m_watch, 0, item, 5);
+
+    // The MiniBoard stands in for the main window while the user works elsewhere: behind the
+    // program in use it could not be seen. Taken over by the MiniBoard when the dialog closes.
+    auto* row4 = new wxBoxSizer(wxHORIZONTAL);
+    rows->Add(row4, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    row4->Add(105, 5, 0, item, 5);
+    m_above = new wxCheckBox(this, ID_CHECKBOX_ABOVE, _("Keep Above Other Windows"));
+    row4->Add(m_above, 0, item, 5);
+}
+
+bool frmminiset::KeepsAbove() const {
+    return m_above->IsChecked();
 }
 
 void frmminiset::formload() {
@@ -104,6 +119,7 @@ void frmminiset::formload() {
     m_speed->SetThumbPosition(g_speed + 10);
     m_speedValue->SetLabel(wxString::Format("%d", g_speed));
     m_watch->SetValue(g_wc);
+    m_above->SetValue(MiniBoardKeepsAbove());
 }
 
 void frmminiset::OnChoiceReaderSelected(wxCommandEvent& event) {

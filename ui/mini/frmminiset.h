@@ -28,11 +28,16 @@ class frmminiset : public wxDialog {
     void OnScrollbarMinispeedScroll(wxScrollEvent& event);
     void OnCheckboxClick(wxCommandEvent& event);
 
+    /// The "Keep Above Other Windows" box: whether the MiniBoard stays in front.
+    bool KeepsAbove() const;
+    wxCheckBox* KeepAboveBox() const { return m_above; }
+
   private:
     SpeakerChoice* m_reader = nullptr;
     wxStaticText* m_speedValue = nullptr;
     wxScrollBar* m_speed = nullptr;
     wxCheckBox* m_watch = nullptr;
+    wxCheckBox* m_above = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(frmminiset);
     wxDECLARE_EVENT_TABLE();

@@ -43,6 +43,11 @@ void MiniPicture::OnPaint(wxPaintEvent&) {
     dc.Clear();
     if (m_backdrop && m_backdrop->IsOk())
         dc.DrawBitmap(m_backdrop->GetBitmapFor(this), -m_offset.x, -m_offset.y, true);
-    if (m_picture.IsOk()) dc.DrawBitmap(m_picture.GetBitmapFor(this), 0, 0, true);
-    DrawFocusMark(dc, this);
+    if (!m_picture.IsOk()) {
+        DrawFocusMark(dc, this, wxRect(GetClientSize()));
+        return;
+    }
+    const wxBitmap bitmap = m_picture.GetBitmapFor(this);
+    dc.DrawBitmap(bitmap, 0, 0, true);
+    DrawFocusMark(dc, this, VisibleArea(bitmap, GetClientSize()));
 }

@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 
 #include "app/globals.h"
+#include "settings/settings_store.h"
 #include "ui/main/frmmain.h"
 #include "ui/common/speaker_choice.h"
 #include "ui/main/main_globals.h"
@@ -54,4 +55,12 @@ void SyncMainSpeakerChoice() {
     // The box keeps its tooltip with the chosen voice's full name itself.
     if (choice && g_readerindex >= 0 && g_readerindex < static_cast<int>(choice->GetCount()))
         choice->SetSelection(g_readerindex);
+}
+
+bool MiniBoardKeepsAbove() {
+    return ReadIniFile(g_iniPath, "FrmSet", "MiniOnTop", "true") != "false";
+}
+
+void StoreMiniBoardKeepsAbove(bool above) {
+    WriteIniFile(g_iniPath, "FrmSet", "MiniOnTop", above ? "true" : "false");
 }

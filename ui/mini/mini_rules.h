@@ -17,3 +17,8 @@ wxWindow* MainWindow();
 void SyncMainSpeedControls();
 /// Keeps the hidden main window's speaker choice in step with g_readerindex.
 void SyncMainSpeakerChoice();
+
+/// Whether the MiniBoard stays above other windows ("MiniOnTop" in "FrmSet"; on unless "false").
+bool MiniBoardKeepsAbove();
+/// Stores the choice; the next MiniBoard and the open one follow it.
+void StoreMiniBoardKeepsAbove(bool above);

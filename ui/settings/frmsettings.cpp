@@ -1,3 +1,4 @@
+#include "ui/common/scroll_bar_keys.h"
 #include "ui/settings/frmsettings.h"
 
 #include <wx/button.h>
@@ -136,6 +137,7 @@ void frmsettings::CreateControls() {
     m_sbarSpeed = new wxScrollBar(generalParent, ID_SBAR_SPEED, wxDefaultPosition, wxSize(150, -1),
                                   wxSB_HORIZONTAL);
     m_sbarSpeed->SetScrollbar(10, 1, 21, 1);
+    GiveScrollBarKeys(m_sbarSpeed);
     row->Add(m_sbarSpeed, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     m_checkPronunciations =
