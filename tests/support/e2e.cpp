@@ -54,6 +54,8 @@ class StartupWatch {
   public:
     StartupWatch() : m_display(XOpenDisplay(nullptr)) {
         if (!m_display) return;
+        // A window watched here may be destroyed before it is asked about.
+        XSetErrorHandler(&IgnoreError);
         int event = 0, error = 0;
         if (!XResQueryExtension(m_display, &event, &error)) {
             XCloseDisplay(m_display);
@@ -98,6 +100,8 @@ class StartupWatch {
     }
 
   private:
+    static int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
     struct Windows {
         std::set<Window> shown;
         int gone = 0;
@@ -122,7 +126,16 @@ class StartupWatch {
         while (XPending(m_display)) {
             XEvent e;
             XNextEvent(m_display, &e);
-            if (e.type == MapNotify && !e.xmap.override_redirect) {
+            if (e.type == CreateNotify && !e.xcreatewindow.override_redirect) {
+                // A window manager moves each new window into a frame of its own, and from
+                // then on its mapping is reported to the frame, not to the root: follow the
+                // window itself. It may already be mapped, or gone, by the time of asking.
+                const Window w = e.xcreatewindow.window;
+                XSelectInput(m_display, w, StructureNotifyMask);
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(m_display, w, &a) && a.map_state != IsUnmapped)
+                    m_windows[PidOf(w)].shown.insert(w);
+            } else if (e.type == MapNotify && !e.xmap.override_redirect) {
                 m_windows[PidOf(e.xmap.window)].shown.insert(e.xmap.window);
             } else if (e.type == UnmapNotify || e.type == DestroyNotify) {
                 const Window gone =
