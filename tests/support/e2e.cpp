@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <vector>
 #include <sstream>
 #include <fstream>
 #include <thread>
@@ -126,24 +127,37 @@ class StartupWatch {
         while (XPending(m_display)) {
             XEvent e;
             XNextEvent(m_display, &e);
-            if (e.type == CreateNotify && !e.xcreatewindow.override_redirect) {
-                // A window manager moves each new window into a frame of its own, and from
-                // then on its mapping is reported to the frame, not to the root: follow the
-                // window itself. It may already be mapped, or gone, by the time of asking.
-                const Window w = e.xcreatewindow.window;
-                XSelectInput(m_display, w, StructureNotifyMask);
-                XWindowAttributes a{};
-                if (XGetWindowAttributes(m_display, w, &a) && a.map_state != IsUnmapped)
+            const Window root = DefaultRootWindow(m_display);
+            if (e.type == ReparentNotify && e.xreparent.event == root) {
+                // A window manager frames a window that asks to be shown; from then on its
+                // mapping is reported to the frame, not to the root. It may be gone already
+                // by now: that is seen when the windows shown are next looked at.
+                const Window w = e.xreparent.window;
+                if (e.xreparent.parent != root) {
+                    XSelectInput(m_display, w, StructureNotifyMask);
                     m_windows[PidOf(w)].shown.insert(w);
+                } else {
+                    Gone(w);  // withdrawn: handed back to the root
+                }
             } else if (e.type == MapNotify && !e.xmap.override_redirect) {
                 m_windows[PidOf(e.xmap.window)].shown.insert(e.xmap.window);
             } else if (e.type == UnmapNotify || e.type == DestroyNotify) {
-                const Window gone =
-                    e.type == UnmapNotify ? e.xunmap.window : e.xdestroywindow.window;
-                for (auto& [pid, w] : m_windows)
-                    if (w.shown.erase(gone)) ++w.gone;
+                Gone(e.type == UnmapNotify ? e.xunmap.window : e.xdestroywindow.window);
             }
         }
+        // A framed window destroyed before it was followed sent nothing here.
+        std::vector<Window> vanished;
+        for (auto& [pid, w] : m_windows)
+            for (Window shown : w.shown) {
+                XWindowAttributes a{};
+                if (!XGetWindowAttributes(m_display, shown, &a)) vanished.push_back(shown);
+            }
+        for (Window w : vanished) Gone(w);
+    }
+
+    void Gone(Window window) {
+        for (auto& [pid, w] : m_windows)
+            if (w.shown.erase(window)) ++w.gone;
     }
 
     Display* m_display;
