@@ -16,6 +16,7 @@
 #include "settings/editor_font.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
+#include "ui/common/pictures.h"
 #include "ui/common/theme_colours.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmmain.h"
@@ -138,6 +139,30 @@ TEST_F(Appearance, PicturesAreDrawnFromRenderingsForTheScreenScale) {
         EXPECT_EQ(bitmap.GetLogicalSize(), filler->GetSize());
         EXPECT_EQ(bitmap.GetSize(), filler->GetSize() * scale);
     }
+}
+
+// The words under the voice buttons are drawn into the band's picture for each scale; at scale
+// two they used to land past the picture's bottom, and the band showed no words.
+TEST_F(Appearance, FooterWordsAreOnTheBandAtTheScreenScale) {
+    const int scale = ExpectScale();
+    const wxImage shown = frame->m_bottombg->GetBitmap().ConvertToImage();
+    const wxBitmapBundle band = LoadPicture("r_bot0.png");
+    ASSERT_TRUE(band.IsOk());
+    const wxImage plain = band.GetBitmap(band.GetDefaultSize() * scale).ConvertToImage();
+    ASSERT_EQ(shown.GetSize(), plain.GetSize());
+    int changed = 0, misplaced = 0;
+    for (int y = 0; y < shown.GetHeight(); ++y)
+        for (int x = 0; x < shown.GetWidth(); ++x) {
+            const bool same = shown.GetRed(x, y) == plain.GetRed(x, y) &&
+                              shown.GetGreen(x, y) == plain.GetGreen(x, y) &&
+                              shown.GetBlue(x, y) == plain.GetBlue(x, y);
+            if (same) continue;
+            ++changed;
+            // The words sit on the band's bottom line, right of its loudspeaker.
+            if (x < 18 * scale || y < 46 * scale) ++misplaced;
+        }
+    EXPECT_GT(changed, 40 * scale * scale) << "no words on the band";
+    EXPECT_EQ(misplaced, 0);
 }
 
 }  // namespace
