@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <functional>
+
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
@@ -14,6 +16,7 @@
 
 #include "app/globals.h"
 #include "settings/editor_font.h"
+#include "tests/support/framed_rect.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
 #include "ui/common/pictures.h"
@@ -21,6 +24,15 @@
 #include "ui/main/editor_box.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
+#include "pronunciation/ui/frmproeditor.h"
+#include "ui/batch/frmbatchconv.h"
+#include "ui/main/frmabout.h"
+#include "ui/main/frmaddtag.h"
+#include "ui/main/frmfind.h"
+#include "ui/mini/frmmini.h"
+#include "ui/mini/frmminiset.h"
+#include "ui/mini/mini_export_progress.h"
+#include "ui/settings/frmsettings.h"
 
 namespace {
 
@@ -163,6 +175,67 @@ TEST_F(Appearance, FooterWordsAreOnTheBandAtTheScreenScale) {
         }
     EXPECT_GT(changed, 40 * scale * scale) << "no words on the band";
     EXPECT_EQ(misplaced, 0);
+}
+
+// Each window as the program opens it (its size, style and parent), shown modeless here: its
+// frame lies inside the screen's work area, at scale two too.
+TEST_F(Appearance, EveryWindowOpensInsideTheWorkArea) {
+    const long fixed = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
+    const struct {
+        const char* name;
+        std::function<wxTopLevelWindow*()> open;
+    } windows[] = {
+        {"main window", [&]() -> wxTopLevelWindow* { return frame; }},
+        {"MiniBoard",
+         [] {
+             return new frmmini(nullptr, 10026, "MiniBoard", wxDefaultPosition, wxSize(300, 251),
+                                fixed);
+         }},
+        {"MiniBoard settings",
+         [] {
+             return new frmminiset(nullptr, 10027, "MiniBoard Settings", wxDefaultPosition,
+                                   wxSize(400, 300));
+         }},
+        {"settings",
+         [&] {
+             return new frmsettings(frame, 10030, "Settings", wxDefaultPosition, wxSize(400, 250),
+                                    fixed | wxTAB_TRAVERSAL);
+         }},
+        {"about",
+         [] {
+             return new frmabout(nullptr, 10023, "About", wxDefaultPosition, wxSize(400, 300),
+                                 fixed | wxTAB_TRAVERSAL);
+         }},
+        {"find and replace",
+         [] {
+             return new frmfind(nullptr, 10029, "Find and Replace", wxDefaultPosition,
+                                wxSize(400, 160), fixed);
+         }},
+        {"conversation controls", [] { return new frmaddtag(nullptr, wxID_ANY); }},
+        {"pronunciation editor",
+         [&] { return new frmproeditor(frame, wxID_ANY, "Pronunciation Editor"); }},
+        {"batch converter", [] { return new frmbatchconv(nullptr, wxID_ANY, "Batch Converter"); }},
+        {"MiniBoard export progress", [&] { return new MiniExportProgress(frame); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        wxTopLevelWindow* window = w.open();
+        window->Show();
+        ASSERT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); }));
+        Settle();
+        // Measured on the X screen: the toolkit's own idea of the frame is a guess at a scale.
+        const wxRect area = WorkAreaOnScreen();
+        ASSERT_TRUE(WaitFor([&] { return !FramedRectOnScreen(window).IsEmpty(); }));
+        Settle();
+        const wxRect outer = FramedRectOnScreen(window);
+        EXPECT_TRUE(area.Contains(outer))
+            << outer.x << "," << outer.y << " " << outer.width << "x" << outer.height << " outside "
+            << area.width << "x" << area.height;
+        if (window == frame) continue;
+        if (auto* mini = dynamic_cast<frmmini*>(window)) mini->CloseMe();
+        window->Destroy();
+        HandleQueuedEvents();
+    }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "ui/main/main_globals.h"
 #include "ui/common/picture_button.h"
 #include "ui/common/pictures.h"
+#include "ui/common/screen_fit.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmbatchconv, wxFrame);
 
@@ -69,7 +70,7 @@ bool frmbatchconv::Create(wxWindow* parent, wxWindowID id, const wxString& capti
         SetMinClientSize(GetSizer()->GetMinSize());
         Layout();
     }
-    Centre(wxBOTH);
+    FitOnScreen(this);
     formload();
     return true;
 }
