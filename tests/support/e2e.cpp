@@ -183,6 +183,9 @@ ProgramCopy::ProgramCopy() {
         {"LC_ALL", "C.UTF-8"},
         {"LANG", "C.UTF-8"},
         {"PARLANCE_AUDIO", "null"},
+        // A desktop keeps GTK's settings (the file chooser's) in dconf over its session bus;
+        // without one GTK warns at every write.
+        {"GSETTINGS_BACKEND", "memory"},
     };
 }
 

@@ -16,6 +16,7 @@
 #include <wx/settings.h>
 
 #include "platform/text_extents.h"
+#include "tests/support/gui_test.h"
 #include "tests/support/repaint_shots.h"
 #include "ui/main/editor_box.h"
 
@@ -105,7 +106,7 @@ class HighlightPixels : public ::testing::Test {
         m_editor = new EditorBox(m_frame, wxID_ANY);
         m_editor->ApplyEditorFont(wxFont(wxFontInfo(16).FaceName("DejaVu Sans")));
         m_shots = std::make_unique<RepaintShots>(m_editor);
-        m_frame->Show();
+        ShowLikeTheProgram(m_frame);
         ASSERT_TRUE(m_shots->WaitFirstPaint());
     }
     void TearDown() override { m_frame->Destroy(); }
