@@ -238,4 +238,35 @@ TEST_F(Appearance, EveryWindowOpensInsideTheWorkArea) {
     }
 }
 
+// The borders round the editor, the band under it and the voice buttons' faces continue the
+// editor's page: light in a light theme, dark in a dark one (they were white round a dark page).
+TEST_F(Appearance, BordersRoundTheEditorFollowTheTheme) {
+    auto lightShare = [](const wxImage& image) {
+        long light = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                if (RelativeLuminance(wxColour(image.GetRed(x, y), image.GetGreen(x, y),
+                                               image.GetBlue(x, y))) > 0.5)
+                    ++light;
+        return static_cast<double>(light) / (image.GetWidth() * image.GetHeight());
+    };
+    const struct {
+        const char* what;
+        wxStaticBitmapBase* picture;
+    } parts[] = {{"top border", frame->m_topfiller},
+                 {"right border", frame->m_rightfiller},
+                 {"band under the editor", frame->m_bottombg},
+                 {"more voices button", frame->btn_more}};
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.what);
+        const wxBitmap shown = part.picture->GetBitmap();
+        ASSERT_TRUE(shown.IsOk());
+        const double share = lightShare(shown.ConvertToImage());
+        if (ExpectDark())
+            EXPECT_LT(share, 0.25);
+        else
+            EXPECT_GT(share, 0.5);
+    }
+}
+
 }  // namespace
