@@ -80,7 +80,7 @@ class StartupWatch {
     bool StartedUp(pid_t pid) {
         Drain();
         Windows& w = m_windows[pid];
-        if (w.shown.size() == 1 && w.gone > 0) w.startedUp = true;
+        if (w.shown.size() == 1 && (w.gone > 0 || w.destroyed > 0)) w.startedUp = true;
         return w.startedUp;
     }
 
@@ -106,6 +106,10 @@ class StartupWatch {
     struct Windows {
         std::set<Window> shown;
         int gone = 0;
+        // Under a window manager a splash destroyed at once may never be put on screen: a
+        // top-level window made and destroyed again counts as gone as well.
+        std::set<Window> made;
+        int destroyed = 0;
         bool startedUp = false;
     };
 
@@ -128,7 +132,10 @@ class StartupWatch {
             XEvent e;
             XNextEvent(m_display, &e);
             const Window root = DefaultRootWindow(m_display);
-            if (e.type == ReparentNotify && e.xreparent.event == root) {
+            if (e.type == CreateNotify && e.xcreatewindow.parent == root &&
+                !e.xcreatewindow.override_redirect) {
+                m_windows[PidOf(e.xcreatewindow.window)].made.insert(e.xcreatewindow.window);
+            } else if (e.type == ReparentNotify && e.xreparent.event == root) {
                 // A window manager frames a window that asks to be shown; from then on its
                 // mapping is reported to the frame, not to the root. It may be gone already
                 // by now: that is seen when the windows shown are next looked at.
@@ -153,6 +160,16 @@ class StartupWatch {
                 if (!XGetWindowAttributes(m_display, shown, &a)) vanished.push_back(shown);
             }
         for (Window w : vanished) Gone(w);
+        for (auto& [pid, w] : m_windows)
+            for (auto it = w.made.begin(); it != w.made.end();) {
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(m_display, *it, &a)) {
+                    ++it;
+                } else {
+                    it = w.made.erase(it);
+                    ++w.destroyed;
+                }
+            }
     }
 
     void Gone(Window window) {
