@@ -31,7 +31,6 @@
 #include "ui/main/main_globals.h"
 #include "ui/common/picture_button.h"
 #include "ui/common/pictures.h"
-#include "ui/common/screen_fit.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmbatchconv, wxFrame);
 
@@ -70,7 +69,9 @@ bool frmbatchconv::Create(wxWindow* parent, wxWindowID id, const wxString& capti
         SetMinClientSize(GetSizer()->GetMinSize());
         Layout();
     }
-    FitOnScreen(this);
+    // Centred, not fitted here: it fits itself to its controls once shown, and a client size
+    // set now would cancel that.
+    Centre(wxBOTH);
     formload();
     return true;
 }
