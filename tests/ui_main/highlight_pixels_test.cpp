@@ -105,6 +105,9 @@ class HighlightPixels : public ::testing::Test {
         m_frame = new wxFrame(nullptr, wxID_ANY, "pixels", wxPoint(20, 20), wxSize(1000, 160));
         m_editor = new EditorBox(m_frame, wxID_ANY);
         m_editor->ApplyEditorFont(wxFont(wxFontInfo(16).FaceName("DejaVu Sans")));
+        // A window manager gives the new window the focus: the editor's blinking caret would
+        // come and go between two shots of the same text.
+        m_editor->SetCaretStyle(wxSTC_CARETSTYLE_INVISIBLE);
         m_shots = std::make_unique<RepaintShots>(m_editor);
         ShowLikeTheProgram(m_frame);
         ASSERT_TRUE(m_shots->WaitFirstPaint());
