@@ -13,6 +13,7 @@
 #include "speech/clsmactts.h"
 #include "ui/main/frmmain.h"
 #include "ui/common/pictures.h"
+#include "ui/common/screen_fit.h"
 
 void ComputeAppPaths() {
     SetProgramFolder(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
@@ -46,7 +47,7 @@ bool frmsplash::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
                        const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, caption, pos, size, style, "frame")) return false;
     CreateControls();
-    Centre(wxBOTH);
+    FitOnScreen(this);
     formload();
     return true;
 }

@@ -19,6 +19,7 @@
 #include "speech/clsmactts.h"
 #include "ui/common/picture_button.h"
 #include "ui/common/pictures.h"
+#include "ui/common/screen_fit.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmproeditor, wxDialog);
 
@@ -55,7 +56,7 @@ bool frmproeditor::Create(wxWindow* parent, wxWindowID id, const wxString& capti
     CloseOnEscape(this);
     CreateControls();
     if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
+    FitOnScreen(this);
     formload();
     return true;
 }

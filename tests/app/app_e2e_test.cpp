@@ -165,6 +165,17 @@ TEST(AppE2E, LostDisplaySavesTheSettingsAndTheUnsavedText) {
 // Windows on the screen from the top of the stack to the bottom, as xwininfo lists them.
 std::vector<unsigned long> StackingOrder() {
     std::vector<unsigned long> ids;
+    // A window manager keeps the order of the windows it frames, bottom first.
+    const std::string managed =
+        RunCommand("xprop -root -notype _NET_CLIENT_LIST_STACKING 2>/dev/null");
+    if (managed.find("window id #") != std::string::npos) {
+        std::istringstream list(managed.substr(managed.find('#') + 1));
+        for (std::string id; std::getline(list, id, ',');)
+            ids.push_back(std::stoul(id, nullptr, 16));
+        std::reverse(ids.begin(), ids.end());
+        return ids;
+    }
+    // Without one, the root's children, top first.
     std::istringstream in(RunCommand("xwininfo -root -children 2>/dev/null"));
     for (std::string line; std::getline(in, line);) {
         const size_t at = line.find("0x");
@@ -197,7 +208,6 @@ TEST(AppE2E, LockStaysOutOfTheHomeFolderAndASecondLaunchRaisesTheFirstWindow) {
     const unsigned long coverWindow = program.WaitForWindow("^Cover$");
     ASSERT_NE(coverWindow, 0u);
     RunCommand("xdotool windowraise " + std::to_string(coverWindow));
-    // Without a window manager the top-level windows are the root's own children.
     auto above = [](unsigned long a, unsigned long b) {
         const std::vector<unsigned long> order = StackingOrder();
         auto at = [&](unsigned long w) { return std::find(order.begin(), order.end(), w); };

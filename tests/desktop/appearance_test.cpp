@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <functional>
+
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
@@ -14,12 +16,23 @@
 
 #include "app/globals.h"
 #include "settings/editor_font.h"
+#include "tests/support/framed_rect.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
+#include "ui/common/pictures.h"
 #include "ui/common/theme_colours.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
+#include "pronunciation/ui/frmproeditor.h"
+#include "ui/batch/frmbatchconv.h"
+#include "ui/main/frmabout.h"
+#include "ui/main/frmaddtag.h"
+#include "ui/main/frmfind.h"
+#include "ui/mini/frmmini.h"
+#include "ui/mini/frmminiset.h"
+#include "ui/mini/mini_export_progress.h"
+#include "ui/settings/frmsettings.h"
 
 namespace {
 
@@ -137,6 +150,122 @@ TEST_F(Appearance, PicturesAreDrawnFromRenderingsForTheScreenScale) {
         const wxBitmap bitmap = filler->GetBitmap();
         EXPECT_EQ(bitmap.GetLogicalSize(), filler->GetSize());
         EXPECT_EQ(bitmap.GetSize(), filler->GetSize() * scale);
+    }
+}
+
+// The words under the voice buttons are drawn into the band's picture for each scale; at scale
+// two they used to land past the picture's bottom, and the band showed no words.
+TEST_F(Appearance, FooterWordsAreOnTheBandAtTheScreenScale) {
+    const int scale = ExpectScale();
+    const wxImage shown = frame->m_bottombg->GetBitmap().ConvertToImage();
+    const wxBitmapBundle band = LoadPicture("r_bot0.png");
+    ASSERT_TRUE(band.IsOk());
+    const wxImage plain = band.GetBitmap(band.GetDefaultSize() * scale).ConvertToImage();
+    ASSERT_EQ(shown.GetSize(), plain.GetSize());
+    int changed = 0, misplaced = 0;
+    for (int y = 0; y < shown.GetHeight(); ++y)
+        for (int x = 0; x < shown.GetWidth(); ++x) {
+            const bool same = shown.GetRed(x, y) == plain.GetRed(x, y) &&
+                              shown.GetGreen(x, y) == plain.GetGreen(x, y) &&
+                              shown.GetBlue(x, y) == plain.GetBlue(x, y);
+            if (same) continue;
+            ++changed;
+            // The words sit on the band's bottom line, right of its loudspeaker.
+            if (x < 18 * scale || y < 46 * scale) ++misplaced;
+        }
+    EXPECT_GT(changed, 40 * scale * scale) << "no words on the band";
+    EXPECT_EQ(misplaced, 0);
+}
+
+// Each window as the program opens it (its size, style and parent), shown modeless here: its
+// frame lies inside the screen's work area, at scale two too.
+TEST_F(Appearance, EveryWindowOpensInsideTheWorkArea) {
+    const long fixed = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
+    const struct {
+        const char* name;
+        std::function<wxTopLevelWindow*()> open;
+    } windows[] = {
+        {"main window", [&]() -> wxTopLevelWindow* { return frame; }},
+        {"MiniBoard",
+         [] {
+             return new frmmini(nullptr, 10026, "MiniBoard", wxDefaultPosition, wxSize(300, 251),
+                                fixed);
+         }},
+        {"MiniBoard settings",
+         [] {
+             return new frmminiset(nullptr, 10027, "MiniBoard Settings", wxDefaultPosition,
+                                   wxSize(400, 300));
+         }},
+        {"settings",
+         [&] {
+             return new frmsettings(frame, 10030, "Settings", wxDefaultPosition, wxSize(400, 250),
+                                    fixed | wxTAB_TRAVERSAL);
+         }},
+        {"about",
+         [] {
+             return new frmabout(nullptr, 10023, "About", wxDefaultPosition, wxSize(400, 300),
+                                 fixed | wxTAB_TRAVERSAL);
+         }},
+        {"find and replace",
+         [] {
+             return new frmfind(nullptr, 10029, "Find and Replace", wxDefaultPosition,
+                                wxSize(400, 160), fixed);
+         }},
+        {"conversation controls", [] { return new frmaddtag(nullptr, wxID_ANY); }},
+        {"pronunciation editor",
+         [&] { return new frmproeditor(frame, wxID_ANY, "Pronunciation Editor"); }},
+        {"batch converter", [] { return new frmbatchconv(nullptr, wxID_ANY, "Batch Converter"); }},
+        {"MiniBoard export progress", [&] { return new MiniExportProgress(frame); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        wxTopLevelWindow* window = w.open();
+        window->Show();
+        ASSERT_TRUE(WaitFor([&] { return window->IsShownOnScreen(); }));
+        Settle();
+        // Measured on the X screen: the toolkit's own idea of the frame is a guess at a scale.
+        const wxRect area = WorkAreaOnScreen();
+        ASSERT_TRUE(WaitFor([&] { return !FramedRectOnScreen(window).IsEmpty(); }));
+        Settle();
+        const wxRect outer = FramedRectOnScreen(window);
+        EXPECT_TRUE(area.Contains(outer))
+            << outer.x << "," << outer.y << " " << outer.width << "x" << outer.height << " outside "
+            << area.width << "x" << area.height;
+        if (window == frame) continue;
+        if (auto* mini = dynamic_cast<frmmini*>(window)) mini->CloseMe();
+        window->Destroy();
+        HandleQueuedEvents();
+    }
+}
+
+// The borders round the editor, the band under it and the voice buttons' faces continue the
+// editor's page: light in a light theme, dark in a dark one (they were white round a dark page).
+TEST_F(Appearance, BordersRoundTheEditorFollowTheTheme) {
+    auto lightShare = [](const wxImage& image) {
+        long light = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                if (RelativeLuminance(wxColour(image.GetRed(x, y), image.GetGreen(x, y),
+                                               image.GetBlue(x, y))) > 0.5)
+                    ++light;
+        return static_cast<double>(light) / (image.GetWidth() * image.GetHeight());
+    };
+    const struct {
+        const char* what;
+        wxStaticBitmapBase* picture;
+    } parts[] = {{"top border", frame->m_topfiller},
+                 {"right border", frame->m_rightfiller},
+                 {"band under the editor", frame->m_bottombg},
+                 {"more voices button", frame->btn_more}};
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.what);
+        const wxBitmap shown = part.picture->GetBitmap();
+        ASSERT_TRUE(shown.IsOk());
+        const double share = lightShare(shown.ConvertToImage());
+        if (ExpectDark())
+            EXPECT_LT(share, 0.25);
+        else
+            EXPECT_GT(share, 0.5);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <wx/gdicmn.h>
 
+#include "ui/common/dark_page.h"
 #include "ui/common/theme_colours.h"
 
 namespace {
@@ -48,3 +49,54 @@ TEST(ThemeColours, ReadTextAndWordMarkStayLegibleOnEveryTheme) {
 }
 
 }  // namespace
+
+namespace {
+
+// White page, a navy button on it, a white word on the button, a navy word on the page.
+wxImage PagePicture() {
+    wxImage image(20, 10);
+    image.SetRGB(wxRect(0, 0, 20, 10), 255, 255, 255);
+    image.SetRGB(wxRect(2, 2, 8, 6), 20, 40, 90);       // the button
+    image.SetRGB(wxRect(5, 4, 2, 2), 255, 255, 255);    // the word on it
+    image.SetRGB(wxRect(13, 4, 3, 2), 20, 40, 90);      // a word on the page
+    image.SetRGB(wxRect(17, 0, 3, 10), 235, 235, 235);  // a light grey shade of the page
+    return image;
+}
+
+wxColour At(const wxImage& image, int x, int y) {
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+}  // namespace
+
+TEST(DarkPage, PageTurnsDarkAndWhatIsDrawnOnInkStays) {
+    const wxColour page(30, 30, 30);
+    const wxImage dark = OnDarkPage(PagePicture(), page, false);
+    EXPECT_EQ(At(dark, 0, 0), page);
+    EXPECT_EQ(At(dark, 12, 9), page);
+    // The light grey stays a shade: lighter than the dark page by its step from white.
+    EXPECT_EQ(At(dark, 18, 5), wxColour(42, 42, 42));
+    EXPECT_EQ(At(dark, 3, 3), wxColour(20, 40, 90));     // the button
+    EXPECT_EQ(At(dark, 5, 4), wxColour(255, 255, 255));  // its word, enclosed by it
+    EXPECT_EQ(At(dark, 14, 4), wxColour(20, 40, 90));    // ink left as drawn
+}
+
+TEST(DarkPage, InkOnThePageTurnsLightKeepingItsHue) {
+    const wxColour page(30, 30, 30);
+    const wxImage dark = OnDarkPage(PagePicture(), page, true);
+    const wxColour word = At(dark, 14, 4);
+    EXPECT_GE(ContrastRatio(word, page), kLegibleContrast);
+    EXPECT_GT(word.Blue(), word.Red()) << "still blue";
+    EXPECT_EQ(At(dark, 0, 0), page);
+}
+
+TEST(DarkPage, OnlyThePicturesRoundTheEditorAreMoved) {
+    for (const char* name : {"r_top1.png", "r_mid2@2x.png", "r_bot0.png", "paul_normal.png",
+                             "morevoices_light.png", "miniboard_normal.png"})
+        EXPECT_TRUE(IsPagePicture(name)) << name;
+    for (const char* name : {"l1.png", "mainplay_normal.png", "new.png", "minibg.png"})
+        EXPECT_FALSE(IsPagePicture(name)) << name;
+    EXPECT_TRUE(HasInkOnPage("kate_light.png"));
+    EXPECT_FALSE(HasInkOnPage("miniboard_normal.png"));
+    EXPECT_FALSE(HasInkOnPage("r_bot0.png"));
+}

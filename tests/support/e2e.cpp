@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <vector>
 #include <sstream>
 #include <fstream>
 #include <thread>
@@ -54,6 +55,8 @@ class StartupWatch {
   public:
     StartupWatch() : m_display(XOpenDisplay(nullptr)) {
         if (!m_display) return;
+        // A window watched here may be destroyed before it is asked about.
+        XSetErrorHandler(&IgnoreError);
         int event = 0, error = 0;
         if (!XResQueryExtension(m_display, &event, &error)) {
             XCloseDisplay(m_display);
@@ -77,7 +80,7 @@ class StartupWatch {
     bool StartedUp(pid_t pid) {
         Drain();
         Windows& w = m_windows[pid];
-        if (w.shown.size() == 1 && w.gone > 0) w.startedUp = true;
+        if (w.shown.size() == 1 && (w.gone > 0 || w.destroyed > 0)) w.startedUp = true;
         return w.startedUp;
     }
 
@@ -98,9 +101,15 @@ class StartupWatch {
     }
 
   private:
+    static int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
     struct Windows {
         std::set<Window> shown;
         int gone = 0;
+        // Under a window manager a splash destroyed at once may never be put on screen: a
+        // top-level window made and destroyed again counts as gone as well.
+        std::set<Window> made;
+        int destroyed = 0;
         bool startedUp = false;
     };
 
@@ -122,15 +131,50 @@ class StartupWatch {
         while (XPending(m_display)) {
             XEvent e;
             XNextEvent(m_display, &e);
-            if (e.type == MapNotify && !e.xmap.override_redirect) {
+            const Window root = DefaultRootWindow(m_display);
+            if (e.type == CreateNotify && e.xcreatewindow.parent == root &&
+                !e.xcreatewindow.override_redirect) {
+                m_windows[PidOf(e.xcreatewindow.window)].made.insert(e.xcreatewindow.window);
+            } else if (e.type == ReparentNotify && e.xreparent.event == root) {
+                // A window manager frames a window that asks to be shown; from then on its
+                // mapping is reported to the frame, not to the root. It may be gone already
+                // by now: that is seen when the windows shown are next looked at.
+                const Window w = e.xreparent.window;
+                if (e.xreparent.parent != root) {
+                    XSelectInput(m_display, w, StructureNotifyMask);
+                    m_windows[PidOf(w)].shown.insert(w);
+                } else {
+                    Gone(w);  // withdrawn: handed back to the root
+                }
+            } else if (e.type == MapNotify && !e.xmap.override_redirect) {
                 m_windows[PidOf(e.xmap.window)].shown.insert(e.xmap.window);
             } else if (e.type == UnmapNotify || e.type == DestroyNotify) {
-                const Window gone =
-                    e.type == UnmapNotify ? e.xunmap.window : e.xdestroywindow.window;
-                for (auto& [pid, w] : m_windows)
-                    if (w.shown.erase(gone)) ++w.gone;
+                Gone(e.type == UnmapNotify ? e.xunmap.window : e.xdestroywindow.window);
             }
         }
+        // A framed window destroyed before it was followed sent nothing here.
+        std::vector<Window> vanished;
+        for (auto& [pid, w] : m_windows)
+            for (Window shown : w.shown) {
+                XWindowAttributes a{};
+                if (!XGetWindowAttributes(m_display, shown, &a)) vanished.push_back(shown);
+            }
+        for (Window w : vanished) Gone(w);
+        for (auto& [pid, w] : m_windows)
+            for (auto it = w.made.begin(); it != w.made.end();) {
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(m_display, *it, &a)) {
+                    ++it;
+                } else {
+                    it = w.made.erase(it);
+                    ++w.destroyed;
+                }
+            }
+    }
+
+    void Gone(Window window) {
+        for (auto& [pid, w] : m_windows)
+            if (w.shown.erase(window)) ++w.gone;
     }
 
     Display* m_display;
@@ -156,6 +200,9 @@ ProgramCopy::ProgramCopy() {
         {"LC_ALL", "C.UTF-8"},
         {"LANG", "C.UTF-8"},
         {"PARLANCE_AUDIO", "null"},
+        // A desktop keeps GTK's settings (the file chooser's) in dconf over its session bus;
+        // without one GTK warns at every write.
+        {"GSETTINGS_BACKEND", "memory"},
     };
 }
 

@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include "app/globals.h"
@@ -46,6 +47,11 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+void ShowLikeTheProgram(wxTopLevelWindow* window) {
+    window->SetClientSize(window->GetClientSize());
+    window->Show();
 }
 
 void UseProgramFolder(const std::string& folder) {

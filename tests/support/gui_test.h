@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+class wxTopLevelWindow;
+
 /// Runs the toolkit's event loop for about `ms` milliseconds (timers, CallAfter, repaints).
 void PumpFor(int ms);
 
@@ -17,6 +19,11 @@ void Settle();
 /// Runs the event loop until `done` holds or `timeoutMs` passes; returns whether it held.
 /// The timeout is a deadline for a hang, never a measurement.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 60000);
+
+/// Shows a test's own stand-in window as the program shows its windows: with its client size
+/// fixed first, so that under a window manager the toolkit does not lay it out two pixels wide
+/// while it waits for the frame's sizes (GTK warns about every bar and list it holds then).
+void ShowLikeTheProgram(wxTopLevelWindow* window);
 
 /// Points g_AppPath, g_picPath and g_iniPath at a folder (a copy of the program folder, so
 /// pictures and settings are found) for window tests.

@@ -88,6 +88,10 @@ std::vector<std::string> ToolkitProblemLines(const std::string& output) {
 std::string WindowManagerMismatch() {
     const char* expected = std::getenv("PARLANCE_TEST_WM");
     if (!expected || !*expected) return "";
+    // A test may run a display of its own beside the one tools/with-xvfb made.
+    const char* made = std::getenv("PARLANCE_TEST_WM_DISPLAY");
+    const char* display = std::getenv("DISPLAY");
+    if (!made || !display || std::strcmp(made, display) != 0) return "";
     Display* d = XOpenDisplay(nullptr);
     if (!d) return "no X display";
     const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);

@@ -19,5 +19,6 @@ int ToolkitProblemsOutsideTests();
 std::vector<std::string> ToolkitProblemLines(const std::string& output);
 
 /// Fails when the display's window manager is not the one tools/with-xvfb says it started
-/// (PARLANCE_TEST_WM: openbox or none); an empty string when it is, or when nothing was said.
+/// (PARLANCE_TEST_WM: openbox or none, for the display PARLANCE_TEST_WM_DISPLAY); an empty string
+/// when it is, or when nothing was said about this display.
 std::string WindowManagerMismatch();

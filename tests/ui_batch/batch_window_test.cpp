@@ -167,7 +167,9 @@ class BatchWindow : public ::testing::Test {
         conv = new frmbatchconv(nullptr, wxID_ANY, "Batch Converter");
         g_parent = conv;
         conv->Show();
-        PumpFor(100);
+        // Under a window manager the window is laid out once it is framed and on screen.
+        ASSERT_TRUE(WaitFor([&] { return conv->IsShownOnScreen(); }));
+        Settle();
         g_messages.clear();
     }
 

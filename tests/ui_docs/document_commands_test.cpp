@@ -55,7 +55,7 @@ class DocumentCommands : public ::testing::Test {
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, "document");
         editor = new EditorBox(frame, wxID_ANY);
-        frame->Show();
+        ShowLikeTheProgram(frame);
         gtxtbox = editor;
         opentxtfilename.clear();
         // The main window starts with the welcome text, not modified, untitled.

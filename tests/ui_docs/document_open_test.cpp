@@ -57,7 +57,7 @@ class DocumentOpen : public ::testing::Test {
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, "document");
         editor = new EditorBox(frame, wxID_ANY);
-        frame->Show();
+        ShowLikeTheProgram(frame);
         gtxtbox = editor;
         opentxtfilename.clear();
         SetSuggestedSaveName(wxEmptyString, wxEmptyString);
@@ -268,7 +268,7 @@ TEST_F(DocumentOpen, DamagedOrEncryptedDocumentsExplainAndLeaveTheDocumentAlone)
 
 TEST(ImportWithProgress, CancelStopsALongImportAndTheWindowsKeepRunning) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
-    frame->Show();
+    ShowLikeTheProgram(frame);
     int ticks = 0;
     bool clicked = false;
     wxTimer timer;

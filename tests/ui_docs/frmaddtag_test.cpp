@@ -30,7 +30,7 @@ class TagWindow : public ::testing::Test {
         *clsvoice.voices = known;
         frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(500, 300));
         editor = new EditorBox(frame, wxID_ANY);
-        frame->Show();
+        ShowLikeTheProgram(frame);
         gtxtbox = editor;
         editor->ProgramSetText("Hello world", true);
         editor->SetDocModified(false);

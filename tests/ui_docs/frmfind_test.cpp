@@ -18,7 +18,7 @@ class FindWindow : public ::testing::Test {
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(500, 300));
         editor = new EditorBox(frame, wxID_ANY);
-        frame->Show();
+        ShowLikeTheProgram(frame);
         gtxtbox = editor;
         findform = 0;
     }

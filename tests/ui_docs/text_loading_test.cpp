@@ -26,7 +26,7 @@ class TextLoading : public ::testing::Test {
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, "loading");
         editor = new EditorBox(frame, wxID_ANY);
-        frame->Show();
+        ShowLikeTheProgram(frame);
         editor->ProgramSetText("The old text", true);
     }
     void TearDown() override {

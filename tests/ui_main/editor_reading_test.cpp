@@ -16,7 +16,7 @@ class EditorReading : public ::testing::Test {
     void SetUp() override {
         frame = new wxFrame(nullptr, wxID_ANY, "editor reading");
         editor = new EditorBox(frame, wxID_ANY);
-        frame->Show();
+        ShowLikeTheProgram(frame);
     }
     void TearDown() override {
         frame->Destroy();

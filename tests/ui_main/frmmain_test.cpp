@@ -175,10 +175,13 @@ class MainWindow : public ::testing::Test {
 const wxColour kBlue(0, 0, 255);
 const wxColour kBlack(0, 0, 0);
 
-TEST_F(MainWindow, OpensStoppedWithTheWelcomeTextAndTheInsertionPointAfterIt) {
+// The insertion point at the start of the welcome text, where its first line is in view: Play
+// still reads the whole text.
+TEST_F(MainWindow, OpensStoppedWithTheWelcomeTextAndTheInsertionPointAtItsStart) {
     ExpectStopped();
     EXPECT_EQ(editor->GetText(), WelcomeText());
-    EXPECT_EQ(editor->CharInsertionPoint(), editor->CharCount());
+    EXPECT_EQ(editor->CharInsertionPoint(), 0);
+    EXPECT_EQ(editor->GetFirstVisibleLine(), 0);
     EXPECT_FALSE(editor->IsDocModified());
     EXPECT_FALSE(editor->CanUndo());
     EXPECT_EQ(gtxtbox, editor);

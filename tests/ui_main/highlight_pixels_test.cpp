@@ -16,6 +16,7 @@
 #include <wx/settings.h>
 
 #include "platform/text_extents.h"
+#include "tests/support/gui_test.h"
 #include "tests/support/repaint_shots.h"
 #include "ui/main/editor_box.h"
 
@@ -104,8 +105,11 @@ class HighlightPixels : public ::testing::Test {
         m_frame = new wxFrame(nullptr, wxID_ANY, "pixels", wxPoint(20, 20), wxSize(1000, 160));
         m_editor = new EditorBox(m_frame, wxID_ANY);
         m_editor->ApplyEditorFont(wxFont(wxFontInfo(16).FaceName("DejaVu Sans")));
+        // A window manager gives the new window the focus: the editor's blinking caret would
+        // come and go between two shots of the same text.
+        m_editor->SetCaretStyle(wxSTC_CARETSTYLE_INVISIBLE);
         m_shots = std::make_unique<RepaintShots>(m_editor);
-        m_frame->Show();
+        ShowLikeTheProgram(m_frame);
         ASSERT_TRUE(m_shots->WaitFirstPaint());
     }
     void TearDown() override { m_frame->Destroy(); }

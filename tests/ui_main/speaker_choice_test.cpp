@@ -55,7 +55,7 @@ class SpeakerChoiceTest : public ::testing::Test {
         panel->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
             if (e.GetId() == 4711) m_chosen.push_back(e.GetInt());
         });
-        m_frame->Show();
+        ShowLikeTheProgram(m_frame);
         ASSERT_TRUE(WaitFor([this] { return m_box->IsShownOnScreen(); }));
         Settle();
     }

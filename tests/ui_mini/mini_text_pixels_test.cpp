@@ -12,6 +12,7 @@
 
 #include <wx/frame.h>
 
+#include "tests/support/gui_test.h"
 #include "tests/support/repaint_shots.h"
 #include "ui/mini/mini_text_box.h"
 
@@ -55,7 +56,7 @@ class MiniTextPixels : public ::testing::Test {
         m_frame = new wxFrame(nullptr, wxID_ANY, "mini pixels", wxPoint(20, 20), wxSize(900, 120));
         m_box = new MiniTextBox(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize);
         m_shots = std::make_unique<RepaintShots>(m_box);
-        m_frame->Show();
+        ShowLikeTheProgram(m_frame);
         ASSERT_TRUE(m_shots->WaitFirstPaint());
     }
     void TearDown() override { m_frame->Destroy(); }

@@ -70,6 +70,8 @@ bool frmbatchconv::Create(wxWindow* parent, wxWindowID id, const wxString& capti
         SetMinClientSize(GetSizer()->GetMinSize());
         Layout();
     }
+    // Centred, not fitted here: it fits itself to its controls once shown, and a client size
+    // set now would cancel that.
     Centre(wxBOTH);
     formload();
     return true;

@@ -5,6 +5,8 @@
 #include <wx/log.h>
 
 #include "app/globals.h"
+#include "ui/common/dark_page.h"
+#include "ui/common/theme_colours.h"
 
 namespace {
 
@@ -12,7 +14,11 @@ wxImage ReadImage(const wxString& name) {
     const wxString path = g_picPath + name;
     if (!wxFileName::FileExists(path)) return wxImage();
     wxLogNull quiet;  // a damaged file shows nothing rather than an error box
-    return wxImage(path, wxBITMAP_TYPE_ANY);
+    const wxImage image(path, wxBITMAP_TYPE_ANY);
+    // The pictures round the editor continue its page, which a dark theme makes dark.
+    if (image.IsOk() && IsPagePicture(name) && IsDarkTheme())
+        return OnDarkPage(image, CurrentReadingColours().back, HasInkOnPage(name));
+    return image;
 }
 
 wxString WithSuffix(const wxString& name, const wxString& suffix) {

@@ -242,8 +242,8 @@ void EditorBox::ProgramSetText(const wxString& text, bool forgetUndo) {
     ProgramEdit([&] {
         SetTargetRange(0, GetLength());
         ReplaceTargetRaw(utf8.data(), static_cast<int>(utf8.length()));
-        SetEmptySelection(0);
     });
+    ShowStart();
     if (forgetUndo) EmptyUndoBuffer();
 }
 
@@ -263,8 +263,16 @@ void EditorBox::AdoptDocument(void* document, const std::vector<ByteRun>& rtl) {
     m_markMoved = false;
     SetIndicatorCurrent(kRightToLeftIndicator);
     for (const ByteRun& word : rtl) IndicatorFillRange(word.from, word.to - word.from);
-    SetEmptySelection(0);
+    ShowStart();
     if (m_watcher) m_watcher();
+}
+
+void EditorBox::ShowStart() {
+    SetEmptySelection(0);
+    // The view keeps its scroll position across a new text: the old one's, or the end of
+    // appended text.
+    SetFirstVisibleLine(0);
+    SetXOffset(0);
 }
 
 void EditorBox::ProgramAppendText(const wxString& text) {

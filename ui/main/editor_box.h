@@ -39,6 +39,8 @@ class EditorBox : public wxStyledTextCtrl {
     void ProgramSetText(const wxString& text, bool forgetUndo);
     /// Adds text at the end and puts the insertion point after it.
     void ProgramAppendText(const wxString& text);
+    /// Puts the insertion point at the start of the text and scrolls the start into view.
+    void ShowStart();
     /// Shows a document filled apart (LoadingDocument::Finish) in place of the text, which is
     /// dropped: insertion point at the start, undo history empty, right-to-left words `rtl`.
     void AdoptDocument(void* document, const std::vector<ByteRun>& rtl);

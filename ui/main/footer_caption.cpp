@@ -16,6 +16,9 @@ const wxColour kCaptionColour(0x8F, 0xA3, 0xC7);
 wxBitmap WithCaption(wxBitmap picture, const wxString& caption, double scale) {
     if (!picture.IsOk()) return picture;
     wxMemoryDC dc(picture);
+    // A double-size rendering may already count in window units (its own scale factor): the
+    // drawing is then scaled by the toolkit, and twice more would put the words past the band.
+    scale /= picture.GetScaleFactor();
     // A CSS pixel is 3/4 of a point; the picture's pixels are not the screen's.
     wxFont font(wxFontInfo(kCaptionPixels * scale * 0.75).FaceName("DejaVu Sans"));
     dc.SetFont(font);

@@ -7,6 +7,7 @@
 
 #include "app/globals.h"
 #include "ui/common/pictures.h"
+#include "ui/common/screen_fit.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmabout, wxDialog);
 
@@ -27,7 +28,7 @@ bool frmabout::Create(wxWindow* parent, wxWindowID id, const wxString& caption, 
     if (!wxDialog::Create(parent, id, caption, pos, size, style)) return false;
     CreateControls();
     if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre();
+    FitOnScreen(this);
     return true;
 }
 

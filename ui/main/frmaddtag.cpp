@@ -13,6 +13,7 @@
 #include "ui/main/editor_box.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/tag_text.h"
+#include "ui/common/screen_fit.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmaddtag, wxFrame);
 
@@ -47,7 +48,7 @@ bool frmaddtag::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
     CreateControls();
     // Without a size from the caller the window takes the size its controls ask for.
     if (size == wxDefaultSize) GetSizer()->SetSizeHints(this);
-    Centre();
+    FitOnScreen(this);
     formload();
     return true;
 }

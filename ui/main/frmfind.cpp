@@ -9,6 +9,7 @@
 #include "ui/main/editor_box.h"
 #include "ui/main/find_replace.h"
 #include "ui/main/main_globals.h"
+#include "ui/common/screen_fit.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmfind, wxFrame);
 
@@ -44,7 +45,7 @@ bool frmfind::Create(wxWindow* parent, wxWindowID id, const wxString& caption, c
                      const wxSize& size, long style) {
     if (!wxFrame::Create(parent, id, caption, pos, size, style, "frame")) return false;
     CreateControls();
-    Centre();
+    FitOnScreen(this);
     formload();
     return true;
 }

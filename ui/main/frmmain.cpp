@@ -30,6 +30,7 @@
 #include "ui/common/picture_button.h"
 #include "ui/common/pictures.h"
 #include "ui/common/scroll_bar_keys.h"
+#include "ui/common/screen_fit.h"
 #include "ui/common/theme_colours.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
@@ -164,7 +165,7 @@ bool frmmain::Create(wxWindow* parent, wxWindowID id, const wxString& caption, c
     CreateControls();
     // Smaller than its layout's minimum, the window would clip the reading controls.
     SetMinClientSize(GetSizer()->GetMinSize());
-    Centre(wxBOTH);
+    FitOnScreen(this);
     formload();
     return true;
 }
@@ -513,7 +514,10 @@ void frmmain::FitFillers() {
                    {m_bottomfiller, "r_bot1.png"}};
     for (const auto& f : fillers) {
         const wxSize size = f.picture->GetSize();
-        if (f.picture->GetBitmap().GetLogicalSize() != size)
+        // A filler squeezed to nothing (a window manager's first size) or whose file is missing
+        // shows no picture; asking an empty bitmap its size is a toolkit assertion.
+        const wxBitmap shown = f.picture->GetBitmap();
+        if (!shown.IsOk() || shown.GetLogicalSize() != size)
             StretchPicture(f.picture, f.name, size.x, size.y);
     }
 }

@@ -62,6 +62,8 @@ void frmmain::formload() {
     hltimer = new wxTimer(this, ID_HLTIMER);
 
     editor->ProgramAppendText(WelcomeText());
+    // The welcome text is read from its start: the user sees its first line, the caret there.
+    editor->ShowStart();
     // The welcome text is where the document starts, not an edit to undo.
     editor->EmptyUndoBuffer();
     editor->SetDocModified(false);

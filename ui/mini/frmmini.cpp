@@ -24,6 +24,7 @@
 #include "ui/mini/mini_rules.h"
 #include "ui/mini/mini_text_box.h"
 #include "ui/mini/selection_watcher.h"
+#include "ui/common/screen_fit.h"
 
 frmmini* thismini = nullptr;
 
@@ -97,7 +98,7 @@ bool frmmini::Create(wxWindow* parent, wxWindowID id, const wxString& caption, c
     const long above = MiniBoardKeepsAbove() ? wxSTAY_ON_TOP : 0;
     if (!wxFrame::Create(parent, id, caption, pos, outer, style | above)) return false;
     CreateControls();
-    Centre();
+    FitOnScreen(this);
     formload();
     return true;
 }

@@ -13,6 +13,7 @@
 #include "ui/mini/frmmini.h"
 #include "ui/mini/mini_globals.h"
 #include "ui/mini/mini_rules.h"
+#include "ui/common/screen_fit.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ bool frmminiset::Create(wxWindow* parent, wxWindowID id, const wxString& caption
     CloseOnEscape(this);
     CreateControls();
     if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre();
+    FitOnScreen(this);
     formload();
     return true;
 }

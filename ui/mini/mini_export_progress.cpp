@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "ui/mini/mini_globals.h"
+#include "ui/common/screen_fit.h"
 
 MiniExportProgress* minimp3splash = nullptr;
 
@@ -20,6 +21,7 @@ MiniExportProgress::MiniExportProgress(wxWindow* parent)
     sizer->Add(m_gauge, 0, wxLEFT | wxRIGHT | wxEXPAND, 10);
     sizer->Add(new wxButton(this, wxID_CANCEL, _("Cancel")), 0, wxALL | wxALIGN_RIGHT, 10);
     SetSizerAndFit(sizer);
+    FitOnScreen(this);
     CentreOnScreen();
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_gauge->Pulse(); });
     m_pulse.Start(100);

@@ -22,6 +22,7 @@
 #include "ui/main/audio_export_options.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
+#include "ui/common/screen_fit.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ bool frmsettings::Create(wxWindow* parent, wxWindowID id, const wxString& captio
     CloseOnEscape(this);
     CreateControls();
     if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
+    FitOnScreen(this);
     formload();
     return true;
 }
