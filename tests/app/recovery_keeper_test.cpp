@@ -26,7 +26,7 @@ class RecoveryKeeperTest : public ::testing::Test {
         ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
         frame = new wxFrame(nullptr, wxID_ANY, "document");
         editor = new EditorBox(frame, wxID_ANY);
-        frame->Show();
+        ShowLikeTheProgram(frame);
         gtxtbox = editor;
         opentxtfilename.clear();
         editor->ProgramSetText("Welcome", true);
