@@ -19,6 +19,7 @@
 #include "settings/editor_font.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
+#include "tests/support/file_chooser.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/editor_box.h"
@@ -80,7 +81,7 @@ class SaveAnswer : public wxModalDialogHook {
     int Enter(wxDialog* dialog) override {
         auto* save = dynamic_cast<wxFileDialog*>(dialog);
         if (!save) return wxID_CANCEL;
-        save->SetPath(wxString::FromUTF8(m_path));
+        ChooseInFileDialog(save, wxString::FromUTF8(m_path));
         return wxID_OK;
     }
     void Exit(wxDialog*) override {}

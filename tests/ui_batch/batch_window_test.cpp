@@ -40,6 +40,7 @@
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "tests/documents/document_fixtures.h"
+#include "tests/support/file_chooser.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/toolkit_guard.h"
 #include "tests/support/temp_dir.h"
@@ -111,6 +112,7 @@ class ExpectOpenDialog : public wxExpectModalBase<wxFileDialog, ExpectOpenDialog
             },
             5000))
             << "the dialog never reported " << m_path.utf8_string();
+        WaitForFileChooser(dlg);
         return m_id;
     }
     wxString m_path;

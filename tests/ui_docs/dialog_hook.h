@@ -11,6 +11,7 @@
 #include <wx/testing.h>
 
 #include "documents/document_import.h"
+#include "tests/support/file_chooser.h"
 #include "tests/support/gui_test.h"
 
 class GTestModalHook : public wxTestingModalHook {
@@ -78,11 +79,11 @@ class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog
         EXPECT_EQ(dlg->GetWindowStyle() &
                       (wxFD_OPEN | wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_FILE_MUST_EXIST),
                   m_style);
-        if (m_answer != wxID_OK) return m_answer;
-        dlg->SetPath(m_path);
-        // The native chooser takes the path over asynchronously.
-        EXPECT_TRUE(WaitFor([&] { return dlg->GetPath() == m_path; }, 5000))
-            << "the dialog never reported " << m_path.utf8_string();
+        if (m_answer != wxID_OK) {
+            WaitForFileChooser(dlg);
+            return m_answer;
+        }
+        ChooseInFileDialog(dlg, m_path);
         if (m_afterChoice) m_afterChoice();
         return m_answer;
     }

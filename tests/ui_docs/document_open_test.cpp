@@ -16,6 +16,7 @@
 
 #include "documents/document_import.h"
 #include "tests/documents/document_fixtures.h"
+#include "tests/support/file_chooser.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui_docs/dialog_hook.h"
@@ -43,8 +44,7 @@ class ExpectSuggestedSave : public wxExpectModalBase<wxFileDialog, ExpectSuggest
         EXPECT_EQ(dlg->GetMessage(), "Choose a file name");
         EXPECT_EQ(dlg->GetDirectory().utf8_string(), m_folder);
         EXPECT_EQ(dlg->GetFilename().utf8_string(), m_name);
-        dlg->SetPath(wxString::FromUTF8(m_path));
-        EXPECT_TRUE(WaitFor([&] { return dlg->GetPath().utf8_string() == m_path; }, 5000));
+        ChooseInFileDialog(dlg, wxString::FromUTF8(m_path));
         return wxID_OK;
     }
 

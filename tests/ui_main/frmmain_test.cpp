@@ -34,6 +34,7 @@
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "tests/export/small_disk.h"
+#include "tests/support/file_chooser.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/editor_box.h"
@@ -452,7 +453,7 @@ TEST_F(MainWindow, SaveAudioHotkeyExportsWithoutMarkingWords) {
         // Every format is offered, AIFF first and chosen until another format is used.
         EXPECT_EQ(files->GetWildcard(), wxString::FromUTF8(AudioSaveWildcard()));
         EXPECT_EQ(files->GetFilterIndex(), 0);
-        files->SetPath(wxString::FromUTF8(out.File("talk.aif")));
+        ChooseInFileDialog(files, wxString::FromUTF8(out.File("talk.aif")));
         return int(wxID_OK);
     });
     DeliverVoxKind(12);
@@ -509,7 +510,7 @@ TEST_F(MainWindow, FailedSaveAudioHandsNothingOffAndSaysWhy) {
     SetText("This text never reaches the disk.");
     DialogAnswerer answer([&](wxDialog* d) {
         if (auto* files = dynamic_cast<wxFileDialog*>(d)) {
-            files->SetPath(wxString::FromUTF8(path));
+            ChooseInFileDialog(files, wxString::FromUTF8(path));
             return int(wxID_OK);
         }
         return int(wxID_OK);
@@ -544,7 +545,7 @@ TEST_F(MainWindow, SaveAudioAsksBeforeReplacingTheFileTheExtensionNames) {
     DialogAnswerer answer([&](wxDialog* d) {
         if (auto* files = dynamic_cast<wxFileDialog*>(d)) {
             if (++fileDialogs > 1) return int(wxID_CANCEL);
-            files->SetPath(wxString::FromUTF8(out.File("talk")));
+            ChooseInFileDialog(files, wxString::FromUTF8(out.File("talk")));
             return int(wxID_OK);
         }
         return int(wxID_NO);  // do not replace
@@ -568,7 +569,7 @@ TEST_F(MainWindow, StopDuringAnExportEndsTheExport) {
     editor->SetCharInsertionPoint(0);
     TempDir out;
     DialogAnswerer answer([&](wxDialog* d) {
-        static_cast<wxFileDialog*>(d)->SetPath(wxString::FromUTF8(out.File("cut")));
+        ChooseInFileDialog(static_cast<wxFileDialog*>(d), wxString::FromUTF8(out.File("cut")));
         return int(wxID_OK);
     });
     const auto folderEntries = [&] {
@@ -1109,7 +1110,7 @@ TEST_F(MainWindow, AFliteVoiceChosenInTheSpeakerListReadsWithItsWordsMarkedAndSa
     DialogAnswerer answer([&](wxDialog* d) {
         auto* files = dynamic_cast<wxFileDialog*>(d);
         if (!files) return int(wxID_CANCEL);
-        files->SetPath(wxString::FromUTF8(out.File("flite.aiff")));
+        ChooseInFileDialog(files, wxString::FromUTF8(out.File("flite.aiff")));
         return int(wxID_OK);
     });
     DeliverVoxKind(12);
@@ -1127,7 +1128,8 @@ TEST_F(MainWindow, DuringAnExportPauseAndTheStartingHotkeysChangeNothing) {
         text += "A sentence written into the file while keys are pressed. ";
     SetText(text);
     DialogAnswerer answer([&](wxDialog* d) {
-        static_cast<wxFileDialog*>(d)->SetPath(wxString::FromUTF8(out.File("long.aiff")));
+        ChooseInFileDialog(static_cast<wxFileDialog*>(d),
+                           wxString::FromUTF8(out.File("long.aiff")));
         return int(wxID_OK);
     });
     frame->OnMp3Click();

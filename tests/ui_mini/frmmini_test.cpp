@@ -22,6 +22,7 @@
 #include "platform/audio_format.h"
 #include "speech/vox_event.h"
 #include "tests/support/e2e.h"
+#include "tests/support/file_chooser.h"
 #include "tests/support/gui_test.h"
 #include "tests/ui_mini/mini_fixture.h"
 #include "ui/main/main_globals.h"
@@ -662,7 +663,7 @@ TEST_F(MiniBoard, SaveAudioOffersTheMainWindowsFormatsAndKeepsTheOneChosen) {
                       firstIndex = d->GetFilterIndex();
                       // No extension typed: the chosen filter names the format.
                       d->SetFilterIndex(mp3);
-                      d->SetPath(wxString::FromUTF8(dir.File("talk")));
+                      ChooseInFileDialog(d, wxString::FromUTF8(dir.File("talk")));
                       return int(wxID_OK);
                   }),
                   ProgressUntilDone(m, dir.File("talk.mp3"), &sawProgress),
@@ -682,7 +683,7 @@ TEST_F(MiniBoard, SaveAudioOffersTheMainWindowsFormatsAndKeepsTheOneChosen) {
     int secondIndex = -1;
     wxTEST_DIALOG(LeftDown(ID_AUDIO), Answer<wxFileDialog>([&](wxFileDialog* d) {
                       secondIndex = d->GetFilterIndex();
-                      d->SetPath(wxString::FromUTF8(dir.File("talk.opus")));
+                      ChooseInFileDialog(d, wxString::FromUTF8(dir.File("talk.opus")));
                       return int(wxID_OK);
                   }),
                   ProgressUntilDone(m, dir.File("talk.opus"), &sawProgress),
