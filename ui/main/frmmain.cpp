@@ -30,6 +30,7 @@
 #include "ui/common/picture_button.h"
 #include "ui/common/pictures.h"
 #include "ui/common/scroll_bar_keys.h"
+#include "ui/common/min_client_size.h"
 #include "ui/common/screen_fit.h"
 #include "ui/common/theme_colours.h"
 #include "ui/main/document_commands.h"
@@ -164,7 +165,7 @@ bool frmmain::Create(wxWindow* parent, wxWindowID id, const wxString& caption, c
     SetBackgroundColour(CurrentReadingColours().back);
     CreateControls();
     // Smaller than its layout's minimum, the window would clip the reading controls.
-    SetMinClientSize(GetSizer()->GetMinSize());
+    KeepMinClientSize(this);
     FitOnScreen(this);
     formload();
     return true;
