@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/tooltip.h>
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/uiaction.h>
 
@@ -177,4 +180,36 @@ TEST_F(SpeakerChoiceTest, ClosedBoxLeavesTheRoomBeforeTheNameThatGtksOwnComboLea
     ASSERT_GT(gtk, 0);
     ASSERT_GT(ours, 0);
     EXPECT_NEAR(ours, gtk, 1) << "GTK's combo starts its text at " << gtk << ", ours at " << ours;
+}
+
+// With the focus the closed box keeps its text where and as it was, dark on the box's own
+// colour, and a frame marks the focus; without the focus there is no frame.
+TEST_F(SpeakerChoiceTest, FocusedClosedBoxKeepsItsTextAndShowsAFocusFrame) {
+    auto* other = new wxButton(m_box->GetParent(), wxID_ANY, "Other", wxPoint(10, 60));
+    ASSERT_TRUE(WaitFor([other] { return other->IsShownOnScreen(); }));
+    int paints = 0;
+    m_box->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& e) {
+        ++paints;
+        e.Skip();
+    });
+    const auto shotWithFocusOn = [&](wxWindow* focus) {
+        focus->SetFocus();
+        EXPECT_TRUE(WaitFor([focus] { return wxWindow::FindFocus() == focus; }));
+        const int before = paints;
+        m_box->Refresh();
+        EXPECT_TRUE(WaitFor([&] { return paints > before; }));
+        Settle();
+        return GrabClientArea(m_box);
+    };
+    const wxImage unfocused = shotWithFocusOn(other);
+    const wxImage focused = shotWithFocusOn(m_box);
+    const wxImage unfocusedAgain = shotWithFocusOn(other);
+    ASSERT_GT(FirstInkColumn(unfocused), 0);
+    EXPECT_EQ(FirstInkColumn(focused), FirstInkColumn(unfocused)) << "the text moved or faded";
+    ASSERT_EQ(focused.GetSize(), unfocused.GetSize());
+    const auto same = [](const wxImage& a, const wxImage& b) {
+        return std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+    };
+    EXPECT_FALSE(same(focused, unfocused)) << "nothing marks the focus";
+    EXPECT_TRUE(same(unfocusedAgain, unfocused)) << "the focus mark stayed";
 }

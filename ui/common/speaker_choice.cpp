@@ -5,6 +5,7 @@
 
 #include <wx/control.h>
 #include <wx/dc.h>
+#include <wx/renderer.h>
 
 #include "platform/accessible_button.h"
 #include "platform/combo_metrics.h"
@@ -53,9 +54,20 @@ void SpeakerChoice::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags
             text = wxControl::Ellipsize(text, dc, wxELLIPSIZE_END, room);
         }
         dc.DrawText(text, x, rect.y + (rect.height - dc.GetCharHeight()) / 2);
+        if (flags & wxODCB_PAINTING_SELECTED)
+            wxRendererNative::Get().DrawFocusRect(const_cast<SpeakerChoice*>(this), dc,
+                                                  wxRect(rect).Deflate(2));
         return;
     }
     dc.DrawText(GetString(item), rect.x + 2, rect.y);
+}
+
+void SpeakerChoice::OnDrawBackground(wxDC& dc, const wxRect& rect, int item, int flags) const {
+    // With the focus the closed box keeps its colours, as GTK's own combo boxes do, and gets a
+    // focus frame (see OnDrawItem): the base class would paint it as a selected list item, a
+    // band of the selection colour with light text.
+    if (flags & wxODCB_PAINTING_CONTROL) return;
+    wxOwnerDrawnComboBox::OnDrawBackground(dc, rect, item, flags);
 }
 
 void SpeakerChoice::OnChosen(wxCommandEvent& event) {

@@ -26,6 +26,7 @@ class SpeakerChoice : public wxOwnerDrawnComboBox {
 
   protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override;
+    void OnDrawBackground(wxDC& dc, const wxRect& rect, int item, int flags) const override;
 
   private:
     void OnChosen(wxCommandEvent& event);
