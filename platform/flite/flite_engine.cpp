@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/flite_voice_list.h"
+#include "platform/module_abi.h"
 #include "platform/speech_engine.h"
 #include "platform/utf8.h"
 
@@ -335,6 +336,8 @@ class FliteEngine : public SpeechEngine {
 };
 
 }  // namespace
+
+PARLANCE_MODULE_ABI_DEFINITION
 
 extern "C" __attribute__((visibility("default"))) SpeechEngine* ParlanceCreateFliteEngine(
     const std::string& voice_folder) {
