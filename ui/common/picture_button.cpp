@@ -78,10 +78,6 @@ void ActAsButton(wxWindow* picture, const wxString& name) {
     });
 }
 
-void RenameButton(wxWindow* picture, const wxString& name) {
-    RenameAccessibleButton(picture->GetHandle(), std::string(name.utf8_str()));
-}
-
 void DrawFocusMark(wxDC& dc, wxWindow* picture) {
     if (!picture->HasFocus()) return;
     const wxSize size = picture->GetClientSize();

@@ -11,9 +11,6 @@ class wxDC;
 /// presses it. The picture's paint handler draws the focus mark with DrawFocusMark.
 void ActAsButton(wxWindow* picture, const wxString& name);
 
-/// Changes the name screen readers read for a picture made a button by ActAsButton.
-void RenameButton(wxWindow* picture, const wxString& name);
-
 /// The keyboard focus mark: a frame inside the picture's edge, drawn only while it has the focus.
 void DrawFocusMark(wxDC& dc, wxWindow* picture);
 
