@@ -1,6 +1,7 @@
 #include <flite/flite.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -142,7 +143,7 @@ void CollectWords(FliteRun* run, const cst_utterance* utt, int sample_rate) {
         EngineWord w;
         w.position = static_cast<int>(at);
         w.length = static_cast<int>(length);
-        w.sample = std::max(0L, static_cast<long>(seconds * sample_rate + 0.5f));
+        w.sample = std::max(0L, std::lround(seconds * sample_rate));
         if (!run->words.empty() && w.sample < run->words.back().sample)
             w.sample = run->words.back().sample;
         run->words.push_back(w);
