@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 /// folder; a copied or installed program never does, so it cannot pick up another build's
 /// modules.
 inline std::vector<std::string> ProgramModuleFolders(const std::string& executable) {
+    // Without the executable's own path nothing is looked for: never in the current folder.
+    if (executable.empty() || executable[0] != '/') return {};
     const std::string folder = executable.substr(0, executable.rfind('/') + 1);
     std::vector<std::string> folders{folder};
     if (folder.size() > 1) {
@@ -22,7 +25,10 @@ inline std::vector<std::string> ProgramModuleFolders(const std::string& executab
         folders.push_back(above + "lib/parlance/");
     }
 #if defined(PARLANCE_MODULE_DIR) && defined(PARLANCE_BUILD_DIR)
-    const std::string build = std::string(PARLANCE_BUILD_DIR) + "/";
+    // The executable's path has its links resolved; the build folder's may not.
+    char* real = ::realpath(PARLANCE_BUILD_DIR, nullptr);
+    const std::string build = std::string(real ? real : PARLANCE_BUILD_DIR) + "/";
+    std::free(real);
     if (executable.compare(0, build.size(), build) == 0)
         folders.push_back(std::string(PARLANCE_MODULE_DIR) + "/");
 #endif
