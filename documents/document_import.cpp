@@ -14,20 +14,19 @@ namespace {
 
 struct KindInfo {
     DocumentKind kind;
-    const char* name;    // in messages
     const char* filter;  // in the Open dialog
     std::vector<std::string> extensions;
 };
 
 const std::vector<KindInfo>& Kinds() {
     static const std::vector<KindInfo> kinds = {
-        {DocumentKind::Pdf, "PDF document", "PDF Document", {"pdf"}},
-        {DocumentKind::Epub, "EPUB book", "EPUB Book", {"epub"}},
-        {DocumentKind::Html, "web page", "Web Page", {"html", "htm", "xhtml"}},
-        {DocumentKind::Odt, "OpenDocument text", "OpenDocument Text", {"odt"}},
-        {DocumentKind::Docx, "Word document", "Word Document", {"docx"}},
-        {DocumentKind::Markdown, "Markdown text", "Markdown Text", {"md", "markdown"}},
-        {DocumentKind::Text, "text file", "Text File", {"txt"}},
+        {DocumentKind::Pdf, "PDF Document", {"pdf"}},
+        {DocumentKind::Epub, "EPUB Book", {"epub"}},
+        {DocumentKind::Html, "Web Page", {"html", "htm", "xhtml"}},
+        {DocumentKind::Odt, "OpenDocument Text", {"odt"}},
+        {DocumentKind::Docx, "Word Document", {"docx"}},
+        {DocumentKind::Markdown, "Markdown Text", {"md", "markdown"}},
+        {DocumentKind::Text, "Text File", {"txt"}},
     };
     return kinds;
 }
@@ -181,12 +180,6 @@ ImportResult ImportDocumentBytes(const std::string& bytes, DocumentKind kind,
     if (kind == DocumentKind::Html) return ImportHtml(utf8);
     if (kind == DocumentKind::Markdown) return ImportMarkdown(utf8);
     return Failed(ImportStatus::Unreadable);
-}
-
-std::string KindName(DocumentKind kind) {
-    for (const KindInfo& k : Kinds())
-        if (k.kind == kind) return k.name;
-    return "document";
 }
 
 std::string ImportFailureMessage(ImportStatus status, const std::string& name) {

@@ -56,9 +56,6 @@ ImportResult ImportDocumentBytes(const std::string& bytes, DocumentKind kind,
 /// A one-line message for a failed import of the file named `name`.
 std::string ImportFailureMessage(ImportStatus status, const std::string& name);
 
-/// The user-visible name of a kind ("PDF document").
-std::string KindName(DocumentKind kind);
-
 /// The Open dialog's filters: "All supported documents" first, one per kind, "Text File|*.txt"
 /// and "All files". Each extension pattern matches any case.
 std::string OpenDocumentWildcard();

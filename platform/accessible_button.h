@@ -8,9 +8,6 @@
 /// handle (wxWindow::GetHandle()). Without an accessibility service this costs nothing.
 void ExposeAsButton(void* widget, const std::string& name, std::function<void()> press);
 
-/// Changes the name a button made by ExposeAsButton is read out with.
-void RenameAccessibleButton(void* widget, const std::string& name);
-
 /// Shows a window that draws a list box of its own to screen readers as a combo box called
 /// `chosen` (the item shown), described as `label`.
 void ExposeAsComboBox(void* widget, const std::string& label, const std::string& chosen);

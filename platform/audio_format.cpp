@@ -43,9 +43,6 @@ const std::vector<AudioFormat>& AudioFormats() {
 std::string AudioFormatExtension(AudioFormat format) {
     return Info(format).extension;
 }
-std::string AudioFormatLabel(AudioFormat format) {
-    return Info(format).label;
-}
 std::string AudioFormatKey(AudioFormat format) {
     return Info(format).extension;
 }

@@ -12,9 +12,6 @@ const std::vector<AudioFormat>& AudioFormats();
 /// The extension written (without the dot): "aiff", "wav", "flac", "ogg", "opus", "mp3".
 std::string AudioFormatExtension(AudioFormat format);
 
-/// The name shown in dialogs and settings: "AIFF Audio File", "MP3 Audio" ...
-std::string AudioFormatLabel(AudioFormat format);
-
 /// The stable name kept in the settings file: "aiff", "wav" ... (the extension).
 std::string AudioFormatKey(AudioFormat format);
 

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <samplerate.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/audio_file.h"
 #include "platform/encoded_file_writer.h"
@@ -20,14 +18,6 @@ namespace {
 // Kept free below a format's limit: the header the library completes at the end and the tags
 // the music library hand-off adds to the finished file.
 constexpr uint64_t kTrailerReserve = 1 << 20;
-
-// Opus codes only 8, 12, 16, 24 and 48 kHz: other rates are converted to the next one up.
-int FileRateFor(const AudioFileFormat& format, int rate) {
-    if ((format.libraryFormat & SF_FORMAT_SUBMASK) != SF_FORMAT_OPUS) return rate;
-    for (int r : {8000, 12000, 16000, 24000, 48000})
-        if (r >= rate) return r;
-    return 48000;
-}
 
 std::string SystemError(int error) {
     return error ? std::strerror(error) : "the file could not be written";
@@ -46,10 +36,7 @@ class SndfileWriter : public AudioFileWriter {
   public:
     SndfileWriter(const AudioFileFormat& format, std::string target, std::string temp)
         : format_(format), target_(std::move(target)), temp_(std::move(temp)) {}
-    ~SndfileWriter() override {
-        Discard();
-        if (resampler_) src_delete(resampler_);
-    }
+    ~SndfileWriter() override { Discard(); }
 
     // Opens the temporary file; false with Error() set.
     bool Open(int sampleRate) {
@@ -63,17 +50,7 @@ class SndfileWriter : public AudioFileWriter {
             return false;
         }
         SF_INFO info{};
-        info.samplerate = FileRateFor(format_, sampleRate);
-        if (info.samplerate != sampleRate) {
-            int code = 0;
-            resampler_ = src_new(SRC_SINC_FASTEST, 1, &code);
-            if (!resampler_) {
-                error_ = src_strerror(code);
-                Discard();
-                return false;
-            }
-            ratio_ = double(info.samplerate) / sampleRate;
-        }
+        info.samplerate = sampleRate;
         info.channels = 1;
         info.format = format_.libraryFormat;
         errno = 0;
@@ -84,9 +61,6 @@ class SndfileWriter : public AudioFileWriter {
             Discard();
             return false;
         }
-        // Floats from the resampler are scaled to the file's range, and so clip instead of
-        // wrapping.
-        sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
         struct stat st;
         header_ = ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
         return true;
@@ -104,16 +78,8 @@ class SndfileWriter : public AudioFileWriter {
             }
         }
         errno = 0;
-        bool ok;
-        if (resampler_) {
-            in_.resize(count);
-            src_short_to_float_array(samples, in_.data(), static_cast<int>(count));
-            ok = Resample(false);
-        } else {
-            ok = sf_write_short(file_, samples, static_cast<sf_count_t>(count)) ==
-                 static_cast<sf_count_t>(count);
-        }
-        if (!ok) {
+        if (sf_write_short(file_, samples, static_cast<sf_count_t>(count)) !=
+            static_cast<sf_count_t>(count)) {
             if (error_.empty()) error_ = errno ? SystemError(errno) : sf_strerror(file_);
             broken_ = true;
             return false;
@@ -126,12 +92,6 @@ class SndfileWriter : public AudioFileWriter {
         if (!file_) return false;
         if (broken_) {
             // Samples are missing from it: never put in place.
-            Discard();
-            return false;
-        }
-        errno = 0;
-        if (resampler_ && !Resample(true)) {
-            if (error_.empty()) error_ = errno ? SystemError(errno) : sf_strerror(file_);
             Discard();
             return false;
         }
@@ -166,32 +126,6 @@ class SndfileWriter : public AudioFileWriter {
     const std::string& Target() const override { return target_; }
 
   private:
-    // Converts what in_ holds (nothing when `last`: then drains the converter) and writes it.
-    bool Resample(bool last) {
-        SRC_DATA data{};
-        data.data_in = in_.data();
-        data.input_frames = last ? 0 : static_cast<long>(in_.size());
-        data.src_ratio = ratio_;
-        data.end_of_input = last ? 1 : 0;
-        out_.resize(static_cast<size_t>(in_.size() * ratio_) + 1024);
-        do {
-            data.data_out = out_.data();
-            data.output_frames = static_cast<long>(out_.size());
-            const int code = src_process(resampler_, &data);
-            if (code != 0) {
-                error_ = src_strerror(code);
-                return false;
-            }
-            if (data.output_frames_gen > 0 &&
-                sf_write_float(file_, out_.data(), data.output_frames_gen) !=
-                    data.output_frames_gen)
-                return false;
-            data.data_in += data.input_frames_used;
-            data.input_frames -= data.input_frames_used;
-        } while (data.input_frames > 0 || (last && data.output_frames_gen > 0));
-        return true;
-    }
-
     const AudioFileFormat format_;
     std::string target_;
     std::string temp_;
@@ -199,11 +133,8 @@ class SndfileWriter : public AudioFileWriter {
     int fd_ = -1;
     SNDFILE* file_ = nullptr;
     uint64_t header_ = 0;
-    uint64_t written_ = 0;            // samples
-    bool broken_ = false;             // a write failed: the file is missing sound
-    SRC_STATE* resampler_ = nullptr;  // only when the file's rate differs from the samples'
-    double ratio_ = 1.0;
-    std::vector<float> in_, out_;
+    uint64_t written_ = 0;  // samples
+    bool broken_ = false;   // a write failed: the file is missing sound
 };
 
 }  // namespace

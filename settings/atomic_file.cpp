@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -265,30 +266,8 @@ namespace {
 
 // Reads an open descriptor to its end; `idleMs` < 0 waits for data as long as it takes.
 bool ReadToEnd(int fd, std::string& out, int idleMs, int& error) {
-    char buf[65536];
-    for (;;) {
-        if (idleMs >= 0) {
-            pollfd p{fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, idleMs);
-            if (ready < 0) {
-                if (errno == EINTR) continue;
-                error = errno;
-                return false;
-            }
-            if (ready == 0) {
-                error = kNothingCame;
-                return false;
-            }
-        }
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            error = errno;
-            return false;
-        }
-        if (n == 0) return true;
-        out.append(buf, static_cast<size_t>(n));
-    }
+    return ReadDescriptorBlocks(
+        fd, idleMs, [&out](const char* bytes, size_t n) { out.append(bytes, n); }, &error);
 }
 
 bool ReadPath(const std::string& path, std::string& bytes, bool pipes, int idleMs, int* errorOut) {
@@ -334,16 +313,39 @@ bool ReadFileOrPipe(const std::string& path, std::string& bytes, int idleMillise
     return ReadPath(path, bytes, true, idleMilliseconds, error);
 }
 
-bool ReadStream(int fd, std::string& bytes, int idleMilliseconds, int* errorOut) {
+// Large enough that a long text comes in few blocks.
+constexpr size_t kBlockBytes = 1 << 20;
+
+bool ReadDescriptorBlocks(int fd, int idleMs,
+                          const std::function<void(const char* bytes, size_t length)>& sink,
+                          int* errorOut) {
     int ignored = 0;
     int& error = errorOut ? *errorOut : ignored;
-    error = 0;
-    struct stat st;
-    const bool pipe = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
-    std::string out;
-    if (!ReadToEnd(fd, out, pipe ? idleMilliseconds : -1, error)) return false;
-    bytes.swap(out);
-    return true;
+    // Not zeroed: a small file touches only the pages it fills.
+    const std::unique_ptr<char[]> buffer(new char[kBlockBytes]);
+    for (;;) {
+        if (idleMs >= 0) {
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, idleMs);
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                return false;
+            }
+            if (ready == 0) {
+                error = kNothingCame;
+                return false;
+            }
+        }
+        const ssize_t n = ::read(fd, buffer.get(), kBlockBytes);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            error = errno;
+            return false;
+        }
+        if (n == 0) return true;
+        sink(buffer.get(), static_cast<size_t>(n));
+    }
 }
 
 std::string DescribeFileError(int error, bool writing) {

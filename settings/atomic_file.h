@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 /// How AtomicWriteFile may fall back when a rename would not do: the folder refuses new files,
@@ -41,9 +42,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, int* error = nul
 bool ReadFileOrPipe(const std::string& path, std::string& bytes, int idleMilliseconds,
                     int* error = nullptr);
 
-/// Reads an open pipe or terminal to its end, as ReadFileOrPipe does (a terminal waits as
-/// long as the user types).
-bool ReadStream(int fd, std::string& bytes, int idleMilliseconds, int* error = nullptr);
+/// Reads an open descriptor to its end, handing each block to `sink` as it comes; with
+/// `idleMilliseconds` >= 0 it fails with kNothingCame once nothing has arrived for that long
+/// (< 0 waits as long as it takes). `error` holds errno or kNothingCame.
+bool ReadDescriptorBlocks(int fd, int idleMilliseconds,
+                          const std::function<void(const char* bytes, size_t length)>& sink,
+                          int* error);
 
 /// A failure in words for a message: "the disk is full", "it is not a regular file", ...
 std::string DescribeFileError(int error, bool writing);

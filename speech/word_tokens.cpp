@@ -65,13 +65,6 @@ int WordSnapper::IndexAtOrAfter(int position) {
     return it == words_.end() ? -1 : static_cast<int>(it - words_.begin());
 }
 
-bool WordSnapper::WordAtOrAfter(int position, WordSpan* word) {
-    int index = IndexAtOrAfter(position);
-    if (index < 0) return false;
-    *word = words_[index];
-    return true;
-}
-
 bool WordSnapper::Snap(int position, int length, WordSpan* word, std::vector<WordSpan>* passed) {
     if (passed) passed->clear();
     if (length <= 0 || position < 0) return false;

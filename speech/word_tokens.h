@@ -29,8 +29,6 @@ class WordSnapper {
     /// `passed` receives the words since the previous report that the engine said nothing
     /// about (it folds short words such as "the" into their neighbour).
     bool Snap(int position, int length, WordSpan* word, std::vector<WordSpan>* passed = nullptr);
-    /// The first word that ends after `position`; false when none.
-    bool WordAtOrAfter(int position, WordSpan* word);
     /// Forgets what was reported, for a new run from `position` on.
     void RestartAt(int position);
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,33 +14,6 @@ namespace {
 
 // A piece handed to the plan holds at least this many characters, when the text has them.
 constexpr size_t kPieceChars = 1 << 18;
-
-bool ReadFd(int fd, int idleMs, const std::function<void(const char*, size_t)>& sink, int& error) {
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        if (idleMs >= 0) {
-            pollfd p{fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, idleMs);
-            if (ready < 0) {
-                if (errno == EINTR) continue;
-                error = errno;
-                return false;
-            }
-            if (ready == 0) {
-                error = kNothingCame;
-                return false;
-            }
-        }
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            error = errno;
-            return false;
-        }
-        if (n == 0) return true;
-        sink(buffer.data(), static_cast<size_t>(n));
-    }
-}
 
 }  // namespace
 
@@ -53,7 +25,7 @@ bool ReadInputBlocks(const std::string& input, int idleMs,
     if (input == "-") {
         struct stat st;
         const bool pipe = ::fstat(STDIN_FILENO, &st) == 0 && S_ISFIFO(st.st_mode);
-        return ReadFd(STDIN_FILENO, pipe ? idleMs : -1, sink, error);
+        return ReadDescriptorBlocks(STDIN_FILENO, pipe ? idleMs : -1, sink, &error);
     }
     // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever if none comes.
     const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -74,7 +46,7 @@ bool ReadInputBlocks(const std::string& input, int idleMs,
         return false;
     }
     if (regular) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    const bool ok = ReadFd(fd, regular ? -1 : idleMs, sink, error);
+    const bool ok = ReadDescriptorBlocks(fd, regular ? -1 : idleMs, sink, &error);
     ::close(fd);
     return ok;
 }

@@ -20,6 +20,7 @@
 #include "app/shell/session_end.h"
 #include "app/shell/stored_voice.h"
 #include "hotkeys/hotkeys.h"
+#include "platform/text_extents.h"
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
 #include "ui/main/frmmain.h"
@@ -111,6 +112,8 @@ bool ZirazeApp::OnInit() {
     RemoveLeftoversOfKilledRuns();
 
     clsvoice.StartSystemVoices(TakeUpSystemVoices);
+    // Told at start-up, not when the first marked word is drawn beside its place.
+    CharacterExtentsReplaced();
 
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);

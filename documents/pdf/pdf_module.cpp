@@ -8,6 +8,7 @@
 
 #include "documents/importers.h"
 #include "documents/pdf/pdf_layout.h"
+#include "platform/module_abi.h"
 
 // Poppler and the libraries behind it (NSS, lcms, openjpeg ...) cost every start of the
 // program their loading; this module is loaded when a PDF is first read.
@@ -19,6 +20,8 @@ void Quiet(const std::string&, void*) {}
 ImportResult ReadPdf(const std::string& path, const ImportProgress& progress);
 
 }  // namespace
+
+PARLANCE_MODULE_ABI_DEFINITION
 
 extern "C" __attribute__((visibility("default"))) void ParlanceImportPdf(
     const std::string& path, const ImportProgress& progress, ImportResult* result) {

@@ -1,6 +1,7 @@
 #include <flite/flite.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/flite_voice_list.h"
+#include "platform/module_abi.h"
 #include "platform/speech_engine.h"
 #include "platform/utf8.h"
 
@@ -141,7 +143,7 @@ void CollectWords(FliteRun* run, const cst_utterance* utt, int sample_rate) {
         EngineWord w;
         w.position = static_cast<int>(at);
         w.length = static_cast<int>(length);
-        w.sample = std::max(0L, static_cast<long>(seconds * sample_rate + 0.5f));
+        w.sample = std::max(0L, std::lround(seconds * sample_rate));
         if (!run->words.empty() && w.sample < run->words.back().sample)
             w.sample = run->words.back().sample;
         run->words.push_back(w);
@@ -335,6 +337,8 @@ class FliteEngine : public SpeechEngine {
 };
 
 }  // namespace
+
+PARLANCE_MODULE_ABI_DEFINITION
 
 extern "C" __attribute__((visibility("default"))) SpeechEngine* ParlanceCreateFliteEngine(
     const std::string& voice_folder) {

@@ -139,11 +139,6 @@ void ExposeAsButton(void* handle, const std::string& name, std::function<void()>
     atk_object_set_name(accessible, name.c_str());
 }
 
-void RenameAccessibleButton(void* handle, const std::string& name) {
-    auto* accessible = static_cast<AtkObject*>(g_object_get_data(G_OBJECT(handle), kAccessibleKey));
-    if (accessible) atk_object_set_name(accessible, name.c_str());
-}
-
 void ExposeAsComboBox(void* handle, const std::string& label, const std::string& chosen) {
     auto* widget = GTK_WIDGET(handle);
     if (!widget) return;

@@ -7,13 +7,17 @@
 //
 // The definition below takes the toolkit's place: the library's tables name this function by
 // its symbol, and the executable exports its own definition (see platform/CMakeLists.txt), which
-// the dynamic linker binds first. It lays the text out the way the toolkit draws it and spreads
-// each cluster's width over the characters it holds, in logical order.
+// the dynamic linker binds first. Whether it did is checked at start-up, and the definition
+// only reads the toolkit's members in the toolkit series it was written for. It lays the text out
+// the way the toolkit draws it and spreads each cluster's width over the characters it holds, in
+// logical order.
 #include "platform/text_extents.h"
 
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include <gdk/gdk.h>
@@ -24,13 +28,42 @@
 #include <wx/dcmemory.h>
 #include <wx/fontutil.h>
 #include <wx/graphics.h>
+#include <wx/utils.h>
+#include <wx/version.h>
+#include <wx/versioninfo.h>
 
 namespace {
 
 using ToolkitMeasure = bool (*)(const wxGCDCImpl*, const wxString&, wxArrayInt&);
 
-constexpr const char* kMeasureSymbol =
-    "_ZNK10wxGCDCImpl23DoGetPartialTextExtentsERK8wxStringR10wxArrayInt";
+// The toolkit's mangled name of the function replaced below (platform/CMakeLists.txt).
+constexpr const char* kMeasureSymbol = PARLANCE_MEASURE_SYMBOL;
+
+// Whether the toolkit calls the definition in this file: the first definition of the symbol
+// the dynamic linker finds is the one in the same object as this function.
+bool MeasureBoundHere() {
+    void* bound = dlsym(RTLD_DEFAULT, kMeasureSymbol);
+    Dl_info boundIn;
+    Dl_info here;
+    return bound && dladdr(bound, &boundIn) &&
+           dladdr(reinterpret_cast<void*>(&MeasureBoundHere), &here) &&
+           boundIn.dli_fbase == here.dli_fbase;
+}
+
+bool ReplacementInEffect() {
+    static const bool inEffect = [] {
+        const wxVersionInfo toolkit = wxGetLibraryVersionInfo();
+        const std::string why =
+            MeasureReplacementRefusal(toolkit.GetMajor(), toolkit.GetMinor(), MeasureBoundHere());
+        if (!why.empty())
+            std::fprintf(stderr,
+                         "parlance: %s: the toolkit's own text measure is used, and word marks "
+                         "may stand beside their words after ligatures or combining marks\n",
+                         why.c_str());
+        return why.empty();
+    }();
+    return inEffect;
+}
 
 // The toolkit's own measure, for contexts without Cairo (none on GTK 3, but never guess).
 ToolkitMeasure ToolkitOwnMeasure() {
@@ -57,7 +90,27 @@ struct Cluster {
 
 }  // namespace
 
+std::string MeasureReplacementRefusal(int toolkitMajor, int toolkitMinor, bool bound) {
+    // The members read below are laid out as in the series the program was compiled against.
+    if (toolkitMajor != wxMAJOR_VERSION || toolkitMinor != wxMINOR_VERSION)
+        return "the toolkit is wxWidgets " + std::to_string(toolkitMajor) + "." +
+               std::to_string(toolkitMinor) + ", the program was built for " +
+               std::to_string(wxMAJOR_VERSION) + "." + std::to_string(wxMINOR_VERSION);
+    if (!bound) return "the toolkit does not call the program's text measure";
+    return std::string();
+}
+
+bool CharacterExtentsReplaced() {
+    return ReplacementInEffect();
+}
+
+// Written for the 3.2 series, whose measure gives one width per cluster.
+#if wxCHECK_VERSION(3, 2, 0) && !wxCHECK_VERSION(3, 3, 0)
 bool wxGCDCImpl::DoGetPartialTextExtents(const wxString& text, wxArrayInt& widths) const {
+    if (!ReplacementInEffect()) {
+        ToolkitMeasure own = ToolkitOwnMeasure();
+        return own ? own(this, text, widths) : false;
+    }
     cairo_t* cr =
         m_graphicContext ? static_cast<cairo_t*>(m_graphicContext->GetNativeContext()) : nullptr;
     if (!cr || !m_font.IsOk() || !m_font.GetNativeFontInfo()) {
@@ -116,6 +169,7 @@ bool wxGCDCImpl::DoGetPartialTextExtents(const wxString& text, wxArrayInt& width
     while (widths.size() < text.length()) widths.push_back(PANGO_PIXELS(before));
     return true;
 }
+#endif
 
 bool TextExtentsPerCharacter() {
     // "e" with a combining acute accent is one cluster: measured per character, the accent ends

@@ -355,13 +355,16 @@ TEST(AtomicFile, PipesAreReadToTheirEndOrGivenUpWhenNothingComes) {
     EXPECT_FALSE(ReadFileOrPipe("/dev/fd/" + std::to_string(fds[0]), bytes, 200, &error));
     EXPECT_EQ(error, kNothingCame);
     EXPECT_EQ(bytes, "unchanged");
-    EXPECT_FALSE(ReadStream(fds[0], bytes, 200, &error));
+    std::string blocks;
+    const auto collect = [&blocks](const char* b, size_t n) { blocks.append(b, n); };
+    EXPECT_FALSE(ReadDescriptorBlocks(fds[0], 200, collect, &error));
     EXPECT_EQ(error, kNothingCame);
+    EXPECT_EQ(blocks, "");
     // Once the writer has written and gone, the same pipe reads to its end.
     ASSERT_EQ(::write(fds[1], "late", 4), 4);
     ::close(fds[1]);
-    EXPECT_TRUE(ReadStream(fds[0], bytes, 200, &error));
-    EXPECT_EQ(bytes, "late");
+    EXPECT_TRUE(ReadDescriptorBlocks(fds[0], 200, collect, &error));
+    EXPECT_EQ(blocks, "late");
     ::close(fds[0]);
 
     // A regular file reads as ever; a folder is still refused.

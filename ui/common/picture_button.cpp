@@ -79,10 +79,6 @@ void ActAsButton(wxWindow* picture, const wxString& name) {
     });
 }
 
-void RenameButton(wxWindow* picture, const wxString& name) {
-    RenameAccessibleButton(picture->GetHandle(), std::string(name.utf8_str()));
-}
-
 void DrawFocusMark(wxDC& dc, wxWindow* picture, const wxRect& area) {
     if (!picture->HasFocus()) return;
     const wxRect r = area.IsEmpty() ? wxRect(picture->GetClientSize()) : area;

@@ -12,9 +12,6 @@ class wxDC;
 /// presses it. The picture's paint handler draws the focus mark with DrawFocusMark.
 void ActAsButton(wxWindow* picture, const wxString& name);
 
-/// Changes the name screen readers read for a picture made a button by ActAsButton.
-void RenameButton(wxWindow* picture, const wxString& name);
-
 /// The keyboard focus mark: a frame just inside `area` (client coordinates), drawn only while
 /// the picture has the focus.
 void DrawFocusMark(wxDC& dc, wxWindow* picture, const wxRect& area);
