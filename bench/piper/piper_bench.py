@@ -43,20 +43,29 @@ def cpu_seconds():
     return r.ru_utime + r.ru_stime
 
 
-def load_voice(model, config=None):
-    """PiperVoice.load, with onnxruntime's intra-op threads set from PIPER_BENCH_THREADS
-    (unset: onnxruntime's own default)."""
+def limit_threads():
+    """Gives onnxruntime's sessions PIPER_BENCH_THREADS intra-op threads (unset or 0: its own
+    default, which pins a thread to every core of the machine whatever the affinity)."""
     import onnxruntime
-    from piper import PiperVoice
-    voice = PiperVoice.load(model, config_path=config)
     threads = int(os.environ.get("PIPER_BENCH_THREADS", "0"))
-    if threads:
-        options = onnxruntime.SessionOptions()
-        options.intra_op_num_threads = threads
-        options.inter_op_num_threads = 1
-        voice.session = onnxruntime.InferenceSession(model, sess_options=options,
-                                                     providers=["CPUExecutionProvider"])
-    return voice
+    if not threads or getattr(onnxruntime, "_bench_limited", False):
+        return
+    plain = onnxruntime.InferenceSession
+
+    def limited(model, sess_options=None, **kwargs):
+        sess_options = sess_options or onnxruntime.SessionOptions()
+        sess_options.intra_op_num_threads = threads
+        sess_options.inter_op_num_threads = 1
+        return plain(model, sess_options=sess_options, **kwargs)
+
+    onnxruntime.InferenceSession = limited
+    onnxruntime._bench_limited = True
+
+
+def load_voice(model, config=None):
+    from piper import PiperVoice
+    limit_threads()
+    return PiperVoice.load(model, config_path=config)
 
 
 def thread_count():
@@ -72,6 +81,7 @@ def cmd_load(model):
     start = time.monotonic()
     from piper import PiperVoice
     imported = time.monotonic() - start
+    limit_threads()
     times = []
     for _ in range(3):
         start = time.monotonic()
@@ -198,10 +208,9 @@ def word_starts(voice, chunk, words):
 
 
 def cmd_align(model, patched):
-    from piper import PiperVoice
     for path in (model, patched):
         start = time.monotonic()
-        voice = PiperVoice.load(path, config_path=model + ".json")
+        voice = load_voice(path, model + ".json")
         chunk = next(iter(voice.synthesize("Hello.", include_alignments=True)))
         print("%s: load %.2f s, alignments %s" % (
             os.path.basename(path), time.monotonic() - start,
