@@ -70,7 +70,10 @@ bool ReadRecoveryFile(std::string* text) {
     if (fd < 0) return false;
     struct stat st;
     const bool own = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-    const bool read = own && ReadStream(fd, *text, -1);
+    const bool read =
+        own &&
+        ReadDescriptorBlocks(
+            fd, -1, [text](const char* bytes, size_t n) { text->append(bytes, n); }, nullptr);
     ::close(fd);
     return read;
 }
