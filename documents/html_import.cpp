@@ -10,6 +10,7 @@
 #include "documents/importers.h"
 #include "documents/text_builder.h"
 #include "documents/xml_reader.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -70,46 +71,20 @@ Flow FlowOf(GumboTag tag) {
     }
 }
 
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when none starts there.
-size_t SequenceAt(std::string_view s, size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) return 1;
-    size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    for (size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
-    }
-    return len;
-}
-
 // Gumbo writes a stray byte for some numeric references past U+10FFFF (&#xDCCCCCCC...;): each
 // byte outside a well-formed sequence becomes U+FFFD, since the editor takes only UTF-8.
 std::string_view WellFormed(std::string_view text, std::string& repaired) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     size_t i = 0;
     while (i < text.size()) {
-        const size_t len = SequenceAt(text, i);
+        const size_t len = Utf8SequenceAt(bytes, text.size(), i);
         if (len == 0) break;
         i += len;
     }
     if (i == text.size()) return text;
     repaired.assign(text.substr(0, i));
     while (i < text.size()) {
-        const size_t len = SequenceAt(text, i);
+        const size_t len = Utf8SequenceAt(bytes, text.size(), i);
         if (len == 0) {
             repaired += "\xEF\xBF\xBD";
             ++i;
