@@ -83,14 +83,14 @@ class SelectionWatcher : public MiniBoardTest {
     // A MiniBoard kept above other windows must leave the sentence uncovered, or the drag
     // lands on the MiniBoard instead of xterm. A window manager maps it some time after the
     // toolkit shows it.
-    void ExpectSentenceUncovered(frmmini* m) {
+    void RequireSentenceUncovered(frmmini* m) {
         wxRect board;
         ASSERT_TRUE(WaitFor([&] {
             board = FramedRectOnScreen(m);
             return !board.IsEmpty();
         })) << "the MiniBoard never came on screen";
         const wxPoint press = PressPoint();
-        EXPECT_FALSE(board.Contains(press)) << "the MiniBoard at " << board.x << "," << board.y
+        ASSERT_FALSE(board.Contains(press)) << "the MiniBoard at " << board.x << "," << board.y
                                             << " covers the press at " << press.x << "," << press.y;
     }
 
@@ -116,7 +116,7 @@ class SelectionWatcher : public MiniBoardTest {
 TEST_F(SelectionWatcher, DragInAnotherApplicationIsReadAndSpokenWithTheSwitchOn) {
     g_wc = true;
     frmmini* m = OpenMini();
-    ExpectSentenceUncovered(m);
+    ASSERT_NO_FATAL_FAILURE(RequireSentenceUncovered(m));
     ASSERT_TRUE(IsMouseWatched());
     Drag(12, 10);
     const std::string selected = Primary();
@@ -138,7 +138,7 @@ TEST_F(SelectionWatcher, DragInAnotherApplicationIsReadAndSpokenWithTheSwitchOn)
 TEST_F(SelectionWatcher, WithTheSwitchOffTheCaptureWaitsForPlay) {
     g_wc = false;
     frmmini* m = OpenMini();
-    ExpectSentenceUncovered(m);
+    ASSERT_NO_FATAL_FAILURE(RequireSentenceUncovered(m));
     Drag(12, 10);
     const std::string selected = Primary();
     ASSERT_TRUE(WaitFor([&] { return g_lastreadstr == selected; }));
@@ -154,7 +154,7 @@ TEST_F(SelectionWatcher, WithTheSwitchOffTheCaptureWaitsForPlay) {
 TEST_F(SelectionWatcher, ClicksWobblesAndOtherButtonsCaptureNothing) {
     g_wc = true;
     frmmini* m = OpenMini();
-    ExpectSentenceUncovered(m);
+    ASSERT_NO_FATAL_FAILURE(RequireSentenceUncovered(m));
     // xterm holds a selection the watcher would read if it looked.
     Drag(12, 10);
     const std::string selected = Primary();
@@ -181,7 +181,7 @@ TEST_F(SelectionWatcher, ClicksWobblesAndOtherButtonsCaptureNothing) {
 TEST_F(SelectionWatcher, ClosingTheMiniBoardStopsWatching) {
     g_wc = true;
     frmmini* m = OpenMini();
-    ExpectSentenceUncovered(m);
+    ASSERT_NO_FATAL_FAILURE(RequireSentenceUncovered(m));
     m->CloseMe();
     EXPECT_FALSE(IsMouseWatched());
     g_lastreadstr = "unchanged";
