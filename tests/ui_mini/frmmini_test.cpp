@@ -23,6 +23,7 @@
 #include "speech/vox_event.h"
 #include "tests/support/e2e.h"
 #include "tests/support/file_chooser.h"
+#include "tests/support/framed_rect.h"
 #include "tests/support/gui_test.h"
 #include "tests/ui_mini/mini_fixture.h"
 #include "ui/main/main_globals.h"
@@ -506,8 +507,14 @@ TEST_F(MiniBoard, DragsStartingInTheProgramsOwnWindowsAreNoSelection) {
         OnDesktopMouse({MouseNotice::Motion, 0, from.x + 30, from.y + 2});
         OnDesktopMouse({MouseNotice::Release, 1, from.x + 30, from.y + 2});
     };
-    const wxPoint inside = m->GetScreenPosition() + wxPoint(20, 20);
-    ASSERT_EQ(wxGetTopLevelParent(wxFindWindowAtPoint(inside)), m);
+    // Where the X server has the MiniBoard: the toolkit's remembered position lags while the
+    // window manager places it.
+    wxRect board;
+    ASSERT_TRUE(WaitFor([&] {
+        board = FramedRectOnScreen(m);
+        return !board.IsEmpty();
+    }));
+    const wxPoint inside = board.GetPosition() + wxPoint(20, board.height / 2);
     drag(inside);
     EXPECT_FALSE(m->IsSelectionPending()) << "a drag across the MiniBoard read the selection";
 
@@ -516,7 +523,7 @@ TEST_F(MiniBoard, DragsStartingInTheProgramsOwnWindowsAreNoSelection) {
     const wxSize screen = wxGetDisplaySize();
     for (wxPoint p : {wxPoint(5, 5), wxPoint(screen.x - 40, 5), wxPoint(5, screen.y - 10),
                       wxPoint(screen.x - 40, screen.y - 10)})
-        if (!wxFindWindowAtPoint(p) && !wxFindWindowAtPoint(p + wxPoint(30, 2))) outside = p;
+        if (!board.Contains(p) && !board.Contains(p + wxPoint(30, 2))) outside = p;
     ASSERT_NE(outside.x, -1) << "no free corner on the screen";
     drag(outside);
     EXPECT_TRUE(m->IsSelectionPending());

@@ -4,8 +4,11 @@
 #include <sstream>
 #include <string>
 
+#include <wx/gdicmn.h>
+
 #include "app/globals.h"
 #include "tests/support/e2e.h"
+#include "tests/support/framed_rect.h"
 #include "tests/support/gui_test.h"
 #include "tests/ui_mini/mini_fixture.h"
 #include "ui/mini/mini_globals.h"
@@ -23,19 +26,15 @@ class SelectionWatcher : public MiniBoardTest {
             "xterm -geometry 60x6+40+40 -e sh -c 'echo The quick brown fox; exec cat' "
             ">/dev/null 2>&1 & echo $!");
         m_xterm = std::stoi(pid);
-        // The first line of text starts a few pixels inside the window.
-        std::string id;
         ASSERT_TRUE(WaitFor(
             [&] {
-                id = RunCommand("xdotool search --onlyvisible --pid " + std::to_string(m_xterm) +
-                                " 2>/dev/null | head -1");
-                while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-                return !id.empty();
+                m_window = RunCommand("xdotool search --onlyvisible --pid " +
+                                      std::to_string(m_xterm) + " 2>/dev/null | head -1");
+                while (!m_window.empty() && (m_window.back() == '\n' || m_window.back() == ' '))
+                    m_window.pop_back();
+                return !m_window.empty();
             },
             60000));
-        std::istringstream geometry(RunCommand("xdotool getwindowgeometry --shell " + id +
-                                               " | grep -E '^(X|Y)=' | cut -d= -f2"));
-        geometry >> m_x >> m_y;
         // xterm shows its line a moment after its window; no MiniBoard watches yet, so a drag
         // over it only selects it, once it is there. PRIMARY first holds something else, so
         // that an earlier test's xterm cannot answer for this one.
@@ -60,10 +59,47 @@ class SelectionWatcher : public MiniBoardTest {
         MiniBoardTest::TearDown();
     }
 
+    // Where xterm's own window (inside any window manager's frame) lies on the screen, asked
+    // afresh for every drag: a window manager may move the frame after it first maps it.
+    // xdotool's getwindowgeometry is not used: for a reparented window it adds the offset within
+    // the frame twice, which puts the press a title bar's height below the sentence.
+    wxPoint Origin() {
+        std::istringstream info(RunCommand("xwininfo -id " + m_window + " 2>/dev/null"));
+        wxPoint at(-1, -1);
+        for (std::string line; std::getline(info, line);) {
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            if (line.find("Absolute upper-left X") != std::string::npos)
+                at.x = std::stoi(line.substr(colon + 1));
+            if (line.find("Absolute upper-left Y") != std::string::npos)
+                at.y = std::stoi(line.substr(colon + 1));
+        }
+        return at;
+    }
+
+    // The first line of text starts a few pixels inside xterm's window.
+    wxPoint PressPoint() { return Origin() + wxPoint(3, 8); }
+
+    // A MiniBoard kept above other windows must leave the sentence uncovered, or the drag
+    // lands on the MiniBoard instead of xterm. A window manager maps it some time after the
+    // toolkit shows it.
+    void RequireSentenceUncovered(frmmini* m) {
+        wxRect board;
+        ASSERT_TRUE(WaitFor([&] {
+            board = FramedRectOnScreen(m);
+            return !board.IsEmpty();
+        })) << "the MiniBoard never came on screen";
+        const wxPoint press = PressPoint();
+        ASSERT_FALSE(board.Contains(press)) << "the MiniBoard at " << board.x << "," << board.y
+                                            << " covers the press at " << press.x << "," << press.y;
+    }
+
     // Presses on the sentence's first letter, drags `steps` times by `dx` and releases.
     void Drag(int steps, int dx, int button = 1) {
-        std::string cmd = "xdotool mousemove " + std::to_string(m_x + 3) + " " +
-                          std::to_string(m_y + 8) + " mousedown " + std::to_string(button);
+        const wxPoint press = PressPoint();
+        ASSERT_GE(press.x, 0) << "xterm's window " << m_window << " is gone";
+        std::string cmd = "xdotool mousemove " + std::to_string(press.x) + " " +
+                          std::to_string(press.y) + " mousedown " + std::to_string(button);
         for (int i = 0; i < steps; ++i)
             cmd += " mousemove_relative -- " + std::to_string(dx) + " 0";
         cmd += " mouseup " + std::to_string(button);
@@ -74,13 +110,13 @@ class SelectionWatcher : public MiniBoardTest {
     std::string Clipboard() { return RunCommand("xclip -selection clipboard -o 2>/dev/null"); }
 
     int m_xterm = 0;
-    int m_x = 0;
-    int m_y = 0;
+    std::string m_window;
 };
 
 TEST_F(SelectionWatcher, DragInAnotherApplicationIsReadAndSpokenWithTheSwitchOn) {
     g_wc = true;
     frmmini* m = OpenMini();
+    ASSERT_NO_FATAL_FAILURE(RequireSentenceUncovered(m));
     ASSERT_TRUE(IsMouseWatched());
     Drag(12, 10);
     const std::string selected = Primary();
@@ -102,6 +138,7 @@ TEST_F(SelectionWatcher, DragInAnotherApplicationIsReadAndSpokenWithTheSwitchOn)
 TEST_F(SelectionWatcher, WithTheSwitchOffTheCaptureWaitsForPlay) {
     g_wc = false;
     frmmini* m = OpenMini();
+    ASSERT_NO_FATAL_FAILURE(RequireSentenceUncovered(m));
     Drag(12, 10);
     const std::string selected = Primary();
     ASSERT_TRUE(WaitFor([&] { return g_lastreadstr == selected; }));
@@ -117,6 +154,7 @@ TEST_F(SelectionWatcher, WithTheSwitchOffTheCaptureWaitsForPlay) {
 TEST_F(SelectionWatcher, ClicksWobblesAndOtherButtonsCaptureNothing) {
     g_wc = true;
     frmmini* m = OpenMini();
+    ASSERT_NO_FATAL_FAILURE(RequireSentenceUncovered(m));
     // xterm holds a selection the watcher would read if it looked.
     Drag(12, 10);
     const std::string selected = Primary();
@@ -143,6 +181,7 @@ TEST_F(SelectionWatcher, ClicksWobblesAndOtherButtonsCaptureNothing) {
 TEST_F(SelectionWatcher, ClosingTheMiniBoardStopsWatching) {
     g_wc = true;
     frmmini* m = OpenMini();
+    ASSERT_NO_FATAL_FAILURE(RequireSentenceUncovered(m));
     m->CloseMe();
     EXPECT_FALSE(IsMouseWatched());
     g_lastreadstr = "unchanged";

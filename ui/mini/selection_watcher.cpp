@@ -4,7 +4,9 @@
 
 #include <wx/clipbrd.h>
 #include <wx/msgdlg.h>
-#include <wx/utils.h>
+#include <wx/toplevel.h>
+
+#include "platform/window_frame.h"
 
 #include "platform/mouse_monitor.h"
 #include "ui/common/message_caption.h"
@@ -21,6 +23,14 @@ std::unique_ptr<MouseMonitor> g_monitor;
 // The drag under way began in one of the program's own windows (the MiniBoard, the speed bar
 // of its settings): it selects nothing in another program, and must not restart the reading.
 bool g_dragFromOwnWindow = false;
+
+// Whether the point lies on one of the program's windows as the X server places them now (the
+// toolkit's remembered positions can be stale while the window manager places a new window).
+bool OwnWindowAt(int x, int y) {
+    for (wxWindow* top : wxTopLevelWindows)
+        if (top->IsShown() && FrameContains(top->GetHandle(), x, y)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -46,7 +56,7 @@ bool IsMouseWatched() {
 
 void OnDesktopMouse(const MouseNotice& notice) {
     if (notice.kind == MouseNotice::Press && notice.button == 1)
-        g_dragFromOwnWindow = wxFindWindowAtPoint(wxPoint(notice.x, notice.y)) != nullptr;
+        g_dragFromOwnWindow = OwnWindowAt(notice.x, notice.y);
     if (tsevent(notice) && thismini && !g_dragFromOwnWindow) thismini->StartSelectionTimer();
 }
 
