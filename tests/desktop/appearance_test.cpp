@@ -29,6 +29,7 @@
 #include "ui/main/frmabout.h"
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmfind.h"
+#include "ui/main/frmvoicechooser.h"
 #include "ui/mini/frmmini.h"
 #include "ui/mini/frmminiset.h"
 #include "ui/mini/mini_export_progress.h"
@@ -270,3 +271,99 @@ TEST_F(Appearance, BordersRoundTheEditorFollowTheTheme) {
 }
 
 }  // namespace
+
+namespace {
+
+// The share of a window's client area drawn in light pixels, as the X server shows it.
+double LightShareOnScreen(wxTopLevelWindow* window) {
+    window->Update();
+    Settle();
+    wxClientDC dc(window);
+    wxBitmap shot(window->GetClientSize());
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, shot.GetWidth(), shot.GetHeight(), &dc, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    const wxImage image = shot.ConvertToImage();
+    if (const char* folder = std::getenv("PARLANCE_SHOTS")) {
+        wxString name = window->GetTitle();
+        name.Replace(" ", "_");
+        image.SaveFile(wxString(folder) + "/" + name + (ExpectDark() ? "_dark" : "_light") + ".png",
+                       wxBITMAP_TYPE_PNG);
+    }
+    long light = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (RelativeLuminance(
+                    wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y))) > 0.5)
+                ++light;
+    return static_cast<double>(light) / (image.GetWidth() * image.GetHeight());
+}
+
+}  // namespace
+
+// Every window is drawn in the theme: mostly dark in a dark theme, mostly light in a light one
+// (the MiniBoard is navy by design, in both, and must not show its white round its pictures).
+TEST_F(Appearance, EveryWindowFollowsTheTheme) {
+    const long fixed = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
+    const struct {
+        const char* name;
+        double lightInLight;  // least light share in a light theme; 0: dark in both
+        std::function<wxTopLevelWindow*()> open;
+    } windows[] = {
+        {"MiniBoard", 0,
+         [] {
+             return new frmmini(nullptr, 10026, "MiniBoard", wxDefaultPosition, wxSize(300, 251),
+                                fixed);
+         }},
+        {"MiniBoard settings", 0.6,
+         [] {
+             return new frmminiset(nullptr, 10027, "MiniBoard Settings", wxDefaultPosition,
+                                   wxSize(400, 300));
+         }},
+        {"settings", 0.6,
+         [&] {
+             return new frmsettings(frame, 10030, "Settings", wxDefaultPosition, wxSize(400, 250),
+                                    fixed | wxTAB_TRAVERSAL);
+         }},
+        {"about", 0.3,  // its picture is navy in both
+         [] {
+             return new frmabout(nullptr, 10023, "About", wxDefaultPosition, wxSize(400, 300),
+                                 fixed | wxTAB_TRAVERSAL);
+         }},
+        {"find and replace", 0.6,
+         [] {
+             return new frmfind(nullptr, 10029, "Find and Replace", wxDefaultPosition,
+                                wxSize(400, 160), fixed);
+         }},
+        {"conversation controls", 0.6, [] { return new frmaddtag(nullptr, wxID_ANY); }},
+        {"pronunciation editor", 0.6,
+         [&] { return new frmproeditor(frame, wxID_ANY, "Pronunciation Editor"); }},
+        {"batch converter", 0.6,
+         [] { return new frmbatchconv(nullptr, wxID_ANY, "Batch Converter"); }},
+        {"voice chooser", 0.6, [&] { return new frmvoicechooser(frame, 0); }},
+        {"MiniBoard export progress", 0.6, [&] { return new MiniExportProgress(frame); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        wxTopLevelWindow* window = w.open();
+        // Read back only once the window has drawn itself: before that the screen holds
+        // whatever lay there.
+        bool painted = false;
+        window->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+            painted = true;
+            event.Skip();
+        });
+        window->Show();
+        window->Raise();
+        ASSERT_TRUE(WaitFor([&] { return window->IsShownOnScreen() && painted; }));
+        Settle();
+        const double share = LightShareOnScreen(window);
+        if (ExpectDark() || w.lightInLight == 0)
+            EXPECT_LT(share, 0.2);
+        else
+            EXPECT_GT(share, w.lightInLight);
+        if (auto* mini = dynamic_cast<frmmini*>(window)) mini->CloseMe();
+        window->Destroy();
+        HandleQueuedEvents();
+    }
+}

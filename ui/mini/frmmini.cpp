@@ -55,8 +55,6 @@ constexpr int kReadBackDelayMs = 800;
 const wxSize kShutSize(300, 70);
 const wxSize kOpenSize(300, 228);
 
-const wxColour kWhite(255, 255, 255);
-
 // Counts the MiniBoard's own modal windows while they are up.
 class ModalScope {
   public:
@@ -148,7 +146,7 @@ void frmmini::CreateControls() {
     m_upper->SetBackgroundColour(MiniTextBox::kBackColour);
     sizer->Add(m_upper, 0, wxALIGN_CENTER_HORIZONTAL);
     m_upperBack = picture(m_upper, wxID_STATIC, "minibg.png", wxPoint(0, 0), wxSize(299, 70));
-    m_upperBack->SetBackgroundColour(kWhite);
+    m_upperBack->SetBackgroundColour(MiniTextBox::kBackColour);
     m_upperPicture = GetBitmapResource("minibg.png");
 
     m_play = picture(m_upper, ID_MINIPLAY, "miniplay_normal.png", wxPoint(8, 15), wxSize(44, 42));
@@ -178,7 +176,8 @@ void frmmini::CreateControls() {
     for (const auto& b : buttons) b.picture->MakeButton(b.name);
     for (MiniPicture* p :
          {m_play, m_pause, m_stop, m_watch, m_audio, m_back, m_settings, m_slideUp, m_slideDown}) {
-        p->SetBackgroundColour(kWhite);
+        // Navy, as the pictures are: nothing white shows should a picture fail to load.
+        p->SetBackgroundColour(MiniTextBox::kBackColour);
         p->SetBackdrop(&m_upperPicture, p->GetPosition());
     }
 
