@@ -107,7 +107,8 @@ TEST(CommandLineInputE2E, ATextTooLargeToHoldIsRefusedWithOneLine) {
 
 // Audio that would pass a WAV file's 4 GiB even at a cautious pace is refused before any of it
 // is made; a text a little shorter goes ahead. The file size is capped, so an export that went
-// ahead stops after some megabytes instead of running to the limit.
+// ahead stops at 100 MB instead of running to the limit (the sound server client maps 64 MiB
+// of shared memory, so the cap sits above that).
 TEST(CommandLineInputE2E, AudioSurelyPastTheLimitIsRefusedBeforeAnyIsMade) {
     ProgramCopy program;
     TempDir dir;
@@ -119,17 +120,18 @@ TEST(CommandLineInputE2E, AudioSurelyPastTheLimitIsRefusedBeforeAnyIsMade) {
     for (const auto& c : cases) {
         const std::string text = dir.File("long.txt");
         RunCommand("yes abcdefg | head -c " + std::to_string(c.bytes) + " > '" + text + "'");
-        Result r = RunShell(program, "trap \"\" XFSZ; prlimit --fsize=20000000 \"$P\" --export \"" +
-                                         text + "\" \"" + out + "\"");
+        Result r =
+            RunShell(program, "trap \"\" XFSZ; prlimit --fsize=100000000 \"$P\" --export \"" +
+                                  text + "\" \"" + out + "\"");
         const std::string limit = "parlance: cannot write " + out +
                                   ": the audio would pass the 4 GiB limit of a WAV file\n";
         EXPECT_EQ(r.status, 1) << c.bytes << "\n" << r.err;
         if (c.refused)
             EXPECT_EQ(r.err, limit) << c.bytes;
-        else  // stopped by the file size cap, after the writing began
-            EXPECT_NE(r.err.find("parlance: cannot write " + out + ": "), std::string::npos)
+        else  // written until the file size cap stopped it
+            EXPECT_NE(r.err.find("parlance: cannot write " + out + ": File too large\n"),
+                      std::string::npos)
                 << r.err;
-        if (!c.refused) EXPECT_EQ(r.err.find("would pass"), std::string::npos) << r.err;
         EXPECT_EQ(RunCommand("ls -A '" + dir.Path() + "'"), "long.txt\n") << c.bytes;
     }
 }
