@@ -620,7 +620,7 @@ bool SpeechWorker::PlanWritePieces(const SpeechPlan& plan, const Settings& user,
                 size_t from = 0;
                 for (size_t cut : cuts) {
                     ExportPiece piece;
-                    piece.text = step.text.substr(from, cut - from);
+                    piece.text = std::u32string_view(step.text).substr(from, cut - from);
                     // Every cut follows a sentence's end, whose pause the part keeps.
                     piece.closing =
                         cut < step.text.size() || k >= last_say || EndsSentence(step.text);
@@ -699,7 +699,7 @@ void SpeechWorker::RunWrite(const Job& job) {
             ApplyToEngine(user);
         };
         run.synthesize = [&](size_t i, const SpeechEngine::ChunkFunction& chunk) {
-            return engine_->Synthesize(pieces[i].text, pieces[i].closing, chunk);
+            return engine_->Synthesize(std::u32string(pieces[i].text), pieces[i].closing, chunk);
         };
         size_t writing = pieces.size();
         run.write = [&](size_t i, const short* samples, int count,
