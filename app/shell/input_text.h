@@ -7,8 +7,8 @@
 #include "speech/plan_builder.h"
 
 /// The most text (in bytes, as read) a reading or an export takes: an export's processes hold
-/// about eight bytes per byte of text (the text in code points and its plan), so this keeps them
-/// near two gigabytes.
+/// about five bytes per byte of text (the plan's text in code points), so this keeps them near
+/// one and a half gigabytes.
 constexpr size_t kMaxInputText = size_t(256) << 20;
 /// ReadInputBlocks's error for an input longer than its cap.
 constexpr int kTextTooLarge = -3;
