@@ -27,6 +27,9 @@ const AudioFileFormat& AudioFileFormatFor(AudioFormat format);
 /// The format an export to `path` is written in: the one its extension names, else AIFF.
 const AudioFileFormat& AudioFileFormatForPath(const std::string& path);
 
+/// What a writer says when audio would take a file past its format's limit.
+std::string AudioLimitText(const AudioFileFormat& format);
+
 /// An audio file written into a hidden temporary file beside its path and renamed onto the
 /// path only when complete, so the path never holds a partial file. Every failure removes the
 /// temporary file and leaves whatever stood at the path as it was.

@@ -23,15 +23,6 @@ std::string SystemError(int error) {
     return error ? std::strerror(error) : "the file could not be written";
 }
 
-std::string LimitText(const AudioFileFormat& format) {
-    const uint64_t gib = format.maxFileBytes >> 30;
-    const std::string size =
-        gib ? std::to_string(gib) + " GiB" : std::to_string(format.maxFileBytes >> 20) + " MiB";
-    const std::string article =
-        std::string("AEIOU").find(format.name[0]) != std::string::npos ? "an " : "a ";
-    return "the audio would pass the " + size + " limit of " + article + format.name + " file";
-}
-
 class SndfileWriter : public AudioFileWriter {
   public:
     SndfileWriter(const AudioFileFormat& format, std::string target, std::string temp)
@@ -72,7 +63,7 @@ class SndfileWriter : public AudioFileWriter {
             const uint64_t after =
                 header_ + (written_ + count) * static_cast<uint64_t>(format_.bytesPerSample);
             if (after + kTrailerReserve > format_.maxFileBytes) {
-                error_ = LimitText(format_);
+                error_ = AudioLimitText(format_);
                 broken_ = true;
                 return false;
             }
@@ -138,6 +129,15 @@ class SndfileWriter : public AudioFileWriter {
 };
 
 }  // namespace
+
+std::string AudioLimitText(const AudioFileFormat& format) {
+    const uint64_t gib = format.maxFileBytes >> 30;
+    const std::string size =
+        gib ? std::to_string(gib) + " GiB" : std::to_string(format.maxFileBytes >> 20) + " MiB";
+    const std::string article =
+        std::string("AEIOU").find(format.name[0]) != std::string::npos ? "an " : "a ";
+    return "the audio would pass the " + size + " limit of " + article + format.name + " file";
+}
 
 const AudioFileFormat& AiffFormat() {
     static const AudioFileFormat aiff{"AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/speech_engine.h"
@@ -20,7 +21,9 @@ std::vector<size_t> SentenceCuts(const std::u32string& text, size_t target);
 /// One piece of an audio file, in the file's order.
 struct ExportPiece {
     int64_t silence = 0;  ///< samples of silence (a piece without text)
-    std::u32string text;  ///< said by a child process
+    /// Said by a child process: a view of the plan's text, which outlives the run, so a long
+    /// text is not held twice.
+    std::u32string_view text;
     bool closing = true;  ///< ends with a sentence's pause
 };
 

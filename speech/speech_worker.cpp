@@ -14,6 +14,7 @@
 
 #include "platform/audio_file.h"
 #include "platform/usable_processors.h"
+#include "speech/audio_estimate.h"
 #include "speech/multi_engine.h"
 #include "speech/parallel_export.h"
 #include "speech/subtitles.h"
@@ -619,7 +620,7 @@ bool SpeechWorker::PlanWritePieces(const SpeechPlan& plan, const Settings& user,
                 size_t from = 0;
                 for (size_t cut : cuts) {
                     ExportPiece piece;
-                    piece.text = step.text.substr(from, cut - from);
+                    piece.text = std::u32string_view(step.text).substr(from, cut - from);
                     // Every cut follows a sentence's end, whose pause the part keeps.
                     piece.closing =
                         cut < step.text.size() || k >= last_say || EndsSentence(step.text);
@@ -646,8 +647,17 @@ void SpeechWorker::RunWrite(const Job& job) {
     WriteOutcome outcome;
     outcome.generation = generation;
     outcome.path = job.path;
-    std::unique_ptr<AudioFileWriter> writer = CreateAudioFileWriter(
-        job.path, sample_rate_, AudioFileFormatForPath(job.path), &outcome.error);
+    // Audio that would pass the format's limit even by a low estimate is refused before any
+    // of it is made; a text near the limit goes ahead and the writer stops it if it must.
+    const AudioFileFormat& format = AudioFileFormatForPath(job.path);
+    std::unique_ptr<AudioFileWriter> writer;
+    if (format.maxFileBytes && format.bytesPerSample &&
+        LowestSampleEstimate(plan, user.wpm, kSlowestWpm, kFastestWpm, sample_rate_) *
+                static_cast<uint64_t>(format.bytesPerSample) >
+            format.maxFileBytes)
+        outcome.error = AudioLimitText(format);
+    else
+        writer = CreateAudioFileWriter(job.path, sample_rate_, format, &outcome.error);
     bool ok = writer != nullptr;
     size_t last_say = 0;
     for (size_t i = 0; i < plan.steps.size(); ++i)
@@ -689,7 +699,7 @@ void SpeechWorker::RunWrite(const Job& job) {
             ApplyToEngine(user);
         };
         run.synthesize = [&](size_t i, const SpeechEngine::ChunkFunction& chunk) {
-            return engine_->Synthesize(pieces[i].text, pieces[i].closing, chunk);
+            return engine_->Synthesize(std::u32string(pieces[i].text), pieces[i].closing, chunk);
         };
         size_t writing = pieces.size();
         run.write = [&](size_t i, const short* samples, int count,

@@ -79,7 +79,7 @@ bool ReadInput(const std::string& input, const std::function<void(const std::str
         feeder(text);
         return true;
     }
-    reason = DescribeFileError(error, false);
+    reason = error == kTextTooLarge ? TextTooLargeText() : DescribeFileError(error, false);
     if (error == kNothingCame)
         reason +=
             " for " + std::to_string(waitSeconds) + (waitSeconds == 1 ? " second" : " seconds");
@@ -342,6 +342,11 @@ int RunCommandLine(const CommandLine& command) {
         if (imported.status != ImportStatus::Ok) {
             std::fprintf(stderr, "parlance: %s\n",
                          ImportFailureMessage(imported.status, command.input).c_str());
+            return 1;
+        }
+        if (imported.text.size() > kMaxInputText) {
+            std::fprintf(stderr, "parlance: cannot read %s: %s\n", command.input.c_str(),
+                         TextTooLargeText().c_str());
             return 1;
         }
         take(imported.text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include <fcntl.h>
@@ -15,17 +16,50 @@ namespace {
 // A piece handed to the plan holds at least this many characters, when the text has them.
 constexpr size_t kPieceChars = 1 << 18;
 
+// Thrown from the sink to end a read that passed its cap.
+struct PastTheCap {};
+
+// Reads fd to its end, giving up (kTextTooLarge) as soon as more than maxBytes came.
+bool ReadCapped(int fd, int idleMs, const std::function<void(const char*, size_t)>& sink,
+                int& error, size_t maxBytes) {
+    size_t total = 0;
+    try {
+        return ReadDescriptorBlocks(
+            fd, idleMs,
+            [&](const char* bytes, size_t length) {
+                total += length;
+                if (total > maxBytes) throw PastTheCap();
+                sink(bytes, length);
+            },
+            &error);
+    } catch (const PastTheCap&) {
+        error = kTextTooLarge;
+        return false;
+    }
+}
+
 }  // namespace
 
+std::string TextTooLargeText() {
+    return "the text is larger than " + std::to_string(kMaxInputText >> 20) +
+           " MiB, more than Parlance can hold";
+}
+
 bool ReadInputBlocks(const std::string& input, int idleMs,
-                     const std::function<void(const char*, size_t)>& sink, int* errorOut) {
+                     const std::function<void(const char*, size_t)>& sink, int* errorOut,
+                     size_t maxBytes) {
     int ignored = 0;
     int& error = errorOut ? *errorOut : ignored;
     error = 0;
     if (input == "-") {
         struct stat st;
-        const bool pipe = ::fstat(STDIN_FILENO, &st) == 0 && S_ISFIFO(st.st_mode);
-        return ReadDescriptorBlocks(STDIN_FILENO, pipe ? idleMs : -1, sink, &error);
+        const bool fstatOk = ::fstat(STDIN_FILENO, &st) == 0;
+        if (fstatOk && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > maxBytes) {
+            error = kTextTooLarge;
+            return false;
+        }
+        const bool pipe = fstatOk && S_ISFIFO(st.st_mode);
+        return ReadCapped(STDIN_FILENO, pipe ? idleMs : -1, sink, error, maxBytes);
     }
     // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever if none comes.
     const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -45,8 +79,14 @@ bool ReadInputBlocks(const std::string& input, int idleMs,
         ::close(fd);
         return false;
     }
+    // A regular file too large is refused by its size, before a byte of it is read.
+    if (regular && static_cast<uint64_t>(st.st_size) > maxBytes) {
+        error = kTextTooLarge;
+        ::close(fd);
+        return false;
+    }
     if (regular) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    const bool ok = ReadDescriptorBlocks(fd, regular ? -1 : idleMs, sink, &error);
+    const bool ok = ReadCapped(fd, regular ? -1 : idleMs, sink, error, maxBytes);
     ::close(fd);
     return ok;
 }

@@ -75,4 +75,65 @@ TEST(CommandLineInputE2E, APipeThatSendsNothingIsGivenUpWithOneLine) {
     }
 }
 
+// A text larger than the program can hold is refused with one line, not a crash: a 2 GB sparse
+// file by its size, a pipe once it passes the cap. The address space is capped, so a program that
+// tried to hold such a text would die of it.
+TEST(CommandLineInputE2E, ATextTooLargeToHoldIsRefusedWithOneLine) {
+    ProgramCopy program;
+    TempDir dir;
+    const std::string huge = dir.File("huge.txt");
+    RunCommand("truncate -s 2G '" + huge + "'");
+    const std::string out = dir.File("huge.wav");
+    const std::string cap = "prlimit --as=3000000000 ";
+    struct Case {
+        std::string script;
+        std::string named;
+    } cases[] = {
+        {cap + "\"$P\" --export \"" + huge + "\" \"" + out + "\"", huge},
+        {cap + "\"$P\" --say \"" + huge + "\"", huge},
+        {cap + "\"$P\" --say - < \"" + huge + "\"", "standard input"},
+        {"yes Words on a line. | head -c 300M | " + cap + "\"$P\" --export - \"" + out + "\"",
+         "standard input"},
+    };
+    for (const auto& c : cases) {
+        Result r = RunShell(program, c.script);
+        EXPECT_EQ(r.status, 1) << c.script << "\n" << r.err;
+        EXPECT_EQ(r.err, "parlance: cannot read " + c.named +
+                             ": the text is larger than 256 MiB, more than Parlance can hold\n")
+            << c.script;
+        EXPECT_EQ(RunCommand("ls -A '" + dir.Path() + "'"), "huge.txt\n") << c.script;
+    }
+}
+
+// Audio that would pass a WAV file's 4 GiB even at a cautious pace is refused before any of it
+// is made; a text a little shorter goes ahead. The file size is capped, so an export that went
+// ahead stops at 100 MB instead of running to the limit (the sound server client maps 64 MiB
+// of shared memory, so the cap sits above that).
+TEST(CommandLineInputE2E, AudioSurelyPastTheLimitIsRefusedBeforeAnyIsMade) {
+    ProgramCopy program;
+    TempDir dir;
+    const std::string out = dir.File("long.wav");
+    struct Case {
+        size_t bytes;  // of "abcdefg" lines: seven letters in eight bytes
+        bool refused;
+    } cases[] = {{3500000, true}, {2900000, false}};
+    for (const auto& c : cases) {
+        const std::string text = dir.File("long.txt");
+        RunCommand("yes abcdefg | head -c " + std::to_string(c.bytes) + " > '" + text + "'");
+        Result r =
+            RunShell(program, "trap \"\" XFSZ; prlimit --fsize=100000000 \"$P\" --export \"" +
+                                  text + "\" \"" + out + "\"");
+        const std::string limit = "parlance: cannot write " + out +
+                                  ": the audio would pass the 4 GiB limit of a WAV file\n";
+        EXPECT_EQ(r.status, 1) << c.bytes << "\n" << r.err;
+        if (c.refused)
+            EXPECT_EQ(r.err, limit) << c.bytes;
+        else  // written until the file size cap stopped it
+            EXPECT_NE(r.err.find("parlance: cannot write " + out + ": File too large\n"),
+                      std::string::npos)
+                << r.err;
+        EXPECT_EQ(RunCommand("ls -A '" + dir.Path() + "'"), "long.txt\n") << c.bytes;
+    }
+}
+
 }  // namespace

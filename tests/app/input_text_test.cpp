@@ -3,6 +3,11 @@
 // channel as a series of plans that together say what the whole text's plan says.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -167,3 +172,66 @@ TEST(PlanPieces, BlankPiecesGiveNoPlan) {
 }
 
 }  // namespace
+
+// The cap holds to the byte for a file and for a pipe: its size is read, one byte more is not.
+TEST(ReadInputBlocks, AnInputPastTheCapIsRefusedAndOneAtItIsRead) {
+    char dir[] = "/tmp/parlance-cap-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/text.txt";
+    const std::string text(100000, 'a');
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+    }
+    struct Case {
+        std::string input;
+        size_t cap;
+        bool ok;
+    } cases[] = {
+        {file, text.size(), true},
+        {file, text.size() - 1, false},
+        {"/dev/stdin", text.size(), true},  // a pipe: the size is known only by reading it
+        {"/dev/stdin", text.size() - 1, false},
+    };
+    for (const Case& c : cases) {
+        int fds[2] = {-1, -1};
+        const bool pipe = c.input == "/dev/stdin";
+        std::string input = c.input;
+        pid_t writer = -1;
+        if (pipe) {
+            ASSERT_EQ(::pipe(fds), 0);
+            writer = ::fork();
+            if (writer == 0) {
+                ::close(fds[0]);
+                size_t at = 0;
+                while (at < text.size()) {
+                    const ssize_t n = ::write(fds[1], text.data() + at, text.size() - at);
+                    if (n <= 0) ::_exit(1);
+                    at += static_cast<size_t>(n);
+                }
+                ::_exit(0);
+            }
+            ::close(fds[1]);
+            input = "/dev/fd/" + std::to_string(fds[0]);
+        }
+        size_t got = 0;
+        int error = 0;
+        const bool ok = ReadInputBlocks(
+            input, 60000, [&](const char*, size_t length) { got += length; }, &error, c.cap);
+        if (pipe) {
+            ::close(fds[0]);
+            ::waitpid(writer, nullptr, 0);
+        }
+        EXPECT_EQ(ok, c.ok) << c.input << " " << c.cap;
+        if (c.ok) {
+            EXPECT_EQ(got, text.size()) << c.input;
+        } else {
+            EXPECT_EQ(error, kTextTooLarge) << c.input;
+            EXPECT_LE(got, c.cap) << c.input;
+            // A file is refused by its size, before any of it is read.
+            if (!pipe) EXPECT_EQ(got, 0u);
+        }
+    }
+    ::unlink(file.c_str());
+    ::rmdir(dir);
+}
