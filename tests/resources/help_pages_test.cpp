@@ -1,5 +1,5 @@
-// The help pages: every link between them leads to a page that exists, and the page on tags and
-// the pronunciation list names the controls exactly as the program shows them.
+// The help pages: every link between them leads to a page (or picture) that exists, and the page on
+// tags and the pronunciation list names the controls exactly as the program shows them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,7 +23,7 @@ std::string Read(const fs::path& path) {
 }
 
 TEST(HelpPages, EveryLocalLinkLeadsToAPage) {
-    const std::regex link("href=\"([^\"#:]+)\"");
+    const std::regex link("(?:href|src)=\"([^\"#:]+)\"");
     int pages = 0;
     for (const auto& entry : fs::directory_iterator(kHelp)) {
         if (entry.path().extension() != ".html") continue;

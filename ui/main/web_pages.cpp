@@ -21,10 +21,11 @@ const PageAddress kPages[] = {
     {WebPage::HelpFile, "introduction.html"},
     {WebPage::Website, "index.html"},
     {WebPage::MoreVoices, "more-voices.html"},
-    {WebPage::Listen, "listening.html"},
-    {WebPage::MiniBoard, "miniboard.html"},
-    {WebPage::SaveAudio, "saving-audio.html"},
-    {WebPage::HotKey, "hotkeys.html"},
+    // Video Help: each page plays a recording of the real program (tools/record-video-help).
+    {WebPage::Listen, "video-listening.html"},
+    {WebPage::MiniBoard, "video-miniboard.html"},
+    {WebPage::SaveAudio, "video-saving-audio.html"},
+    {WebPage::HotKey, "video-hotkeys.html"},
     {WebPage::FirstVoice, "voice-us-english.html"},
     {WebPage::SecondVoice, "voice-uk-english.html"},
 };
