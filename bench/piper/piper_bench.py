@@ -28,8 +28,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 def bench_texts():
     """The texts of bench/run, so these figures compare with the other engines'."""
     loader = importlib.machinery.SourceFileLoader("bench_run", os.path.join(HERE, "..", "run"))
-    spec = importlib.util.spec_from_loader("bench_run", loader)
-    module = importlib.util.module_from_spec(spec)
+    module_spec = importlib.util.spec_from_loader("bench_run", loader)
+    module = importlib.util.module_from_spec(module_spec)
     loader.exec_module(module)
     return module
 
