@@ -1,10 +1,10 @@
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/flite_voice_list.h"
 #include "platform/program_module.h"
+#include "platform/piper/piper_paths.h"
 #include "platform/speech_engine.h"
 
 namespace {
@@ -78,9 +78,5 @@ std::unique_ptr<SpeechEngine> CreateFliteEngine(const std::string& voice_folder)
 }
 
 std::string UserFliteVoiceFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/') return std::string(data) + "/parlance/voices";
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return std::string();
-    return std::string(home) + "/.local/share/parlance/voices";
+    return PiperVoiceFolder();
 }
