@@ -94,8 +94,9 @@ wxString HotKeySettingsKey(int n) {
 }
 
 wxString HotKeyDefaultText(int n) {
-    static const char* const defaults[kHotKeySlots] = {"Ctrl+100", "Ctrl+101", "Ctrl+102",
-                                                       "Ctrl+55",  "Ctrl+56",  "Ctrl+57"};
+    // The steps came later: without a key of their own, settings of before keep their meaning.
+    static const char* const defaults[kHotKeySlots] = {
+        "Ctrl+100", "Ctrl+101", "Ctrl+102", "Ctrl+55", "Ctrl+56", "Ctrl+57", "", "", "", ""};
     if (n < 1 || n > kHotKeySlots) return wxString();
     return defaults[n - 1];
 }

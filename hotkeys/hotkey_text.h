@@ -11,8 +11,9 @@ constexpr unsigned kControlKeyBit = 0x1000;
 /// The A key's virtual code is 0, which the text form reserves for "no hotkey".
 constexpr unsigned long kStoredAKey = 255;
 
-/// Number of hotkey slots (1 ... 6).
-constexpr int kHotKeySlots = 6;
+/// Number of hotkey slots: the first six (1 ... 6), then the steps of a reading: sentence back
+/// and on, paragraph back and on (7 ... 10), which hold no key until one is chosen.
+constexpr int kHotKeySlots = 10;
 
 /// Parses a stored hotkey text ("Shift+Ctrl+100"); key 0 when there is no hotkey.
 void ReadHotKeyPar(wxString text, unsigned long& key, bool& shift, bool& command, bool& control,
@@ -27,10 +28,10 @@ unsigned HotKeyModifierMask(bool shift, bool command, bool control, bool option)
 /// Virtual key code handed to the platform: the stored 255 turns back into 0 (the A key).
 unsigned long HotKeyPlatformCode(unsigned long storedKey);
 
-/// Settings key of slot n ("HotKey1" ... "HotKey6").
+/// Settings key of slot n ("HotKey1" ... "HotKey10").
 wxString HotKeySettingsKey(int n);
 
-/// The start-up fallback text of slot n ("Ctrl+100" ... "Ctrl+57").
+/// The start-up fallback text of slot n ("Ctrl+100" ... "Ctrl+57"); empty for slots 7 ... 10.
 wxString HotKeyDefaultText(int n);
 
 /// One entry of the settings dialog's modifier list.

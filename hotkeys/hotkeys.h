@@ -12,18 +12,18 @@ extern HotKeyRef g_keyref[kHotKeySlots];
 /// Release handler installed for each slot (index = slot - 1); 0 while none is.
 extern HotKeyHandlerRef g_funref[kHotKeySlots];
 
-/// Reads the six hotkeys from the settings and registers them system-wide.
+/// Reads the hotkeys from the settings and registers them system-wide.
 void RegHotKey();
-/// Releases all six hotkeys.
+/// Releases every hotkey.
 void UnRegHotKey();
 
-/// Registers slot n (1 ... 6) for a stored key code and modifiers; refusals are not reported.
+/// Registers slot n (1 ... kHotKeySlots) for a stored key code and modifiers; refusals are not reported.
 void RegHotKeyByKeyPar(unsigned long key, bool shift, bool command, bool control, bool option,
                        int n);
-/// Releases slot n (1 ... 6); a slot that holds nothing is left alone.
+/// Releases slot n (1 ... kHotKeySlots); a slot that holds nothing is left alone.
 void UnRegHotKeyByKeyIndex(int n);
 
-/// The release handler: slot id 1 ... 6 becomes a VoxEvent of kind 10 + id, processed at once
+/// The release handler: slot id 1 ... kHotKeySlots becomes a VoxEvent of kind 10 + id, processed at once
 /// by g_parent. Any other id is ignored. Always consumes the release.
 bool hotkeyevent(int id);
 

@@ -30,3 +30,11 @@ void WriteUsePronunciationList(bool on) {
 void WriteObeyTags(bool on) {
     WriteSwitch("ObeyTags", on);
 }
+
+bool ReadTintSentence() {
+    return ReadIniFile(g_iniPath, "ReadSet", "TintSentence", "false") == "true";
+}
+
+void WriteTintSentence(bool on) {
+    WriteSwitch("TintSentence", on);
+}

@@ -7,3 +7,8 @@ bool ReadUsePronunciationList();
 bool ReadObeyTags();
 void WriteUsePronunciationList(bool on);
 void WriteObeyTags(bool on);
+
+/// "TintSentence" in group "ReadSet": tint the sentence being spoken besides the marked word;
+/// off unless stored as "true". Read at every reading.
+bool ReadTintSentence();
+void WriteTintSentence(bool on);

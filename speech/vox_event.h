@@ -10,7 +10,7 @@ wxDECLARE_EVENT(VOX_EVENT_ID_ALL, VoxEvent);
 
 /// The program's notification: kind 1 a word is about to be heard (pos, len in characters of
 /// the text handed to the channel), kind 2 end of speech or of an audio file, kind 3 end of one
-/// file of a run of files (pos: the file's key), 11-16 hotkeys 1-6.
+/// file of a run of files (pos: the file's key), 11-20 hotkeys 1-10.
 class VoxEvent : public wxCommandEvent {
   public:
     explicit VoxEvent(wxEventType type = VOX_EVENT_ID_ALL, int id = -1)

@@ -64,7 +64,10 @@ TEST(HotKeyText, RegistrationCodeAndMask) {
 }
 
 TEST(HotKeyText, SlotKeysAndStartUpDefaults) {
-    const char* defaults[] = {"Ctrl+100", "Ctrl+101", "Ctrl+102", "Ctrl+55", "Ctrl+56", "Ctrl+57"};
+    // The steps of a reading (7 ... 10) hold no key unless one is chosen.
+    const char* defaults[] = {"Ctrl+100", "Ctrl+101", "Ctrl+102", "Ctrl+55", "Ctrl+56",
+                              "Ctrl+57",  "",         "",         "",        ""};
+    ASSERT_EQ(std::size(defaults), static_cast<size_t>(kHotKeySlots));
     for (int n = 1; n <= kHotKeySlots; ++n) {
         EXPECT_EQ(HotKeySettingsKey(n), wxString::Format("HotKey%d", n));
         EXPECT_EQ(HotKeyDefaultText(n), defaults[n - 1]);

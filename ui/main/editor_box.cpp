@@ -13,6 +13,9 @@ namespace {
 // Indicators 0-7 belong to lexers; containers start at 8. Of two text-colour indicators on the
 // same character the higher number wins, so the word's colour is drawn over the read colour,
 // and both over the right-to-left words' own (plain) colour.
+// The null lexer uses none of its indicators: the sentence tint takes the last of them, so
+// that the word's box is drawn over it.
+constexpr int kTintIndicator = 7;
 constexpr int kRightToLeftIndicator = 8;
 constexpr int kReadIndicator = 9;
 constexpr int kWordBoxIndicator = 10;
@@ -55,6 +58,13 @@ EditorBox::EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     IndicatorSetUnder(kWordBoxIndicator, true);
     IndicatorSetStyle(kWordTextIndicator, wxSTC_INDIC_TEXTFORE);
     IndicatorSetForeground(kWordTextIndicator, m_colours.markText);
+    // The selection colour, faint: on a light page a pale wash, on a dark one a dim one, and
+    // the text's own colours stay legible on either.
+    IndicatorSetStyle(kTintIndicator, wxSTC_INDIC_STRAIGHTBOX);
+    IndicatorSetForeground(kTintIndicator, m_colours.markBack);
+    IndicatorSetAlpha(kTintIndicator, 56);
+    IndicatorSetOutlineAlpha(kTintIndicator, 0);
+    IndicatorSetUnder(kTintIndicator, true);
     // Scintilla draws a run of text in one piece, and Pango lays a piece holding right-to-left
     // words out right to left, while Scintilla places every character from the left. A
     // text-colour indicator in the text's own colour makes each such word a piece of its own:
@@ -290,6 +300,37 @@ void EditorBox::ColourChars(long from, long to, const wxColour& colour) {
     IndicatorFillRange(a, b - a);
 }
 
+void EditorBox::UncolourChars(long from, long to) {
+    if (to <= from) return;
+    const int a = BytePos(from);
+    SetIndicatorCurrent(kReadIndicator);
+    IndicatorClearRange(a, BytePos(to) - a);
+}
+
+void EditorBox::TintChars(long from, long to) {
+    ClearTint();
+    if (to <= from) return;
+    m_tintFrom = BytePos(from);
+    m_tintTo = BytePos(to);
+    SetIndicatorCurrent(kTintIndicator);
+    IndicatorFillRange(m_tintFrom, m_tintTo - m_tintFrom);
+}
+
+void EditorBox::ClearTint() {
+    // After an edit the old bytes may be elsewhere: the whole text then.
+    SetIndicatorCurrent(kTintIndicator);
+    if (m_tintTo > m_tintFrom && m_tintTo <= GetLength())
+        IndicatorClearRange(m_tintFrom, m_tintTo - m_tintFrom);
+    else
+        IndicatorClearRange(0, GetLength());
+    m_tintFrom = m_tintTo = 0;
+}
+
+void EditorBox::Tint(long* from, long* to) const {
+    if (from) *from = CharPos(m_tintFrom);
+    if (to) *to = CharPos(m_tintTo);
+}
+
 void EditorBox::ResetColour() {
     SetIndicatorCurrent(kReadIndicator);
     IndicatorClearRange(0, GetLength());
@@ -415,9 +456,20 @@ void EditorBox::SetDocModified(bool modified) {
     if (m_watcher) m_watcher();
 }
 
-void EditorBox::OnContextMenu(wxContextMenuEvent&) {
+void EditorBox::OnContextMenu(wxContextMenuEvent& event) {
+    // Read from here starts at the word under the pointer, not at the caret.
+    int byte = GetCurrentPos();
+    const wxPoint at = event.GetPosition();
+    if (at != wxDefaultPosition) {
+        const wxPoint client = ScreenToClient(at);
+        byte = PositionFromPoint(client);
+        if (byte < 0) byte = GetCurrentPos();
+    }
+    m_contextChar = CharPos(WordStartPosition(byte, true));
     // The Edit menu's commands, handled by the window that owns the Edit menu.
     wxMenu menu;
+    menu.Append(ID_MENU_READFROMHERE, _("&Read from here"));
+    menu.AppendSeparator();
     menu.Append(wxID_COPY);
     menu.Append(wxID_CUT);
     menu.Append(wxID_PASTE);

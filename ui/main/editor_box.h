@@ -9,6 +9,9 @@
 
 #include "ui/common/theme_colours.h"
 
+/// The editor's context menu item "Read from here"; handled by the window that owns the editor.
+constexpr int ID_MENU_READFROMHERE = 10150;
+
 /// The main editor: Scintilla set up as a plain-text editor, spoken to in character offsets
 /// (Scintilla itself counts UTF-8 bytes). The program's own edits pass even while the user is
 /// locked out, and the modified mark is the program's own: typing, Cut and Paste set it.
@@ -56,6 +59,13 @@ class EditorBox : public wxStyledTextCtrl {
     /// The spoken word's marker: looks like the selection but never claims PRIMARY.
     void MarkWordChars(long from, long to);
     void ClearWordMark();
+    /// Back to the unread colour from `from` to `to` (a reading sent back).
+    void UncolourChars(long from, long to);
+    /// A light tint behind the sentence being spoken, under the word's marker.
+    void TintChars(long from, long to);
+    void ClearTint();
+    /// Start and end of the tinted sentence; equal when nothing is tinted.
+    void Tint(long* from, long* to) const;
     /// Start and end of the marked word; equal when nothing is marked.
     void WordMark(long* from, long* to) const;
     /// The colour the text is drawn in at a character.
@@ -81,6 +91,10 @@ class EditorBox : public wxStyledTextCtrl {
 
     /// Face, size, weight, style and underline of `font` for the whole text and new text.
     void ApplyEditorFont(const wxFont& font);
+
+    /// Where the context menu was asked for: the start of the word under the pointer (the
+    /// insertion point when the menu came from the keyboard).
+    long ContextMenuChar() const { return m_contextChar; }
 
   protected:
     wxString DoGetValue() const override { return GetText(); }
@@ -116,6 +130,10 @@ class EditorBox : public wxStyledTextCtrl {
     int m_markFrom = 0;
     int m_markTo = 0;
     bool m_markMoved = false;
+
+    int m_tintFrom = 0;
+    int m_tintTo = 0;
+    long m_contextChar = 0;
 
     bool m_localRepaint = false;
     wxRect m_localRect;

@@ -86,6 +86,8 @@ wxBEGIN_EVENT_TABLE(frmmain, wxFrame)
     EVT_MENU(ID_MENU_CHOOSEVOICE, frmmain::OnMenuChooseVoiceClick)
     EVT_BUTTON(ID_BTN_VOICES, frmmain::OnMenuChooseVoiceClick)
     EVT_MENU_RANGE(ID_MENU_RECENT_FIRST, ID_MENU_RECENT_LAST, frmmain::OnRecentClick)
+    EVT_MENU_RANGE(ID_MENU_SENTENCE_BACK, ID_MENU_PARAGRAPH_ON, frmmain::OnMenuSteerClick)
+    EVT_MENU(ID_MENU_READFROMHERE, frmmain::OnMenuReadFromHereClick)
     EVT_VOX(frmmain::VoxEventProgress)
     EVT_TIMER(ID_HLTIMER, frmmain::OnTimerTick)
 wxEND_EVENT_TABLE()
@@ -247,6 +249,13 @@ void frmmain::CreateControls() {
     auto* speech = new wxMenu;
     speech->Append(ID_MENU_PLAYPAUSE, _("&Play/Pause\tF5"));
     speech->Append(ID_MENU_STOP, _("&Stop\tF6"));
+    speech->AppendSeparator();
+    // Alt with the arrows: the editor and the toolkit give them no meaning of their own.
+    speech->Append(ID_MENU_SENTENCE_BACK, _("Previous S&entence\tAlt+Left"));
+    speech->Append(ID_MENU_SENTENCE_ON, _("&Next Sentence\tAlt+Right"));
+    speech->Append(ID_MENU_PARAGRAPH_BACK, _("P&revious Paragraph\tAlt+Up"));
+    speech->Append(ID_MENU_PARAGRAPH_ON, _("Next Para&graph\tAlt+Down"));
+    speech->AppendSeparator();
     speech->Append(ID_MENU_SAVEAUDIOFILE, _("Save &Audio...\tCtrl+Shift+S"));
     speech->AppendSeparator();
     speech->Append(ID_MENU_CHOOSEVOICE, _("Choose &Voice..."));
@@ -874,7 +883,9 @@ void frmmain::ShowSpeakerName() {
     wxString engine;
     if (clsvoice.voices && g_readerindex >= 0 && g_readerindex < clsvoice.voices->count)
         engine = clsvoice.voices->entries[static_cast<size_t>(g_readerindex)].engine;
-    const wxString caption = VoicesByCaption(engine);
+    // A long reading's progress stands there until it ends.
+    const wxString caption =
+        m_progressCaption.empty() ? VoicesByCaption(engine) : m_progressCaption;
     if (caption == m_footerCaption) return;
     m_footerCaption = caption;
     m_bottombg->SetBitmap(CaptionedFooter(LoadPicture("r_bot0.png"), caption));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <wx/bmpbndl.h>
@@ -7,6 +8,7 @@
 #include <wx/timer.h>
 
 #include "settings/recent_documents.h"
+#include "speech/text_units.h"
 #include "ui/common/speaker_choice.h"
 
 class EditorBox;
@@ -57,6 +59,10 @@ enum {
     /// File > Open Recent: one id for each of the ten places.
     ID_MENU_RECENT_FIRST = 10140,
     ID_MENU_RECENT_LAST = 10149,
+    ID_MENU_SENTENCE_BACK = 10151,
+    ID_MENU_SENTENCE_ON = 10152,
+    ID_MENU_PARAGRAPH_BACK = 10153,
+    ID_MENU_PARAGRAPH_ON = 10154,
     ID_HLTIMER = 2522,
 };
 
@@ -213,12 +219,46 @@ class frmmain : public wxFrame {
     /// An audio export runs; its end hands the file to the music library.
     bool isexporting;
     wxString exportpath;
+    // Steering a reading.
+    /// Goes on reading from the start of the sentence or paragraph `steps` on from the one being
+    /// heard (back when negative); while paused, moves the place Play goes on from. Presses in
+    /// quick succession add up: each counts from the place the one before chose.
+    void SteerReading(TextUnit unit, int steps);
+    /// Reads from editor character `pos` on, whatever was being read.
+    void ReadFromChar(long pos);
+    void OnMenuSteerClick(wxCommandEvent& event);
+    void OnMenuReadFromHereClick(wxCommandEvent& event);
+    /// The footer's progress while a long text is read ("32 % · 1 h 12 min left"), else empty.
+    wxString ProgressCaption() const { return m_progressCaption; }
+
     /// More voices joined the list after it was filled: show them too.
     void VoicesAdded();
     /// The line under the voice buttons, naming the engine of the chosen voice.
     wxString FooterCaption() const { return m_footerCaption; }
 
   private:
+    /// A new reading from `choice`-like bounds: the range it may be steered in.
+    void BeginSteering(long from, long to, long base);
+    void ForgetSteering();
+    /// Play while paused at a place a step chose: speaks from there; false when none was.
+    bool SpeakSteeredPlace();
+    /// The editor's text as characters, taken once per reading (the editor is locked meanwhile).
+    const std::u32string& ReadText();
+    const std::vector<size_t>& StartsOf(TextUnit unit);
+    void ShowTint(long pos);
+    void ShowProgress(long pos);
+    std::u32string m_readText;
+    bool m_haveReadText = false;
+    std::vector<size_t> m_starts[2];
+    bool m_haveStarts[2] = {false, false};
+    long m_readFrom = 0;  // where steering may go back to: 0, or the selection read
+    long m_readTo = 0;    // the end of the text read
+    long m_blueFrom = 0;  // the first character coloured as read
+    bool m_speakAfresh = false;  // paused at a new place: Play speaks from readbase
+    bool m_tint = false;
+    double m_wordsPerChar = 0;
+    wxString m_progressCaption;
+
     /// After a file command: the document now shown is `path` (empty: none named), and an
     /// opened one joins the recent lists.
     void DocumentShown(const wxString& path, bool opened);

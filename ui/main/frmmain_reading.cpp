@@ -103,6 +103,7 @@ void frmmain::ChangeStatStoped() {
     g_wordhl_pos = 0;
     g_wordhl_len = 0;
     editor->ClearWordMark();
+    ForgetSteering();
     editor->SetEmptySelection(0);
     editor->ResetColour();
     editor->SetUserEditable(true);
@@ -112,14 +113,19 @@ void frmmain::OnPlayClick() {
     if (ispause && endedwhilepaused) {
         // Paused on the last word: the text is over, nothing is left to resume.
         ChangeStatStoped();
+    } else if (ispause && SpeakSteeredPlace()) {
     } else if (ispause) {
         ChangeStatResumed();
         clsvoice.Resume();
     } else {
         bool cut = false;
+        const bool selected = editor->GetSelectionStart() < editor->GetSelectionEnd();
         ReadingChoice choice = ChooseFromEditor(editor, &cut);
         readbase = choice.base;
         hlend = readbase;
+        // Steps may go back before a caret's place, never out of a selection read.
+        BeginSteering(selected ? readbase : 0, readbase + static_cast<long>(choice.text.length()),
+                      readbase);
         // A selection painted over the text would hide the marker and the read colour; the
         // caret alone never claims PRIMARY.
         editor->SetCharInsertionPoint(readbase);
@@ -190,6 +196,8 @@ void frmmain::wordhl(long start, long end) {
     if (hlbusy) return;
     hlbusy = true;
     if (!isexporting && start < end) {
+        ShowTint(readbase + start);
+        ShowProgress(readbase + start);
         editor->ShowChars(readbase + start, readbase + end);
         editor->BeginLocalRepaint(std::min(hlend, readbase + start), readbase + end);
         editor->ColourChars(hlend, readbase + end, editor->ReadColour());
@@ -286,6 +294,15 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             if (event.kind == 15 && g_speed > -10) --g_speed;
             ShowSpeed();
             clsvoice.SetRate(g_speed);
+            break;
+        // Steps wait for no dialog either.
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+            if (IsModalDialogShown()) break;
+            SteerReading(event.kind <= 18 ? TextUnit::Sentence : TextUnit::Paragraph,
+                         event.kind % 2 == 1 ? -1 : 1);
             break;
         case 16: {
             const int count = clsvoice.voices ? clsvoice.voices->count : 0;

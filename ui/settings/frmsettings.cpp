@@ -53,6 +53,7 @@ wxBEGIN_EVENT_TABLE(frmsettings, wxDialog)
     EVT_BUTTON(ID_BUTTON_CHANGEFONT, frmsettings::OnButtonChangeFontClick)
     EVT_CHECKBOX(ID_CHECK_PRONUNCIATIONS, frmsettings::OnCheckReadingSwitchClick)
     EVT_CHECKBOX(ID_CHECK_TAGS, frmsettings::OnCheckReadingSwitchClick)
+    EVT_CHECKBOX(ID_CHECK_TINT, frmsettings::OnCheckReadingSwitchClick)
     EVT_WINDOW_DESTROY(frmsettings::OnDestroy)
 wxEND_EVENT_TABLE()
 
@@ -92,6 +93,7 @@ void frmsettings::Init() {
     m_sbarSpeed = nullptr;
     m_checkPronunciations = nullptr;
     m_checkTags = nullptr;
+    m_checkTint = nullptr;
     m_captionFontName = nullptr;
     m_labelFontName = nullptr;
     m_captionFontSize = nullptr;
@@ -147,6 +149,9 @@ void frmsettings::CreateControls() {
     m_checkTags =
         new wxCheckBox(generalParent, ID_CHECK_TAGS, _("Obey speaker, silence and speed tags"));
     generalBox->Add(m_checkTags, 0, wxALIGN_LEFT | wxALL, 5);
+    m_checkTint = new wxCheckBox(generalParent, ID_CHECK_TINT,
+                                 _("Tint the sentence being spoken"));
+    generalBox->Add(m_checkTint, 0, wxALIGN_LEFT | wxALL, 5);
     row = NewRow(generalBox);
     row->Add(new wxStaticText(generalParent, wxID_STATIC, _("Subtitles with audio files:")), 0,
              wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -199,8 +204,12 @@ void frmsettings::CreateControls() {
     for (int i = 0; i < kModifierChoiceCount; ++i) modifiers.Add(ModifierChoiceLabel(i));
     wxArrayString keys;
     for (const HotKeyKeyChoice& k : kKeyChoices) keys.Add(k.text);
-    static const char* const labels[kHotKeySlots] = {"Play/Pause", "Save Audio", "Show miniboard",
-                                                     "Speed Up",   "Slow Down",  "Change Speaker"};
+    wxArrayString keysOrNone = keys;
+    keysOrNone.Insert(_("None"), 0);
+    static const char* const labels[kHotKeySlots] = {
+        "Play/Pause",        "Save Audio",    "Show miniboard",     "Speed Up",
+        "Slow Down",         "Change Speaker", "Previous Sentence", "Next Sentence",
+        "Previous Paragraph", "Next Paragraph"};
     for (int r = 0; r < kHotKeySlots; ++r) {
         row = NewRow(hotkeyBox);
         row->Add(new wxStaticText(hotkeyParent, wxID_STATIC, wxGetTranslation(labels[r])), 0,
@@ -211,7 +220,7 @@ void frmsettings::CreateControls() {
         row->Add(new wxStaticText(hotkeyParent, wxID_STATIC, "+"), 0,
                  wxALIGN_CENTER_VERTICAL | wxALL, 5);
         m_choiceKey[r] = new wxChoice(hotkeyParent, ID_CHOICE_HK_KEY + r, wxDefaultPosition,
-                                      wxDefaultSize, keys);
+                                      wxDefaultSize, r >= kFirstStepRow ? keysOrNone : keys);
         row->Add(m_choiceKey[r], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     }
     notebook->AddPage(hotkeyPanel, _("HotKey"));
@@ -229,6 +238,7 @@ void frmsettings::formload() {
 
     m_checkPronunciations->SetValue(ReadUsePronunciationList());
     m_checkTags->SetValue(ReadObeyTags());
+    m_checkTint->SetValue(ReadTintSentence());
     const wxString subtitles = SubtitleSetting();
     m_choiceSubtitles->SetSelection(subtitles == "srt" ? 1 : subtitles == "lrc" ? 2 : 0);
 
@@ -247,20 +257,29 @@ void frmsettings::ShowFont() {
 
 void frmsettings::readhkchoiceindex(int row) {
     if (row < 0 || row >= kHotKeySlots) return;
-    // Every row falls back to the first slot's default here, unlike start-up.
-    const wxString text = ReadIniFile(g_iniPath, "ReadSet", HotKeySettingsKey(row + 1), "Ctrl+100");
+    // Every row of the first six falls back to the first slot's default here, unlike start-up;
+    // the steps' rows to no key.
+    const bool step = row >= kFirstStepRow;
+    const wxString text = ReadIniFile(g_iniPath, "ReadSet", HotKeySettingsKey(row + 1),
+                                      step ? HotKeyDefaultText(row + 1) : wxString("Ctrl+100"));
     unsigned long key = 0;
     bool shift = false, command = false, control = false, option = false;
     ReadHotKeyPar(text, key, shift, command, control, option);
+    if (key == 0 && step) {
+        m_choiceModifier[row]->SetSelection(0);
+        m_choiceKey[row]->SetSelection(0);
+    }
     if (key == 0) return;
     m_choiceModifier[row]->SetSelection(ModifierChoiceIndex(shift, command, control, option));
-    m_choiceKey[row]->SetSelection(KeyChoiceIndex(key));
+    m_choiceKey[row]->SetSelection(KeyChoiceIndex(key) + (step ? 1 : 0));
 }
 
 void frmsettings::writehotkey(int row) {
     if (row < 0 || row >= kHotKeySlots) return;
-    const wxString text = HotKeyTextForChoices(m_choiceModifier[row]->GetSelection(),
-                                               m_choiceKey[row]->GetSelection());
+    int keyIndex = m_choiceKey[row]->GetSelection();
+    // "None" leads the steps' key lists.
+    if (row >= kFirstStepRow) keyIndex = keyIndex <= 0 ? -1 : keyIndex - 1;
+    const wxString text = HotKeyTextForChoices(m_choiceModifier[row]->GetSelection(), keyIndex);
     WriteIniFile(g_iniPath, "ReadSet", HotKeySettingsKey(row + 1), text);
 }
 
@@ -304,6 +323,8 @@ void frmsettings::OnCheckReadingSwitchClick(wxCommandEvent& event) {
     // Stored at once: the next reading, from any window, follows it.
     if (event.GetId() == ID_CHECK_PRONUNCIATIONS)
         WriteUsePronunciationList(m_checkPronunciations->GetValue());
+    else if (event.GetId() == ID_CHECK_TINT)
+        WriteTintSentence(m_checkTint->GetValue());
     else
         WriteObeyTags(m_checkTags->GetValue());
     event.Skip();

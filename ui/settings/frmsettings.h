@@ -2,6 +2,7 @@
 
 #include <wx/dialog.h>
 
+#include "hotkeys/hotkey_text.h"
 #include "ui/common/speaker_choice.h"
 
 class wxButton;
@@ -14,8 +15,8 @@ class wxScrollEvent;
 class wxStaticText;
 class wxWindowDestroyEvent;
 
-/// The settings dialog: default speaker and speed, the two reading switches, the editor font and
-/// the six hotkeys. Speaker and speed are live, the switches and the font are stored when
+/// The settings dialog: default speaker and speed, the reading switches, the editor font and
+/// the hotkeys. Speaker and speed are live, the switches and the font are stored when
 /// changed, the hotkeys when it is destroyed.
 class frmsettings : public wxDialog {
   public:
@@ -28,12 +29,13 @@ class frmsettings : public wxDialog {
         ID_LABEL_FONTSIZE,
         ID_LABEL_FONTSTYLE,
         ID_BUTTON_CHANGEFONT,
-        ID_CHOICE_HK_MODIFIER,                         // six ids, one per row
-        ID_CHOICE_HK_KEY = ID_CHOICE_HK_MODIFIER + 6,  // six ids, one per row
-        ID_NOTEBOOK = ID_CHOICE_HK_KEY + 6,
+        ID_CHOICE_HK_MODIFIER,                                    // one id per row
+        ID_CHOICE_HK_KEY = ID_CHOICE_HK_MODIFIER + kHotKeySlots,  // one id per row
+        ID_NOTEBOOK = ID_CHOICE_HK_KEY + kHotKeySlots,
         ID_CHECK_PRONUNCIATIONS,
         ID_CHECK_TAGS,
         ID_CHOICE_SUBTITLES,
+        ID_CHECK_TINT,
     };
 
     frmsettings();
@@ -50,7 +52,7 @@ class frmsettings : public wxDialog {
     /// Fills every page from the process-wide values and the stored hotkeys.
     void formload();
 
-    /// Shows slot row + 1 (row 0 ... 5) in the row's modifier and key lists.
+    /// Shows slot row + 1 in the row's modifier and key lists.
     void readhkchoiceindex(int row);
     /// Stores the row's two selections as the text of slot row + 1.
     void writehotkey(int row);
@@ -69,6 +71,8 @@ class frmsettings : public wxDialog {
     wxScrollBar* m_sbarSpeed;
     wxCheckBox* m_checkPronunciations;
     wxCheckBox* m_checkTags;
+    /// Tint the sentence being spoken.
+    wxCheckBox* m_checkTint;
     wxStaticText* m_captionFontName;
     wxStaticText* m_labelFontName;
     wxStaticText* m_captionFontSize;
@@ -77,8 +81,10 @@ class frmsettings : public wxDialog {
     wxStaticText* m_labelFontStyle;
     wxButton* m_buttonChangeFont;
     /// Modifier list and key list of each hotkey row.
-    wxChoice* m_choiceModifier[6];
-    wxChoice* m_choiceKey[6];
+    wxChoice* m_choiceModifier[kHotKeySlots];
+    /// From row kFirstStepRow on, the key list starts with "None": those slots may hold no key.
+    wxChoice* m_choiceKey[kHotKeySlots];
+    static constexpr int kFirstStepRow = 6;
 
   private:
     void ShowFont();
