@@ -304,7 +304,11 @@ TEST_F(Keyboard, MenuKeysPlayPauseStopAndSaveAudio) {
     wxString labels;
     for (wxMenuItem* item : bar->GetMenu(speech)->GetMenuItems())
         labels += item->GetItemLabel() + "|";
-    EXPECT_EQ(labels, "&Play/Pause\tF5|&Stop\tF6|Save &Audio...\tCtrl+Shift+S||Choose &Voice...|");
+    EXPECT_EQ(
+        labels,
+        "&Play/Pause\tF5|&Stop\tF6||Previous S&entence\tAlt+Left|&Next Sentence\tAlt+Right|"
+        "P&revious Paragraph\tAlt+Up|Next Para&graph\tAlt+Down||Save &Audio...\tCtrl+Shift+S||"
+        "Choose &Voice...|");
 }
 
 // Each menu and each of its items has one access key, unique among its neighbours; the

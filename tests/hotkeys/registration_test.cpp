@@ -159,11 +159,14 @@ TEST_F(HotKeyRegistration, RegisteringAgainReplacesTheSlotsOwnCombination) {
     EXPECT_EQ(recorder->handlers.size(), 1u);
 }
 
-TEST_F(HotKeyRegistration, SlotNumbersOutsideOneToSixAreIgnored) {
+TEST_F(HotKeyRegistration, SlotNumbersOutsideTheSlotsAreIgnored) {
     RegHotKeyByKeyPar(100, false, false, true, false, 0);
-    RegHotKeyByKeyPar(100, false, false, true, false, 7);
+    RegHotKeyByKeyPar(100, false, false, true, false, kHotKeySlots + 1);
     EXPECT_TRUE(recorder->active.empty());
     EXPECT_TRUE(recorder->handlers.empty());
+    // The steps of a reading take slots 7 ... 10.
+    RegHotKeyByKeyPar(100, false, false, true, false, kHotKeySlots);
+    EXPECT_EQ(BySlot().count(kHotKeySlots), 1u);
 }
 
 TEST_F(HotKeyRegistration, ReleaseHandlerConsumesEveryId) {
