@@ -70,8 +70,9 @@ TEST(KeyboardWalkE2E, EveryControlAndDialogByKeysAlone) {
     ASSERT_NE(about, 0u);
     program.SendKeys(about, "Return");
     ASSERT_TRUE(Gone(program, "^About$"));
-    // Speech > Save Audio's file dialog, cancelled with Escape.
-    const unsigned long save = Opens(program, main, "alt+s Down Down Return", "^Choose a file$");
+    // Speech > Save Audio's file dialog (past the steps of a reading), cancelled with Escape.
+    const unsigned long save =
+        Opens(program, main, "alt+s Down Down Down Down Down Down Return", "^Choose a file$");
     ASSERT_NE(save, 0u);
     program.SendKeys(save, "Escape");
     ASSERT_TRUE(Gone(program, "^Choose a file$"));

@@ -190,9 +190,11 @@ TEST_F(X11Hotkeys, ReleaseWithoutReceiverIsDropped) {
 
 TEST_F(X11Hotkeys, HandlerIgnoresIdsOutsideTheSlots) {
     EXPECT_TRUE(hotkeyevent(0));
-    EXPECT_TRUE(hotkeyevent(7));
+    EXPECT_TRUE(hotkeyevent(kHotKeySlots + 1));
     EXPECT_TRUE(hotkeyevent(4));
-    EXPECT_EQ(receiver->kinds, std::vector<int>{14});
+    // The last slot, a step of a reading, is one of them.
+    EXPECT_TRUE(hotkeyevent(kHotKeySlots));
+    EXPECT_EQ(receiver->kinds, (std::vector<int>{14, 10 + kHotKeySlots}));
 }
 
 }  // namespace

@@ -119,6 +119,20 @@ class ReadingSteps : public ::testing::Test {
         return i + 1;
     }
 
+    // Chooses the voice of that name for the next reading.
+    bool UseVoice(const char* name) {
+        const wxString wanted = wxString::FromUTF8(name);
+        for (const VoiceInfo& v : clsvoice.voices->entries)
+            if (v.name == wanted) {
+                g_readerindex = v.index;
+                if (frame->choice_speaker->GetCount() > static_cast<unsigned>(v.index))
+                    frame->choice_speaker->SetSelection(v.index);
+                return true;
+            }
+        return false;
+    }
+    void ThreeQuickPressesBack();
+
     TempDir folder;
     frmmain* frame = nullptr;
     std::unique_ptr<WordRecorder> recorder;
@@ -130,7 +144,7 @@ const wxString kSentences =
     "Alpha one goes first. Bravo two comes next. Charlie three is here. Delta four follows on. "
     "Echo five is fifth. Foxtrot six is sixth. Golf seven is seventh. Hotel eight ends it.";
 
-TEST_F(ReadingSteps, ThreeQuickPressesBackGoOnThreeSentencesBack) {
+void ReadingSteps::ThreeQuickPressesBack() {
     Play(kSentences);
     ASSERT_EQ(sentences.size(), 8u);
     ASSERT_TRUE(HeardFrom(static_cast<long>(sentences[4])));  // Echo, the fifth
@@ -152,6 +166,17 @@ TEST_F(ReadingSteps, ThreeQuickPressesBackGoOnThreeSentencesBack) {
     EXPECT_TRUE(Blue(target - 2));
     EXPECT_FALSE(Blue(static_cast<long>(sentences[3])));
     EXPECT_FALSE(Blue(heard));
+}
+
+// The steps restart the reading through the channel, whichever engine says the voice.
+TEST_F(ReadingSteps, ThreeQuickPressesBackGoOnThreeSentencesBackWithEspeak) {
+    ASSERT_TRUE(UseVoice("eSpeak NG \u2014 English (America)"));
+    ThreeQuickPressesBack();
+}
+
+TEST_F(ReadingSteps, ThreeQuickPressesBackGoOnThreeSentencesBackWithFlite) {
+    ASSERT_TRUE(UseVoice("Flite \u2014 slt (US English, female)"));
+    ThreeQuickPressesBack();
 }
 
 TEST_F(ReadingSteps, WhilePausedAStepMovesThePlaceAndPlayGoesOnFromIt) {

@@ -370,3 +370,49 @@ TEST_F(SettingsDialog, LayoutHasThreePagesAndFitsItsControls) {
 }
 
 }  // namespace
+
+TEST_F(SettingsDialog, StepRowsHoldNoKeyUntilOneIsChosen) {
+    WriteSettings(
+        "<HotKey1>Ctrl+100</HotKey1><HotKey2>Ctrl+0</HotKey2><HotKey3>Ctrl+0</HotKey3>"
+        "<HotKey4>Ctrl+0</HotKey4><HotKey5>Ctrl+0</HotKey5><HotKey6>Ctrl+0</HotKey6>",
+        "");
+    Open();
+    for (int r = 6; r < kHotKeySlots; ++r) {
+        EXPECT_EQ(dialog->m_choiceModifier[r]->GetStringSelection(), "None") << r;
+        EXPECT_EQ(dialog->m_choiceKey[r]->GetStringSelection(), "None") << r;
+    }
+    dialog->m_choiceModifier[7]->SetStringSelection("Control");
+    dialog->m_choiceKey[7]->SetStringSelection("F7");
+    Close();
+    EXPECT_EQ(Stored("HotKey7"), "0");
+    EXPECT_EQ(Stored("HotKey8"), "Ctrl+98");
+    // Registered again from what was stored: only the chosen step holds a key.
+    EXPECT_EQ(g_keyref[6], 0);
+    EXPECT_NE(g_keyref[7], 0);
+    EXPECT_EQ(g_keyref[8], 0);
+    Open();
+    EXPECT_EQ(dialog->m_choiceModifier[7]->GetStringSelection(), "Control");
+    EXPECT_EQ(dialog->m_choiceKey[7]->GetStringSelection(), "F7");
+    // "None" takes the key away again.
+    dialog->m_choiceKey[7]->SetStringSelection("None");
+    Close();
+    EXPECT_EQ(Stored("HotKey8"), "Ctrl+0");
+    EXPECT_EQ(g_keyref[7], 0);
+    UnRegHotKey();
+}
+
+TEST_F(SettingsDialog, SentenceTintIsOffUntilItsBoxIsClicked) {
+    WriteSettings("", "");
+    Open();
+    EXPECT_EQ(dialog->m_checkTint->GetLabel(), "Tint the sentence being spoken");
+    EXPECT_FALSE(dialog->m_checkTint->GetValue());
+    EXPECT_FALSE(ReadTintSentence());
+    wxUIActionSimulator sim;
+    const wxRect box = dialog->m_checkTint->GetScreenRect();
+    sim.MouseMove(box.GetLeft() + 8, box.GetTop() + box.GetHeight() / 2);
+    Settle();
+    sim.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return Stored("TintSentence") == "true"; }));
+    EXPECT_TRUE(ReadTintSentence());
+    Close();
+}

@@ -62,7 +62,7 @@ EditorBox::EditorBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     // the text's own colours stay legible on either.
     IndicatorSetStyle(kTintIndicator, wxSTC_INDIC_STRAIGHTBOX);
     IndicatorSetForeground(kTintIndicator, m_colours.markBack);
-    IndicatorSetAlpha(kTintIndicator, 56);
+    IndicatorSetAlpha(kTintIndicator, 80);
     IndicatorSetOutlineAlpha(kTintIndicator, 0);
     IndicatorSetUnder(kTintIndicator, true);
     // Scintilla draws a run of text in one piece, and Pango lays a piece holding right-to-left

@@ -149,8 +149,7 @@ void frmsettings::CreateControls() {
     m_checkTags =
         new wxCheckBox(generalParent, ID_CHECK_TAGS, _("Obey speaker, silence and speed tags"));
     generalBox->Add(m_checkTags, 0, wxALIGN_LEFT | wxALL, 5);
-    m_checkTint = new wxCheckBox(generalParent, ID_CHECK_TINT,
-                                 _("Tint the sentence being spoken"));
+    m_checkTint = new wxCheckBox(generalParent, ID_CHECK_TINT, _("Tint the sentence being spoken"));
     generalBox->Add(m_checkTint, 0, wxALIGN_LEFT | wxALL, 5);
     row = NewRow(generalBox);
     row->Add(new wxStaticText(generalParent, wxID_STATIC, _("Subtitles with audio files:")), 0,
@@ -207,21 +206,22 @@ void frmsettings::CreateControls() {
     wxArrayString keysOrNone = keys;
     keysOrNone.Insert(_("None"), 0);
     static const char* const labels[kHotKeySlots] = {
-        "Play/Pause",        "Save Audio",    "Show miniboard",     "Speed Up",
-        "Slow Down",         "Change Speaker", "Previous Sentence", "Next Sentence",
+        "Play/Pause",         "Save Audio",     "Show miniboard",    "Speed Up",
+        "Slow Down",          "Change Speaker", "Previous Sentence", "Next Sentence",
         "Previous Paragraph", "Next Paragraph"};
+    // Ten rows in a grid of narrow gaps: the dialog fits a screen at double scale.
+    auto* grid = new wxFlexGridSizer(4, 2, 5);
+    hotkeyBox->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     for (int r = 0; r < kHotKeySlots; ++r) {
-        row = NewRow(hotkeyBox);
-        row->Add(new wxStaticText(hotkeyParent, wxID_STATIC, wxGetTranslation(labels[r])), 0,
-                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        grid->Add(new wxStaticText(hotkeyParent, wxID_STATIC, wxGetTranslation(labels[r])), 0,
+                  wxALIGN_CENTER_VERTICAL);
         m_choiceModifier[r] = new wxChoice(hotkeyParent, ID_CHOICE_HK_MODIFIER + r,
                                            wxDefaultPosition, wxDefaultSize, modifiers);
-        row->Add(m_choiceModifier[r], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        row->Add(new wxStaticText(hotkeyParent, wxID_STATIC, "+"), 0,
-                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        grid->Add(m_choiceModifier[r], 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(new wxStaticText(hotkeyParent, wxID_STATIC, "+"), 0, wxALIGN_CENTER_VERTICAL);
         m_choiceKey[r] = new wxChoice(hotkeyParent, ID_CHOICE_HK_KEY + r, wxDefaultPosition,
                                       wxDefaultSize, r >= kFirstStepRow ? keysOrNone : keys);
-        row->Add(m_choiceKey[r], 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        grid->Add(m_choiceKey[r], 0, wxALIGN_CENTER_VERTICAL);
     }
     notebook->AddPage(hotkeyPanel, _("HotKey"));
 }
