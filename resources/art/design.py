@@ -493,6 +493,29 @@ p.add(f'<path d="M12.5 8 L20.5 16 M20.5 8 L12.5 16" stroke="{WHITE}" stroke-widt
       f'stroke-linecap="round"/>')
 
 
+
+def step_button(name, back, twice):
+    # The steps of a reading, in the small buttons' look at the text panel's head: one chevron
+    # for a sentence, two for a paragraph, pointing the way the reading goes.
+    p = pic(name, 28, 18)
+    p.add(f'<rect x="1" y="1.5" width="26" height="16" rx="5" fill="#02060F" opacity="0.45"/>')
+    p.add(f'<rect x="1.5" y="1" width="25" height="15.5" rx="4.5" '
+          f'fill="{p.grad("s", [(0, NAVY_LIFT_TOP), (1, NAVY_LIFT)])}" stroke="{NAVY_LINE}"/>')
+    offsets = (-2.5, 2.5) if twice else (0,)
+    for dx in offsets:
+        cx = 14 + dx
+        d = (f"M{cx + 2:.1f} 5 L{cx - 2:.1f} 8.75 L{cx + 2:.1f} 12.5" if back else
+             f"M{cx - 2:.1f} 5 L{cx + 2:.1f} 8.75 L{cx - 2:.1f} 12.5")
+        p.add(f'<path d="{d}" fill="none" stroke="{WHITE}" stroke-width="1.7" '
+              f'stroke-linecap="round" stroke-linejoin="round"/>')
+    return p
+
+
+step_button("ministep_paraback_normal", True, True)
+step_button("ministep_sentback_normal", True, False)
+step_button("ministep_senton_normal", False, False)
+step_button("ministep_paraon_normal", False, True)
+
 def slide(name, up, pressed):
     p = pic(name, 60, 11)
     fill = ACCENT if pressed else NAVY_LIFT

@@ -86,6 +86,10 @@ const std::map<std::string, Size>& PictureSizes() {
         {"slideup_press.png", {60, 11}},
         {"slidedown_normal.png", {60, 11}},
         {"slidedown_press.png", {60, 11}},
+        {"ministep_paraback_normal.png", {28, 18}},
+        {"ministep_sentback_normal.png", {28, 18}},
+        {"ministep_senton_normal.png", {28, 18}},
+        {"ministep_paraon_normal.png", {28, 18}},
         // Pronunciation editor and batch converter.
         {"laba_normal.png", {24, 24}},
         {"addfile_normal.png", {19, 18}},
@@ -96,16 +100,39 @@ const std::map<std::string, Size>& PictureSizes() {
 
 // Pictures laid over a background picture: their corners must let the background through.
 const char* const kOverlays[] = {
-    "mainplay_normal.png",   "mainplay_press.png",     "pause_normal.png",
-    "pause_press.png",       "mainstop1_normal.png",   "mainstop1_press.png",
-    "saveaudio_normal.png",  "saveaudio_press.png",    "paul_normal.png",
-    "paul_light.png",        "kate_normal.png",        "kate_light.png",
-    "morevoices_normal.png", "morevoices_light.png",   "miniplay_normal.png",
-    "minipause_normal.png",  "ministop_normal.png",    "ministop_press.png",
-    "select_on.png",         "select_off.png",         "minimp3_normal.png",
-    "minigoto_normal.png",   "minisetting_normal.png", "minimize_normal.png",
-    "miniclose_normal.png",  "slideup_normal.png",     "slideup_press.png",
-    "slidedown_normal.png",  "slidedown_press.png",
+    "mainplay_normal.png",
+    "mainplay_press.png",
+    "pause_normal.png",
+    "pause_press.png",
+    "mainstop1_normal.png",
+    "mainstop1_press.png",
+    "saveaudio_normal.png",
+    "saveaudio_press.png",
+    "paul_normal.png",
+    "paul_light.png",
+    "kate_normal.png",
+    "kate_light.png",
+    "morevoices_normal.png",
+    "morevoices_light.png",
+    "miniplay_normal.png",
+    "minipause_normal.png",
+    "ministop_normal.png",
+    "ministop_press.png",
+    "select_on.png",
+    "select_off.png",
+    "minimp3_normal.png",
+    "minigoto_normal.png",
+    "minisetting_normal.png",
+    "minimize_normal.png",
+    "miniclose_normal.png",
+    "slideup_normal.png",
+    "slideup_press.png",
+    "slidedown_normal.png",
+    "slidedown_press.png",
+    "ministep_paraback_normal.png",
+    "ministep_sentback_normal.png",
+    "ministep_senton_normal.png",
+    "ministep_paraon_normal.png",
 };
 
 // Pictures placed straight on a window: they paint every pixel themselves.
@@ -201,7 +228,7 @@ TEST_F(Pictures, ResourceFolderHoldsExactlyThePicturesInTheTable) {
         expected.insert(DoubleSize(OnDark(tool)));
     }
     EXPECT_EQ(found, expected);
-    EXPECT_EQ(expected.size(), 56u * 2 + 8 * 2);
+    EXPECT_EQ(expected.size(), 60u * 2 + 8 * 2);
 }
 
 // Screens scaled by two draw every picture from a rendering of twice its size.

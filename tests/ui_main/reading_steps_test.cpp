@@ -55,7 +55,8 @@ class WordRecorder : public wxEvtHandler {
 };
 
 std::u32string Chars(const wxString& text) {
-    return std::u32string(text.wc_str(), text.wc_str() + text.length());
+    const std::wstring wide = text.ToStdWstring();
+    return std::u32string(wide.data(), wide.data() + wide.length());
 }
 
 class ReadingSteps : public ::testing::Test {

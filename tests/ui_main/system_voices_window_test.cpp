@@ -263,4 +263,21 @@ TEST_F(SystemVoicesWindow, TheBatchConverterWithASystemVoiceSaysItOnlySpeaksAlou
     PumpFor(50);
 }
 
+TEST_F(SystemVoicesWindow, AStepWithASystemVoiceGoesOnFromTheNextSentence) {
+    Choose(kSystemAmerican);
+    const wxString text = "First words are here. Second ones follow now. Third come last.";
+    editor->ProgramSetText(text, true);
+    editor->SetCharInsertionPoint(0);
+    frame->OnPlayClick();
+    ASSERT_TRUE(WaitFor([&] { return MarkedWord() == "words"; }));
+    frame->SteerReading(TextUnit::Sentence, 1);
+    EXPECT_EQ(frame->readbase, 22);
+    // The service says on from the next sentence, its words marked there.
+    ASSERT_TRUE(WaitFor([&] { return MarkedWord() == "ones"; }));
+    long from = 0;
+    editor->WordMark(&from, nullptr);
+    EXPECT_EQ(from, 29);
+    EXPECT_NE(editor->TextColourAt(20), editor->TextColourAt(40)) << "read and unread alike";
+}
+
 }  // namespace

@@ -1,9 +1,13 @@
 // The MiniBoard reading a text with tags and a listed word, with the real engine on the silent
 // sink: at every word its text panel marks exactly that word of the text as captured.
+#include <string>
 #include <utility>
 #include <vector>
 
+#include <wx/uiaction.h>
+
 #include "pronunciation/pronunciation_store.h"
+#include "speech/text_units.h"
 #include "speech/vox_event.h"
 #include "tests/support/gui_test.h"
 #include "tests/ui_mini/mini_fixture.h"
@@ -60,6 +64,51 @@ TEST_F(MiniReadingMarks, EachWordIsMarkedInTheCapturedTextAndTagsNever) {
     board->PopEventHandler();
     const std::vector<std::pair<long, long>> expected = {{0, 3}, {13, 16}, {17, 20}};
     EXPECT_EQ(recorder.marks, expected);
+}
+
+TEST_F(MiniReadingMarks, StepButtonsOnTheTextPanelMoveTheReadingByClicks) {
+    WriteSettings("true");
+    frmmini* board = OpenMini();
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(board->IsTextShown());
+    MiniMarkRecorder recorder(board);
+    board->PushEventHandler(&recorder);
+    const wxString text =
+        "Alpha one goes first. Bravo two comes next. Charlie three is here. Delta four follows "
+        "on. Echo five is fifth. Foxtrot six is sixth.";
+    const std::wstring wide = text.ToStdWstring();
+    const std::vector<size_t> starts =
+        UnitStarts(std::u32string(wide.data(), wide.data() + wide.length()), TextUnit::Sentence);
+    board->OnPlayClick(text);
+    ASSERT_TRUE(WaitFor(
+        [&] { return !recorder.marks.empty() && recorder.marks.back().first >= long(starts[3]); }));
+    const long heard = recorder.marks.back().first;
+    ASSERT_LT(heard, long(starts[4])) << "the reading ran on too far to test";
+    // Two clicks on "Previous sentence", quicker than the engine starts again.
+    auto* back = static_cast<wxWindow*>(board->FindWindow(10125));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->IsShownOnScreen());
+    const wxPoint at = back->GetScreenRect().GetPosition() + wxPoint(14, 9);
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    Settle();
+    const size_t before = recorder.marks.size();
+    sim.MouseClick();
+    sim.MouseClick();
+    Settle();
+    EXPECT_EQ(board->ReadingBase(), long(starts[1]));
+    ASSERT_TRUE(WaitFor([&] {
+        for (size_t i = before; i < recorder.marks.size(); ++i)
+            if (recorder.marks[i].first == long(starts[1])) return true;
+        return recorder.done;
+    }));
+    EXPECT_FALSE(recorder.done) << "the reading ended instead of going back";
+    // "Next paragraph" on the only paragraph goes nowhere: the reading goes on.
+    board->StepReading(TextUnit::Paragraph, 1);
+    EXPECT_EQ(board->ReadingBase(), long(starts[1]));
+    clsvoice.Stop();
+    board->OnStopClick();
+    board->PopEventHandler();
 }
 
 }  // namespace

@@ -59,8 +59,12 @@ void frmmain::ForgetSteering() {
 const std::u32string& frmmain::ReadText() {
     if (!m_haveReadText) {
         const wxString text = editor->GetText();
-        m_readText.assign(text.wc_str(), text.wc_str() + text.length());
+        const std::wstring wide = text.ToStdWstring();
+        m_readText.assign(wide.data(), wide.data() + wide.length());
         m_haveReadText = true;
+        // The tag window may insert text while a reading runs: offsets stay inside this copy.
+        m_readTo = std::min(m_readTo, static_cast<long>(m_readText.size()));
+        m_readFrom = std::min(m_readFrom, m_readTo);
     }
     return m_readText;
 }
@@ -150,10 +154,10 @@ void frmmain::ShowTint(long pos) {
 }
 
 void frmmain::ShowProgress(long pos) {
-    const long length = m_readTo - m_readFrom;
-    if (length < kLongReading) return;
+    if (m_readTo - m_readFrom < kLongReading) return;
+    const std::u32string& text = ReadText();
+    const long length = std::max(1L, m_readTo - m_readFrom);
     if (m_wordsPerChar == 0) {
-        const std::u32string& text = ReadText();
         long words = 0;
         for (long i = m_readFrom; i < m_readTo; ++i)
             if (!IsBlankChar(text[static_cast<size_t>(i)]) &&

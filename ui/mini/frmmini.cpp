@@ -1,5 +1,7 @@
 #include "ui/mini/frmmini.h"
 
+#include <cwctype>
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -46,6 +48,7 @@ constexpr int ID_BTN_U = 10073;
 constexpr int ID_BTN_D = 10074;
 constexpr int ID_LOWER_PANEL = 10071;
 constexpr int ID_MINITEXT = 10070;
+constexpr int ID_MINISTEP_FIRST = 10124;  // four ids: paragraph back ... paragraph on
 
 constexpr int kVoiceEndDelayMs = 100;
 constexpr int kHighlightMs = 100;
@@ -66,6 +69,14 @@ class ModalScope {
   private:
     int& m_depth;
 };
+
+wxString TextFrom(const std::u32string& text, long from) {
+    std::wstring wide;
+    wide.reserve(text.size() - static_cast<size_t>(from));
+    for (size_t i = static_cast<size_t>(from); i < text.size(); ++i)
+        wide += static_cast<wchar_t>(text[i]);
+    return wxString(wide);
+}
 
 }  // namespace
 
@@ -119,13 +130,26 @@ void frmmini::Init() {
 }
 
 wxBitmapBundle frmmini::GetBitmapResource(const wxString& name) {
-    static const char* const known[] = {
-        "minibg.png",           "minibg_down.png",        "minimize_normal.png",
-        "miniclose_normal.png", "minisetting_normal.png", "minigoto_normal.png",
-        "miniplay_normal.png",  "minipause_normal.png",   "ministop_normal.png",
-        "select_off.png",       "select_on.png",          "minimp3_normal.png",
-        "slideup_normal.png",   "slideup_press.png",      "slidedown_press.png",
-        "slidedown_normal.png"};
+    static const char* const known[] = {"minibg.png",
+                                        "minibg_down.png",
+                                        "minimize_normal.png",
+                                        "miniclose_normal.png",
+                                        "minisetting_normal.png",
+                                        "minigoto_normal.png",
+                                        "miniplay_normal.png",
+                                        "minipause_normal.png",
+                                        "ministop_normal.png",
+                                        "select_off.png",
+                                        "select_on.png",
+                                        "minimp3_normal.png",
+                                        "slideup_normal.png",
+                                        "slideup_press.png",
+                                        "slidedown_press.png",
+                                        "slidedown_normal.png",
+                                        "ministep_paraback_normal.png",
+                                        "ministep_sentback_normal.png",
+                                        "ministep_senton_normal.png",
+                                        "ministep_paraon_normal.png"};
     for (const char* k : known)
         if (name == k) return LoadPictureFile(name);
     return wxBitmapBundle();
@@ -188,6 +212,34 @@ void frmmini::CreateControls() {
     m_lowerBack = picture(m_lower, wxID_STATIC, "minibg_down.png", wxPoint(0, 0), wxSize(300, 158));
     m_lowerBack->SetBackgroundColour(MiniTextBox::kBackColour);
     m_text = new MiniTextBox(m_lower, ID_MINITEXT, wxPoint(12, 26), wxSize(276, 121));
+    // The steps sit on the panel's head, right of its caption, beside the text they move in.
+    m_lowerPicture = GetBitmapResource("minibg_down.png");
+    const struct {
+        const char* picture;
+        wxString name;
+        TextUnit unit;
+        int steps;
+    } steps[4] = {
+        {"ministep_paraback_normal.png", _("Previous paragraph"), TextUnit::Paragraph, -1},
+        {"ministep_sentback_normal.png", _("Previous sentence"), TextUnit::Sentence, -1},
+        {"ministep_senton_normal.png", _("Next sentence"), TextUnit::Sentence, 1},
+        {"ministep_paraon_normal.png", _("Next paragraph"), TextUnit::Paragraph, 1}};
+    for (int i = 0; i < 4; ++i) {
+        m_steps[i] = picture(m_lower, ID_MINISTEP_FIRST + i, steps[i].picture,
+                             wxPoint(164 + 31 * i, 3), wxSize(28, 18));
+        m_steps[i]->MakeButton(steps[i].name);
+        m_steps[i]->SetToolTip(steps[i].name);
+        m_steps[i]->SetBackgroundColour(MiniTextBox::kBackColour);
+        m_steps[i]->SetBackdrop(&m_lowerPicture, m_steps[i]->GetPosition());
+        const TextUnit unit = steps[i].unit;
+        const int count = steps[i].steps;
+        // A quick second press arrives as a double click: it is one more step.
+        for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK})
+            m_steps[i]->Bind(type, [this, unit, count](wxMouseEvent& event) {
+                StepReading(unit, count);
+                event.Skip();
+            });
+    }
 
     m_play->Bind(wxEVT_LEFT_DOWN, &frmmini::OnMiNiPlayLeftDown, this);
     m_pause->Bind(wxEVT_LEFT_DOWN, &frmmini::OnLeftDown_ID_MINIPAUSE, this);
@@ -253,7 +305,12 @@ void frmmini::OnPlayClick(wxString text) {
         m_play->Hide();
         m_pause->Show();
         isidle = 0;
-        clsvoice.Resume();
+        if (m_speakAfresh) {
+            m_speakAfresh = false;
+            clsvoice.Speak(TextFrom(m_readText, m_base), 0);
+        } else {
+            clsvoice.Resume();
+        }
         return;
     }
     m_play->Hide();
@@ -264,7 +321,11 @@ void frmmini::OnPlayClick(wxString text) {
     g_wordhl_pos = g_wordhl_len = 0;
     clsvoice.SetVoice(g_readerindex);
     clsvoice.SetRate(g_speed);
-    clsvoice.Speak(InitReading(text), 0);
+    const wxString spoken = InitReading(text);
+    ForgetSteps();
+    const std::wstring wide = spoken.ToStdWstring();
+    m_readText.assign(wide.data(), wide.data() + wide.length());
+    clsvoice.Speak(spoken, 0);
     m_text->ShowText(text);
     hltimer.Start(kHighlightMs, wxTIMER_CONTINUOUS);
 }
@@ -287,6 +348,7 @@ void frmmini::OnStopClick() {
     m_endedWhilePaused = false;
     hlend = 0;
     g_wordhl_pos = g_wordhl_len = 0;
+    ForgetSteps();
     m_text->ClearWordMark();
     m_text->SetEmptySelection(0);
     m_text->PaintAllWhite();
@@ -296,9 +358,9 @@ void frmmini::wordhl(long start, long end) {
     if (hlbusy) return;
     hlbusy = true;
     if (!m_exporting && start < end) {
-        m_text->PaintSpoken(hlend, end);
-        hlend = end;
-        m_text->MarkWord(start, end);
+        m_text->PaintSpoken(hlend, m_base + end);
+        hlend = m_base + end;
+        m_text->MarkWord(m_base + start, m_base + end);
         m_text->Refresh();
         m_text->Update();
     }
@@ -347,6 +409,14 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
             g_speed = MiniSpeedAfterHotkey(event.kind, g_speed);
             SyncMainSpeedControls();
             clsvoice.SetRate(g_speed);
+            break;
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+            if (m_modalDepth > 0) break;
+            StepReading(event.kind <= 18 ? TextUnit::Sentence : TextUnit::Paragraph,
+                        event.kind % 2 == 1 ? -1 : 1);
             break;
         case 16:
             g_readerindex =
@@ -413,6 +483,50 @@ void frmmini::CancelExport() {
     m_audio->ShowPicture("minimp3_normal.png");
     // The channel removes its unfinished file; what stands at the path is the user's old file,
     // or this export's if it completed just before the Cancel, and stays either way.
+}
+
+void frmmini::ForgetSteps() {
+    std::u32string().swap(m_readText);
+    m_base = 0;
+    m_speakAfresh = false;
+    for (size_t u = 0; u < 2; ++u) {
+        std::vector<size_t>().swap(m_starts[u]);
+        m_haveStarts[u] = false;
+    }
+}
+
+void frmmini::StepReading(TextUnit unit, int steps) {
+    if (m_exporting || (isidle && !ispause) || m_readText.empty() || steps == 0) return;
+    const size_t u = unit == TextUnit::Sentence ? 0 : 1;
+    if (!m_haveStarts[u]) {
+        m_starts[u] = UnitStarts(m_readText, unit);
+        m_haveStarts[u] = true;
+    }
+    const long place = m_base + g_wordhl_pos;
+    const long target =
+        static_cast<long>(StepUnits(m_starts[u], static_cast<size_t>(place), steps));
+    const long length = static_cast<long>(m_readText.size());
+    // On from the last one there is nowhere to go: the reading goes on as it was.
+    if (target >= length || (steps > 0 && target <= place)) return;
+    m_base = target;
+    g_wordhl_pos = g_wordhl_len = 0;
+    // Before the new place the text is spoken, after it not.
+    m_text->PaintAllWhite();
+    m_text->PaintSpoken(0, target);
+    hlend = target;
+    long wordEnd = target;
+    while (wordEnd < length &&
+           !std::iswspace(static_cast<wint_t>(m_readText[static_cast<size_t>(wordEnd)])))
+        ++wordEnd;
+    m_text->MarkWord(target, wordEnd);
+    m_text->Refresh();
+    if (ispause) {
+        clsvoice.Stop();
+        m_endedWhilePaused = false;
+        m_speakAfresh = true;
+        return;
+    }
+    clsvoice.Speak(TextFrom(m_readText, m_base), 0);
 }
 
 void frmmini::StartSelectionTimer() {

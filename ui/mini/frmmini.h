@@ -4,7 +4,11 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <string>
+#include <vector>
+
 #include "speech/clsmactts.h"
+#include "speech/text_units.h"
 
 class MiniPicture;
 class MiniTextBox;
@@ -34,6 +38,11 @@ class frmmini : public wxFrame {
     void wordhl(long start, long end);
     void VoxEventProgress(VoxEvent& event);
     void OnMiniMp3Click();
+    /// Goes on reading from the start of the sentence or paragraph `steps` on from the one
+    /// being heard (back when negative); while paused, moves the place Play goes on from.
+    void StepReading(TextUnit unit, int steps);
+    /// Where in the text shown the reading now goes on from.
+    long ReadingBase() const { return m_base; }
     void CloseMe();
 
     /// The selection watcher's read-back: once, 800 ms after the last capture.
@@ -74,6 +83,7 @@ class frmmini : public wxFrame {
     void FinishExport();
     void CancelExport();
     void StopTimers();
+    void ForgetSteps();
 
     wxPanel* m_upper = nullptr;
     wxPanel* m_lower = nullptr;
@@ -89,6 +99,16 @@ class frmmini : public wxFrame {
     MiniPicture* m_slideDown = nullptr;
     MiniPicture* m_lowerBack = nullptr;
     MiniTextBox* m_text = nullptr;
+    /// Paragraph back, sentence back, sentence on, paragraph on: on the text panel's head.
+    MiniPicture* m_steps[4] = {nullptr, nullptr, nullptr, nullptr};
+    wxBitmapBundle m_lowerPicture;  // behind the step buttons' transparent corners
+
+    // The text read, its place where the reading goes on, and the units it is steered by.
+    std::u32string m_readText;
+    long m_base = 0;
+    std::vector<size_t> m_starts[2];
+    bool m_haveStarts[2] = {false, false};
+    bool m_speakAfresh = false;  // paused at a place a step chose: Play speaks from m_base
 
     bool m_exporting = false;
     wxString m_exportPath;
