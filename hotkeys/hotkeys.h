@@ -17,14 +17,15 @@ void RegHotKey();
 /// Releases every hotkey.
 void UnRegHotKey();
 
-/// Registers slot n (1 ... kHotKeySlots) for a stored key code and modifiers; refusals are not reported.
+/// Registers slot n (1 ... kHotKeySlots) for a stored key code and modifiers; refusals are not
+/// reported.
 void RegHotKeyByKeyPar(unsigned long key, bool shift, bool command, bool control, bool option,
                        int n);
 /// Releases slot n (1 ... kHotKeySlots); a slot that holds nothing is left alone.
 void UnRegHotKeyByKeyIndex(int n);
 
-/// The release handler: slot id 1 ... kHotKeySlots becomes a VoxEvent of kind 10 + id, processed at once
-/// by g_parent. Any other id is ignored. Always consumes the release.
+/// The release handler: slot id 1 ... kHotKeySlots becomes a VoxEvent of kind 10 + id, processed at
+/// once by g_parent. Any other id is ignored. Always consumes the release.
 bool hotkeyevent(int id);
 
 /// The service the slots are registered with: X11 when a display can be reached, otherwise

@@ -237,7 +237,7 @@ class frmmain : public wxFrame {
     wxString FooterCaption() const { return m_footerCaption; }
 
   private:
-    /// A new reading from `choice`-like bounds: the range it may be steered in.
+    /// A reading starts at `base`: it may be steered within `from` ... `to`.
     void BeginSteering(long from, long to, long base);
     void ForgetSteering();
     /// Play while paused at a place a step chose: speaks from there; false when none was.
@@ -251,9 +251,9 @@ class frmmain : public wxFrame {
     bool m_haveReadText = false;
     std::vector<size_t> m_starts[2];
     bool m_haveStarts[2] = {false, false};
-    long m_readFrom = 0;  // where steering may go back to: 0, or the selection read
-    long m_readTo = 0;    // the end of the text read
-    long m_blueFrom = 0;  // the first character coloured as read
+    long m_readFrom = 0;         // where steering may go back to: 0, or the selection read
+    long m_readTo = 0;           // the end of the text read
+    long m_blueFrom = 0;         // the first character coloured as read
     bool m_speakAfresh = false;  // paused at a new place: Play speaks from readbase
     bool m_tint = false;
     double m_wordsPerChar = 0;
