@@ -867,7 +867,7 @@ TEST_F(MainWindow, BatchConverterTakesTheEventsAndTheMainWindowHides) {
     g_parent = frame;
 }
 
-TEST_F(MainWindow, AboutBoxNamesTheLinuxProduct) {
+TEST_F(MainWindow, AboutBoxNamesTheLinuxProductAndItsLicence) {
     wxString title, texts;
     DialogAnswerer answer([&](wxDialog* d) {
         title = d->GetTitle();
@@ -879,7 +879,9 @@ TEST_F(MainWindow, AboutBoxNamesTheLinuxProduct) {
     frame->ProcessWindowEvent(menu);
     EXPECT_EQ(answer.shown, 1);
     EXPECT_EQ(title, "About");
-    EXPECT_EQ(texts, "Parlance Linux 2.0|");
+    EXPECT_EQ(texts,
+              "Parlance Linux 2.0|Free software under the GNU General Public License, version 3 "
+              "or later.|");
 }
 
 TEST_F(MainWindow, SettingsDialogIsModalAndTheWindowFollowsItsChanges) {
