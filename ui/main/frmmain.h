@@ -7,6 +7,7 @@
 #include <wx/timer.h>
 
 #include "settings/recent_documents.h"
+#include "ui/common/media_keys.h"
 #include "ui/common/speaker_choice.h"
 
 class EditorBox;
@@ -61,8 +62,14 @@ enum {
 };
 
 /// The main window: the editor, the reading controls, the picture buttons and every command.
-class frmmain : public wxFrame {
+class frmmain : public wxFrame, public MediaSteered {
   public:
+    /// Media keys (MPRIS): the same paths as the Play, Pause and Stop pictures.
+    MediaState CurrentMediaState() override;
+    void MediaPlay() override;
+    void MediaPause() override;
+    void MediaStop() override;
+
     frmmain();
     frmmain(wxWindow* parent, wxWindowID id = ID_FRMMAIN, const wxString& caption = _("Parlance"),
             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(790, 580),

@@ -204,6 +204,7 @@ void frmmini::CreateControls() {
 }
 
 void frmmini::formload() {
+    MediaStateChanged();
     g_parent = this;
     thismini = this;
 
@@ -244,6 +245,7 @@ void frmmini::ShowWatchPicture() {
 }
 
 void frmmini::OnPlayClick(wxString text) {
+    MediaStateChanged();
     if (ispause && m_endedWhilePaused) {
         // Paused on the last word: the text is over, nothing is left to resume.
         OnStopClick();
@@ -270,6 +272,7 @@ void frmmini::OnPlayClick(wxString text) {
 }
 
 void frmmini::OnPauseClick() {
+    MediaStateChanged();
     m_play->Show();
     m_pause->Hide();
     ispause = 1;
@@ -278,6 +281,7 @@ void frmmini::OnPauseClick() {
 }
 
 void frmmini::OnStopClick() {
+    MediaStateChanged();
     hltimer.Stop();
     m_play->Show();
     m_pause->Hide();
@@ -357,6 +361,7 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
         default:
             break;
     }
+    MediaStateChanged();
     event.Skip(false);
 }
 
@@ -433,6 +438,7 @@ void frmmini::CloseMe() {
     StopTimers();
     if (thismini == this) thismini = nullptr;
     g_parent = MainWindow();
+    MediaStateChanged();
     if (wxWindow* main = MainWindow()) main->Show();
 }
 
