@@ -17,6 +17,7 @@
 
 #include "documents/import_protocol.h"
 #include "documents/importers.h"
+#include "platform/program_module.h"
 
 extern char** environ;
 
@@ -135,14 +136,15 @@ ChildImportLimits DefaultChildImportLimits() {
 std::string ChildImportProgram() {
     char exe[4096];
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-    folder = folder.substr(0, folder.rfind('/') + 1);
-    std::string path = folder + "parlance-import";
-#ifdef PARLANCE_MODULE_DIR
-    if (::access(path.c_str(), X_OK) != 0)
-        path = std::string(PARLANCE_MODULE_DIR) + "/parlance-import";
-#endif
-    return path;
+    const std::string executable = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    // Found where the modules are: beside the program in a build, in lib/parlance installed.
+    const std::vector<std::string> folders = ProgramModuleFolders(executable);
+    for (const std::string& folder : folders) {
+        const std::string path = folder + "parlance-import";
+        if (::access(path.c_str(), X_OK) == 0) return path;
+    }
+    // Never a bare name: it would be looked for in the current folder.
+    return folders.empty() ? std::string() : folders.front() + "parlance-import";
 }
 
 ImportResult ImportDocumentInChild(const std::string& path, DocumentKind kind,

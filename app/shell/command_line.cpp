@@ -18,6 +18,7 @@
 #include <wx/stdpaths.h>
 
 #include "app/globals.h"
+#include "app/shell/program_paths.h"
 #include "app/shell/input_text.h"
 #include "app/shell/leftovers.h"
 #include "documents/child_import.h"
@@ -316,9 +317,8 @@ int RunCommandLine(const CommandLine& command) {
         options.tags = options.pronunciations = false;
     } else {
         // The list the window uses, from beside the program; without one, no words are replaced.
-        if (g_AppPath.empty())
-            SetProgramFolder(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
-        LoadWordXml(g_AppPath + "/PE.xml");
+        if (g_AppPath.empty()) ComputeAppPaths();
+        LoadWordXml(PronunciationListPath());
         rules = CurrentPronunciationRules();
     }
     // Said aloud, the text is kept once, as UTF-8, and goes to the channel a piece at a time;

@@ -4,6 +4,7 @@
 #include <wx/stdpaths.h>
 
 #include "app/globals.h"
+#include "app/shell/program_paths.h"
 #include "hotkeys/hotkeys.h"
 #include "pronunciation/pronunciation_store.h"
 #include "settings/editor_font.h"
@@ -15,12 +16,8 @@
 #include "ui/common/pictures.h"
 #include "ui/common/screen_fit.h"
 
-void ComputeAppPaths() {
-    SetProgramFolder(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
-}
-
 void LoadStartupState() {
-    LoadWordXml(g_AppPath + "/PE.xml");
+    LoadWordXml(PronunciationListPath());
     g_lastreadstr = wxString();
     RegHotKey();
     ReadFontStyle();

@@ -21,8 +21,5 @@ class frmsplash : public wxFrame {
     wxStaticBitmap* m_picture = nullptr;
 };
 
-/// Computes g_AppPath, g_picPath and g_iniPath from the executable's location.
-void ComputeAppPaths();
-
 /// Steps 2-8 of start-up: pronunciation list, hotkeys, font and reading settings.
 void LoadStartupState();

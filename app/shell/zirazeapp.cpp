@@ -26,6 +26,7 @@
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/text_file.h"
+#include "ui/common/media_keys.h"
 
 namespace {
 // Created in OnInit, released in OnExit: holds the per-user lock for the whole run.
@@ -124,6 +125,8 @@ bool ZirazeApp::OnInit() {
                                  wxBORDER_NONE | wxFRAME_NO_TASKBAR);
     splash->Show(true);
     CallAfter([] { OfferRecoveredText(); });
+    // Media keys and headset buttons reach whichever window reads.
+    StartMediaKeys();
     OpenFilesFromCommandLine();
     if (wxGetenv("PARLANCE_EXIT_WHEN_SHOWN")) ExitWhenMainWindowShown(this);
     return true;
@@ -140,6 +143,7 @@ void SaveReadingSettings() {
 }
 
 int ZirazeApp::OnExit() {
+    StopMediaKeys();
     StopKeepingUnsavedText();
     m_checker.reset();
     UnRegHotKey();

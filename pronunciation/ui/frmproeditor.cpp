@@ -252,7 +252,7 @@ void frmproeditor::SaveAndStop() {
     // Only a dialog that was built may write: an empty default-constructed one must not wipe
     // the file.
     if (!m_grid) return;
-    const wxString path = g_AppPath + "/PE.xml";
+    const wxString path = PronunciationListPath();
     const PeSaveOutcome outcome = SaveWordXml(path);
     clsvoice.Stop();
     wxString message;

@@ -781,11 +781,19 @@ TEST_F(MainWindow, StretchingBordersCoverTheWindowAfterItGrows) {
 }
 
 TEST_F(MainWindow, WebPageCommandsOpenTheirHelpPages) {
-    // A stand-in browser that writes down the address it was given.
+    // A stand-in browser that writes down the address it was given: run as xdg-open, and as
+    // the desktop's chosen browser, which the test's home names (made with the build: the
+    // toolkit reads the desktop's application database once, when it starts).
     TempDir bin;
     const std::string log = bin.File("opened.txt");
-    WriteTextFile(bin.File("xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n");
+    const std::string browser = "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n";
+    WriteTextFile(bin.File("xdg-open"), browser);
     ASSERT_EQ(chmod(bin.File("xdg-open").c_str(), 0755), 0);
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string chosen = std::string(home) + "/stand-in-browser";
+    WriteTextFile(chosen, browser);
+    ASSERT_EQ(chmod(chosen.c_str(), 0755), 0);
     const wxString oldPath = wxGetenv("PATH");
     wxSetEnv("PATH", wxString::FromUTF8(bin.Path()) + ":" + oldPath);
 
@@ -867,7 +875,7 @@ TEST_F(MainWindow, BatchConverterTakesTheEventsAndTheMainWindowHides) {
     g_parent = frame;
 }
 
-TEST_F(MainWindow, AboutBoxNamesTheLinuxProduct) {
+TEST_F(MainWindow, AboutBoxNamesTheLinuxProductAndItsLicence) {
     wxString title, texts;
     DialogAnswerer answer([&](wxDialog* d) {
         title = d->GetTitle();
@@ -879,7 +887,9 @@ TEST_F(MainWindow, AboutBoxNamesTheLinuxProduct) {
     frame->ProcessWindowEvent(menu);
     EXPECT_EQ(answer.shown, 1);
     EXPECT_EQ(title, "About");
-    EXPECT_EQ(texts, "Parlance Linux 2.0|");
+    EXPECT_EQ(texts,
+              "Parlance Linux 2.0|Free software under the GNU General Public License, version 3 "
+              "or later.|");
 }
 
 TEST_F(MainWindow, SettingsDialogIsModalAndTheWindowFollowsItsChanges) {

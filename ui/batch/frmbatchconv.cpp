@@ -307,6 +307,7 @@ void frmbatchconv::OnBtnStartClick(wxCommandEvent&) {
 }
 
 void frmbatchconv::ShowProgress() {
+    MediaStateChanged();
     // Rows can come and go during a run, so the range follows the list and the value never
     // passes it.
     const int range = std::max(1, gridFiles->GetNumberRows());
@@ -391,6 +392,7 @@ void frmbatchconv::OnCloseWindow(wxCloseEvent& event) {
     m_running = false;
     m_jobs.clear();
     g_parent = frm_ptr_frmmain;
+    MediaStateChanged();
     if (frm_ptr_frmmain) frm_ptr_frmmain->Show();
     event.Skip();
 }

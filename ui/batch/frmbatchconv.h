@@ -9,6 +9,7 @@
 #include "ui/batch/batch_import.h"
 #include "ui/batch/batch_job.h"
 #include "ui/batch/batch_run.h"
+#include "ui/common/media_keys.h"
 
 class wxButton;
 class wxChoice;
@@ -20,8 +21,14 @@ class VoxEvent;
 
 /// The batch converter: speaks a list of text files into audio files in a chosen folder, as
 /// many side by side as there are processors; each file that ends lets the next row start.
-class frmbatchconv : public wxFrame {
+class frmbatchconv : public wxFrame, public MediaSteered {
   public:
+    /// Media keys (MPRIS).
+    MediaState CurrentMediaState() override;
+    void MediaPlay() override;
+    void MediaPause() override;
+    void MediaStop() override;
+
     enum {
         ID_BTN_OPEN = 10400,
         ID_GRID_FILES,

@@ -39,6 +39,11 @@ void frmabout::CreateControls() {
                 wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     column->Add(new wxStaticText(this, wxID_STATIC, _("Parlance Linux 2.0")), 0,
                 wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    // The program links libespeak-ng, so it is under the GPL as a whole.
+    auto* licence = new wxStaticText(
+        this, wxID_STATIC,
+        _("Free software under the GNU General Public License, version 3 or later."));
+    column->Add(licence, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     auto* ok = new wxButton(this, ID_BTN_ABOUT_OK, _("OK"));
     column->Add(ok, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     // Hiding the dialog ends its modal loop.

@@ -719,7 +719,9 @@ void frmmain::UpdateTitle() {
     const wxString name =
         m_documentPath.empty() ? wxString() : wxFileName(m_documentPath).GetFullName();
     const wxString title = MainWindowTitle(name, editor && editor->IsDocModified());
-    if (GetTitle() != title) SetTitle(title);
+    if (GetTitle() == title) return;
+    SetTitle(title);
+    MediaStateChanged();
 }
 
 void frmmain::OnIdleTitle(wxIdleEvent& event) {
@@ -840,6 +842,7 @@ void frmmain::OnMenuBatchconverterClick(wxCommandEvent&) {
     clsvoice.Stop();
     auto* converter = new frmbatchconv(nullptr, wxID_ANY, _("Batch Converter"));
     g_parent = converter;
+    MediaStateChanged();
     converter->Show(true);
     Hide();
 }

@@ -9,6 +9,7 @@
 
 #include "settings/recent_documents.h"
 #include "speech/text_units.h"
+#include "ui/common/media_keys.h"
 #include "ui/common/speaker_choice.h"
 
 class EditorBox;
@@ -67,8 +68,14 @@ enum {
 };
 
 /// The main window: the editor, the reading controls, the picture buttons and every command.
-class frmmain : public wxFrame {
+class frmmain : public wxFrame, public MediaSteered {
   public:
+    /// Media keys (MPRIS): the same paths as the Play, Pause and Stop pictures.
+    MediaState CurrentMediaState() override;
+    void MediaPlay() override;
+    void MediaPause() override;
+    void MediaStop() override;
+
     frmmain();
     frmmain(wxWindow* parent, wxWindowID id = ID_FRMMAIN, const wxString& caption = _("Parlance"),
             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(790, 580),

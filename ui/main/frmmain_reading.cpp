@@ -58,6 +58,7 @@ void frmmain::formload() {
 
     gtxtbox = editor;
     g_parent = this;
+    MediaStateChanged();
     ApplyFontToEditor();
     hltimer = new wxTimer(this, ID_HLTIMER);
 
@@ -70,6 +71,7 @@ void frmmain::formload() {
 }
 
 void frmmain::ChangeStatSpeaked() {
+    MediaStateChanged();
     hltimer->Start(kTickMs);
     btn_play->Show(false);
     btn_pause->Show(true);
@@ -78,6 +80,7 @@ void frmmain::ChangeStatSpeaked() {
 }
 
 void frmmain::ChangeStatResumed() {
+    MediaStateChanged();
     hltimer->Start(kTickMs);
     btn_play->Show(false);
     btn_pause->Show(true);
@@ -85,6 +88,7 @@ void frmmain::ChangeStatResumed() {
 }
 
 void frmmain::ChangeStatPaused() {
+    MediaStateChanged();
     hltimer->Stop();
     btn_play->Show(true);
     btn_pause->Show(false);
@@ -93,6 +97,7 @@ void frmmain::ChangeStatPaused() {
 }
 
 void frmmain::ChangeStatStoped() {
+    MediaStateChanged();
     hltimer->Stop();
     btn_play->Show(true);
     btn_pause->Show(false);

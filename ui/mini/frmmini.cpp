@@ -256,6 +256,7 @@ void frmmini::CreateControls() {
 }
 
 void frmmini::formload() {
+    MediaStateChanged();
     g_parent = this;
     thismini = this;
 
@@ -296,6 +297,7 @@ void frmmini::ShowWatchPicture() {
 }
 
 void frmmini::OnPlayClick(wxString text) {
+    MediaStateChanged();
     if (ispause && m_endedWhilePaused) {
         // Paused on the last word: the text is over, nothing is left to resume.
         OnStopClick();
@@ -331,6 +333,7 @@ void frmmini::OnPlayClick(wxString text) {
 }
 
 void frmmini::OnPauseClick() {
+    MediaStateChanged();
     m_play->Show();
     m_pause->Hide();
     ispause = 1;
@@ -339,6 +342,7 @@ void frmmini::OnPauseClick() {
 }
 
 void frmmini::OnStopClick() {
+    MediaStateChanged();
     hltimer.Stop();
     m_play->Show();
     m_pause->Hide();
@@ -427,6 +431,7 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
         default:
             break;
     }
+    MediaStateChanged();
     event.Skip(false);
 }
 
@@ -547,6 +552,7 @@ void frmmini::CloseMe() {
     StopTimers();
     if (thismini == this) thismini = nullptr;
     g_parent = MainWindow();
+    MediaStateChanged();
     if (wxWindow* main = MainWindow()) main->Show();
 }
 

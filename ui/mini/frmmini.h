@@ -9,6 +9,7 @@
 
 #include "speech/clsmactts.h"
 #include "speech/text_units.h"
+#include "ui/common/media_keys.h"
 
 class MiniPicture;
 class MiniTextBox;
@@ -16,8 +17,14 @@ class VoxEvent;
 class wxPanel;
 
 /// The MiniBoard: the small reading window.
-class frmmini : public wxFrame {
+class frmmini : public wxFrame, public MediaSteered {
   public:
+    /// Media keys (MPRIS).
+    MediaState CurrentMediaState() override;
+    void MediaPlay() override;
+    void MediaPause() override;
+    void MediaStop() override;
+
     frmmini();
     frmmini(wxWindow* parent, wxWindowID id, const wxString& caption = _("MiniBoard"),
             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
