@@ -41,8 +41,7 @@ class PrivateBus {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1",
-                              nullptr};
+        const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
         if (posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv),
                          environ) != 0)
             pid_ = -1;
@@ -196,8 +195,20 @@ TEST_F(MediaKeys, PlayPauseAndStopSteerTheMainWindow) {
 
     // Each change was announced, so a desktop's player applet follows without asking.
     ASSERT_TRUE(WaitFor([&] { return signals.seen.size() >= 4; }));
-    EXPECT_EQ(signals.seen,
-              (std::vector<std::string>{"Playing", "Paused", "Playing", "Stopped"}));
+    EXPECT_EQ(signals.seen, (std::vector<std::string>{"Playing", "Paused", "Playing", "Stopped"}));
+}
+
+TEST_F(MediaKeys, NextAndPreviousAreTheSentenceSteps) {
+    frame->editor->ProgramSetText(kStory, true);
+    Playerctl({"play"});
+    ASSERT_EQ(frame->isidle, 0);
+    const long second = wxString(kStory).Find("They");
+    Playerctl({"next"});
+    EXPECT_EQ(frame->readbase, second);
+    EXPECT_EQ(frame->isidle, 0);
+    Playerctl({"previous"});
+    EXPECT_EQ(frame->readbase, 0);
+    Playerctl({"stop"});
 }
 
 TEST_F(MediaKeys, MetadataNamesTheDocumentTheVoiceAndTheLength) {

@@ -75,6 +75,9 @@ class frmmain : public wxFrame, public MediaSteered {
     void MediaPlay() override;
     void MediaPause() override;
     void MediaStop() override;
+    /// The next and previous sentence, as the steps of the Speech menu and the MiniBoard.
+    void MediaNext() override;
+    void MediaPrevious() override;
 
     frmmain();
     frmmain(wxWindow* parent, wxWindowID id = ID_FRMMAIN, const wxString& caption = _("Parlance"),

@@ -21,6 +21,8 @@ MediaState frmmain::CurrentMediaState() {
     // An export is under way: it can be stopped, not paused.
     state.canPause = !isexporting;
     state.canPlay = !isexporting;
+    // A step goes on from a reading, running or paused.
+    state.canGoNext = state.canGoPrevious = !isexporting && (!isidle || ispause);
     return state;
 }
 
@@ -34,4 +36,12 @@ void frmmain::MediaPause() {
 
 void frmmain::MediaStop() {
     if (!isidle || ispause || isexporting) OnStopClick();
+}
+
+void frmmain::MediaNext() {
+    SteerReading(TextUnit::Sentence, 1);
+}
+
+void frmmain::MediaPrevious() {
+    SteerReading(TextUnit::Sentence, -1);
 }

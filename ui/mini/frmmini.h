@@ -24,6 +24,9 @@ class frmmini : public wxFrame, public MediaSteered {
     void MediaPlay() override;
     void MediaPause() override;
     void MediaStop() override;
+    /// The next and previous sentence, as the steps of the Speech menu and the MiniBoard.
+    void MediaNext() override;
+    void MediaPrevious() override;
 
     frmmini();
     frmmini(wxWindow* parent, wxWindowID id, const wxString& caption = _("MiniBoard"),

@@ -15,6 +15,7 @@ MediaState frmmini::CurrentMediaState() {
         state.artist = clsvoice.voices->entries[g_readerindex].name.utf8_string();
     state.lengthMicroseconds = ReadingMicroseconds(g_lastreadstr, g_speed);
     state.canPlay = state.canPause = !m_exporting;
+    state.canGoNext = state.canGoPrevious = !m_exporting && (!isidle || ispause);
     return state;
 }
 
@@ -30,4 +31,12 @@ void frmmini::MediaStop() {
     if (m_exporting || (isidle && !ispause)) return;
     clsvoice.Stop();
     OnStopClick();
+}
+
+void frmmini::MediaNext() {
+    StepReading(TextUnit::Sentence, 1);
+}
+
+void frmmini::MediaPrevious() {
+    StepReading(TextUnit::Sentence, -1);
 }
