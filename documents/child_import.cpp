@@ -126,7 +126,9 @@ class ReportReader {
 
 ChildImportLimits DefaultChildImportLimits() {
     ChildImportLimits limits;
-    limits.memoryBytes = 3 * kMaxDocumentText + (size_t(256) << 20);
+    // Address space, of which the libraries map much they never touch. Set when a document's
+    // text could reach 1 GiB, and kept: no document that opened then is refused now.
+    limits.memoryBytes = (size_t(3) << 30) + (size_t(256) << 20);
     limits.cpuSeconds = 300;
     limits.wallSeconds = 600;
     return limits;

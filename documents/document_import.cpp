@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "documents/importers.h"
+#include "documents/text_limit.h"
 #include "documents/zip_archive.h"
 
 namespace {
@@ -199,7 +200,7 @@ std::string ImportFailureMessage(ImportStatus status, const std::string& name) {
                    " cannot be opened: the document is protected by a password or "
                    "encryption.";
         case ImportStatus::TooLarge:
-            return quoted + " cannot be opened: its text is too large.";
+            return quoted + " cannot be opened: " + TextTooLargeText() + ".";
         case ImportStatus::Failed:
             return quoted +
                    " cannot be opened: reading it failed. The document is damaged or needs "

@@ -344,7 +344,7 @@ int RunCommandLine(const CommandLine& command) {
                          ImportFailureMessage(imported.status, command.input).c_str());
             return 1;
         }
-        if (imported.text.size() > kMaxInputText) {
+        if (imported.text.size() > kMaxDocumentText) {
             std::fprintf(stderr, "parlance: cannot read %s: %s\n", command.input.c_str(),
                          TextTooLargeText().c_str());
             return 1;
