@@ -39,11 +39,10 @@ bool Alive(pid_t pid) {
     return ::kill(pid, 0) == 0;
 }
 
-// Parsing takes gumbo many seconds of processor time: each opened div looks through the whole
-// stack of open elements.
+// Parsing 24 MB of paragraphs takes gumbo seconds of processor time.
 std::string SlowPage(const TempDir& dir) {
     const std::string path = dir.File("slow.html");
-    WriteTextFile(path, Repeat("<div>", 100000) + "x" + Repeat("</div>", 100000));
+    WriteTextFile(path, Repeat("<p>a</p>\n", 3000000));
     return path;
 }
 
@@ -158,9 +157,10 @@ TEST(ChildImport, AChildPastItsProcessorTimeGivesTimedOut) {
 TEST(ChildImport, AChildPastItsMemoryGivesAFailureAndTheCallerKeepsItsOwn) {
     if (AddressCapUnavailable()) GTEST_SKIP() << "no address-space cap under the sanitizers";
     TempDir dir;
-    // 24 MB of paragraphs: gumbo's tree of them takes some 30 times that.
-    const std::string page = dir.File("paragraphs.html");
-    WriteTextFile(page, Repeat("<p>a</p>\n", 3000000));
+    // A table of 30 MB is parsed whole (the page is cut between blocks, never inside a table),
+    // and gumbo's tree of it takes some 30 times that.
+    const std::string page = dir.File("table.html");
+    WriteTextFile(page, "<table>" + Repeat("<tr><td>a</td></tr>\n", 1500000) + "</table>");
     const ImportResult r = ImportDocumentInChild(page, DocumentKind::Html, {}, Limits(300, 60));
     EXPECT_TRUE(r.status == ImportStatus::Failed || r.status == ImportStatus::OutOfMemory)
         << static_cast<int>(r.status);
@@ -169,5 +169,5 @@ TEST(ChildImport, AChildPastItsMemoryGivesAFailureAndTheCallerKeepsItsOwn) {
     const ImportResult roomy =
         ImportDocumentInChild(page, DocumentKind::Html, {}, Limits(3000, 60));
     ASSERT_EQ(roomy.status, ImportStatus::Ok);
-    EXPECT_EQ(roomy.text.size(), 3000000 * 3 - 1);
+    EXPECT_EQ(roomy.text, Repeat("a\n", 1500000));
 }
