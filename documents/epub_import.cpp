@@ -7,6 +7,7 @@
 #include "documents/text_builder.h"
 #include "documents/xml_reader.h"
 #include "documents/zip_archive.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -68,6 +69,16 @@ ImportResult Failed(ImportStatus status) {
     return r;
 }
 
+bool IsUtf8(const std::string& bytes) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t len = Utf8SequenceAt(s, bytes.size(), i);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
 }  // namespace
 
 ImportResult ImportEpub(const std::string& path, const ImportOptions& options) {
@@ -112,7 +123,9 @@ ImportResult ImportEpub(const std::string& path, const ImportOptions& options) {
             if (read != ImportStatus::Ok && read != ImportStatus::Cancelled) return Failed(read);
             if (const ImportStatus s = zip->Read(member, bytes); s != ImportStatus::Ok)
                 return Failed(s);
-            AppendHtmlText(options.decode ? options.decode(bytes) : bytes, out);
+            // A chapter in UTF-8 (most are) needs no decoded copy beside it.
+            if (options.decode && !IsUtf8(bytes)) bytes = options.decode(bytes);
+            AppendHtmlText(bytes, out);
             bytes = std::string();
         }
         out.ParagraphBreak();
