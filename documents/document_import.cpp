@@ -14,7 +14,7 @@
 #include "documents/importers.h"
 #include "documents/text_builder.h"
 #include "documents/text_limit.h"
-#include "platform/utf8.h"
+#include "documents/utf8_check.h"
 #include "documents/zip_archive.h"
 
 namespace {
@@ -143,24 +143,9 @@ bool ReadBlocks(const std::string& path, const std::function<void(std::string_vi
 
 // Whether a file's bytes are UTF-8 throughout (then a decoder leaves them as they are).
 bool FileIsUtf8(const std::string& path) {
-    std::string carry;
-    bool valid = true;
-    const bool read = ReadBlocks(path, [&](std::string_view block) {
-        if (!valid) return;
-        carry.append(block);
-        const auto* s = reinterpret_cast<const unsigned char*>(carry.data());
-        const size_t n = carry.size();
-        size_t i = 0;
-        while (i < n) {
-            const size_t len = Utf8SequenceAt(s, n, i);
-            if (len == 0) break;
-            i += len;
-        }
-        // A sequence cut by the block's end is judged with the next block.
-        if (n - i >= 4) valid = false;
-        carry.erase(0, i);
-    });
-    return read && valid && carry.empty();
+    Utf8Check check;
+    return ReadBlocks(path, [&](std::string_view b) { check.Add(b.data(), b.size()); }) &&
+           check.Valid();
 }
 
 // A web page in UTF-8 streams from the file into the reader, never held whole.

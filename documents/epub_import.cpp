@@ -2,12 +2,13 @@
 #include <set>
 #include <vector>
 
+#include "documents/html_pieces.h"
 #include "documents/html_text.h"
 #include "documents/importers.h"
 #include "documents/text_builder.h"
 #include "documents/xml_reader.h"
+#include "documents/utf8_check.h"
 #include "documents/zip_archive.h"
-#include "platform/utf8.h"
 
 namespace {
 
@@ -69,16 +70,6 @@ ImportResult Failed(ImportStatus status) {
     return r;
 }
 
-bool IsUtf8(const std::string& bytes) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (size_t i = 0; i < bytes.size();) {
-        const size_t len = Utf8SequenceAt(s, bytes.size(), i);
-        if (len == 0) return false;
-        i += len;
-    }
-    return true;
-}
-
 }  // namespace
 
 ImportResult ImportEpub(const std::string& path, const ImportOptions& options) {
@@ -121,12 +112,30 @@ ImportResult ImportEpub(const std::string& path, const ImportOptions& options) {
         };
         if (!AppendXhtmlText(chapter, out)) {
             if (read != ImportStatus::Ok && read != ImportStatus::Cancelled) return Failed(read);
-            if (const ImportStatus s = zip->Read(member, bytes); s != ImportStatus::Ok)
+            // A chapter in UTF-8 (most are) goes to the reader as it is unpacked, never held
+            // whole; any other is decoded first.
+            Utf8Check check;
+            if (const ImportStatus s = zip->ReadPieces(member,
+                                                       [&](const char* data, size_t n) {
+                                                           check.Add(data, n);
+                                                           return true;
+                                                       });
+                s != ImportStatus::Ok)
                 return Failed(s);
-            // A chapter in UTF-8 (most are) needs no decoded copy beside it.
-            if (options.decode && !IsUtf8(bytes)) bytes = options.decode(bytes);
-            AppendHtmlText(bytes, out);
-            bytes = std::string();
+            if (check.Valid() || !options.decode) {
+                HtmlPieceReader reader(out);
+                zip->ReadPieces(member, [&](const char* data, size_t n) {
+                    reader.Add(std::string_view(data, n));
+                    return true;
+                });
+                reader.Finish();
+            } else {
+                if (const ImportStatus s = zip->Read(member, bytes); s != ImportStatus::Ok)
+                    return Failed(s);
+                bytes = options.decode(bytes);
+                AppendHtmlText(bytes, out);
+                bytes = std::string();
+            }
         }
         out.ParagraphBreak();
         if (out.Size() > kMaxDocumentText) return Failed(ImportStatus::TooLarge);

@@ -795,10 +795,9 @@ TEST_F(BatchWindow, ACraftedDocumentOrACrashedReaderFailsOnlyItsRow) {
     for (int i = 0; i < 200000; ++i) deep += "</span>";
     WriteTextFile(src + "/a-deep.html", deep);
     // Busy for seconds in its reader, which is crashed meanwhile.
-    std::string slow;
-    for (int i = 0; i < 100000; ++i) slow += "<div>";
-    slow += "never read";
-    for (int i = 0; i < 100000; ++i) slow += "</div>";
+    // 24 MB of paragraphs: seconds of processor time for the reader, time enough to crash it.
+    std::string slow = "<p>never read</p>\n";
+    for (int i = 0; i < 3000000; ++i) slow += "<p>a</p>\n";
     WriteTextFile(src + "/b-slow.html", slow);
     AddRows(src);
     const std::string out = dir.File("out");
