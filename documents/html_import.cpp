@@ -171,9 +171,23 @@ bool FindReopened(const GumboNode* body, const std::vector<std::string>& names,
 
 // The marker that ends the piece must be the last node of the tree, a comment where it was put,
 // inside the body's open elements `names` (or after the body, none being open).
+std::string NameOf(const GumboNode* element) {
+    const GumboElement& e = element->v.element;
+    if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
+    GumboStringPiece original = e.original_tag;
+    gumbo_tag_from_original_text(&original);
+    std::string name(original.data, original.length);
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+// The marker that ends the piece must be the last node of the tree, a comment where it was put,
+// inside the body (or after it, when the scanner saw nothing open). `names` is the scanner's
+// guess of the elements open there, and becomes what the parser had open, when each of those
+// can be opened again by its start tag.
 bool FindOpenAtMarker(const GumboNode* document, const GumboNode* html, const GumboNode* body,
-                      size_t markerAt, const std::vector<std::string>& names,
-                      AcrossPieces& across) {
+                      size_t markerAt, std::vector<std::string>& names, AcrossPieces& across) {
     const GumboNode* node = document;
     while (HasChildren(node) && ChildrenOf(node)->length > 0) {
         const GumboVector* children = ChildrenOf(node);
@@ -190,12 +204,17 @@ bool FindOpenAtMarker(const GumboNode* document, const GumboNode* html, const Gu
                ((chain.size() == 1 && chain[0] == html) ||
                 (chain.empty() && node->parent == document));
     }
-    if (chain.size() != names.size()) return false;
-    for (size_t i = 0; i < names.size(); ++i) {
-        const GumboNode* element = chain[chain.size() - 1 - i];
-        if (!Named(element, names[i])) return false;
+    std::vector<std::string> open;
+    for (size_t i = chain.size(); i-- > 0;) {
+        const GumboNode* element = chain[i];
+        if (element->type != GUMBO_NODE_ELEMENT ||
+            element->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
+            return false;
+        open.push_back(NameOf(element));
+        if (!HtmlScanner::Reopenable(element->v.element.tag, open.back())) return false;
         across.open.insert(element);
     }
+    names.swap(open);
     return true;
 }
 
@@ -341,8 +360,7 @@ bool AppendXhtmlText(const XhtmlSource& source, TextBuilder& out) {
 }
 
 bool AppendHtmlPiece(std::string_view page, const std::vector<std::string>& reopened,
-                     size_t markerAt, const std::vector<std::string>& openAtMarker,
-                     TextBuilder& out) {
+                     size_t markerAt, std::vector<std::string>* openAtMarker, TextBuilder& out) {
     // Gumbo keeps a copy of the open-element stack with every parse error it records, so a
     // page of many unclosed elements costs memory with the square of its depth. The text does
     // not need the errors.
@@ -356,7 +374,8 @@ bool AppendHtmlPiece(std::string_view page, const std::vector<std::string>& reop
     bool ok = true;
     if (!reopened.empty()) ok = body && FindReopened(body, reopened, across);
     if (ok && markerAt != std::string_view::npos)
-        ok = FindOpenAtMarker(parsed->document, html, body, markerAt, openAtMarker, across);
+        ok = openAtMarker &&
+             FindOpenAtMarker(parsed->document, html, body, markerAt, *openAtMarker, across);
     if (ok) Walk(parsed->document, out, across);
     Flatten(parsed->document, options);
     gumbo_destroy_output(&options, parsed);

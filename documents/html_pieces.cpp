@@ -28,7 +28,7 @@ void HtmlPieceReader::Add(std::string_view utf8) {
 void HtmlPieceReader::Finish() {
     Cut(true);
     AppendHtmlPiece(Piece(buffer_.size()), first_ ? std::vector<std::string>() : context_,
-                    std::string::npos, {}, out_);
+                    std::string::npos, nullptr, out_);
     buffer_ = std::string();
     ++pieces_;
 }
@@ -69,8 +69,8 @@ bool HtmlPieceReader::TryCut(size_t at) {
     std::string piece = Piece(at);
     const size_t marker = piece.size();
     piece += kMarker;
-    const std::vector<std::string> open = scanner_.Open();
-    if (!AppendHtmlPiece(piece, first_ ? std::vector<std::string>() : context_, marker, open,
+    std::vector<std::string> open = scanner_.Open();
+    if (!AppendHtmlPiece(piece, first_ ? std::vector<std::string>() : context_, marker, &open,
                          out_)) {
         // Not where the scanner thought: the piece grows, by its size again, before the next try.
         want_ = at + std::max(at, pieceBytes_);
@@ -78,6 +78,8 @@ bool HtmlPieceReader::TryCut(size_t at) {
     }
     buffer_.erase(0, at);
     scanner_.Drop(at);
+    // Where the scanner's guess was wrong (a misnested page), the parser's own answer holds.
+    if (open != scanner_.Open()) scanner_.Reset(open);
     context_ = open;
     first_ = false;
     want_ = pieceBytes_;

@@ -209,8 +209,9 @@ bool IsHeadContent(Tag t) {
 
 // Elements whose start tag alone, at the start of a piece, leaves the parser as the whole page
 // had it: in body, its text flowing. Not tables (text in them moves), preformatted blocks (a
-// line feed after the tag is dropped), raw text, forms of input, templates or foreign content.
-bool Reopenable(Tag t, const std::string& name) {
+// line feed after the tag is dropped), raw text, forms (their end tag may take one out of the
+// middle), input, templates or foreign content.
+bool CanReopen(Tag t, const std::string& name) {
     if (name.empty() || name.size() > 32) return false;
     for (char c : name)
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
@@ -232,6 +233,7 @@ bool Reopenable(Tag t, const std::string& name) {
         case GUMBO_TAG_IMAGE:
         case GUMBO_TAG_HTML:
         case GUMBO_TAG_BODY:
+        case GUMBO_TAG_FORM:
             return false;
         default:
             return true;
@@ -259,6 +261,16 @@ bool LeavesTextAlone(Tag t) {
 }
 
 }  // namespace
+
+bool HtmlScanner::Reopenable(GumboTag tag, const std::string& name) {
+    return CanReopen(tag, name);
+}
+
+void HtmlScanner::Reset(const std::vector<std::string>& open) {
+    open_.clear();
+    foreign_ = fixed_ = 0;
+    for (const std::string& name : open) Push(gumbo_tag_enum(name.c_str()), name);
+}
 
 std::vector<std::string> HtmlScanner::Open() const {
     std::vector<std::string> names;
@@ -303,7 +315,7 @@ void HtmlScanner::Remove(size_t index) {
 }
 
 void HtmlScanner::Push(GumboTag tag, const std::string& name) {
-    open_.push_back({tag, name, Reopenable(tag, name)});
+    open_.push_back({tag, name, CanReopen(tag, name)});
     if (IsForeign(tag)) ++foreign_;
     if (!open_.back().reopenable) ++fixed_;
 }

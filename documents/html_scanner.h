@@ -42,6 +42,11 @@ class HtmlScanner {
     const std::vector<Edit>& Edits() const { return edits_; }
     /// After the first `n` bytes of the text were taken away.
     void Drop(size_t n);
+    /// Takes `open` (outermost first) for the elements open where NextCut stopped.
+    void Reset(const std::vector<std::string>& open);
+    /// Whether the start tag alone of an element, at the start of a piece, leaves the parser as
+    /// the whole page had it there.
+    static bool Reopenable(GumboTag tag, const std::string& name);
 
   private:
     enum class Mode { Data, TagName, Attributes, Comment, Bogus, Doctype, Cdata, Raw, Plain };

@@ -17,11 +17,12 @@ void AppendHtmlText(std::string_view utf8, TextBuilder& out);
 /// Parses one piece of a page and adds its text (HtmlPieceReader cuts the page). `reopened`:
 /// the elements open where the piece before ended, which the piece opens again at its start
 /// (they add no breaks again). With a `markerAt` other than npos, the piece ends with a comment
-/// at that offset, where the elements `openAtMarker` must be open (they stay open, so they add
-/// no breaks for their end). False, and nothing added, when the parser read the piece otherwise.
+/// at that offset; `openAtMarker` holds the elements thought open there and gets those the parser
+/// had open (they stay open, so they add no breaks for their end). False, and nothing added,
+/// when the marker is not where it belongs or an element open there cannot be opened again by
+/// its start tag alone.
 bool AppendHtmlPiece(std::string_view page, const std::vector<std::string>& reopened,
-                     size_t markerAt, const std::vector<std::string>& openAtMarker,
-                     TextBuilder& out);
+                     size_t markerAt, std::vector<std::string>* openAtMarker, TextBuilder& out);
 
 /// Hands a document's bytes, piece by piece, to the sink it is given; false when they cannot
 /// all be read (or the sink refused them). May be called more than once.

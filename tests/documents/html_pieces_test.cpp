@@ -152,3 +152,17 @@ TEST(HtmlPieces, DeepPagesKeepTheirTextAndStayShallowForTheParser) {
             << c.page.substr(0, 60);
     }
 }
+
+TEST(HtmlPieces, WhereTheScannerMisreadsAPageTheParsersOpenElementsAreTakenAndCutsGoOn) {
+    // Without a doctype a table does not close the paragraph it is in, and an anchor inside an
+    // anchor closes the first: the scanner guesses otherwise, the parser's answer holds.
+    const std::string pages[] = {
+        Repeat("<p>text<table><tr><td>cell</td></tr></table>after</p><p>next</p>", 50),
+        Repeat("<div><a href=1>one<a href=2>two</a> three</a></div><p>four</p>", 50),
+    };
+    for (const std::string& page : pages) {
+        const Read read = InPieces(page, 1, page.size());
+        EXPECT_EQ(read.text, Whole(page)) << page.substr(0, 80);
+        EXPECT_GE(read.pieces, 50) << page.substr(0, 80);
+    }
+}
