@@ -34,6 +34,7 @@ ImportResult Failed(ImportStatus status) {
 // open (the display, the lock, sound) stays out of it.
 pid_t Spawn(const std::vector<std::string>& args, int reportFd) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;

@@ -441,9 +441,6 @@ size_t HtmlScanner::NextCut(const std::string& s, bool last) {
                     pos_ = lt + (endTag_ ? 2 : 1);
                 } else if (c == '/' && d == '>') {
                     pos_ = lt + 3;
-                } else if (c == '/') {
-                    mode_ = Mode::Bogus;
-                    pos_ = lt + 2;
                 } else if (c == '!' && s.compare(lt, 4, "<!--") == 0) {
                     mode_ = Mode::Comment;
                     pos_ = search_ = lt + 4;
@@ -453,7 +450,7 @@ size_t HtmlScanner::NextCut(const std::string& s, bool last) {
                 } else if (c == '!' && InForeign() && s.compare(lt, 9, "<![CDATA[") == 0) {
                     mode_ = Mode::Cdata;
                     pos_ = search_ = lt + 9;
-                } else if (c == '!' || c == '?') {
+                } else if (c == '/' || c == '!' || c == '?') {
                     mode_ = Mode::Bogus;
                     pos_ = lt + 2;
                 } else {

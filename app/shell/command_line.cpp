@@ -175,7 +175,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             ++i;
         } else if (a == "--subtitles") {
             if (!needs(1)) return Invalid("--subtitles needs srt or lrc");
-            const std::string kind = args[++i];
+            const std::string& kind = args[++i];
             if (kind == "srt")
                 c.subtitles = kWriteSubtitlesSrt;
             else if (kind == "lrc")

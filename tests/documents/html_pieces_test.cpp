@@ -37,7 +37,9 @@ std::string Repeat(const std::string& s, size_t n) {
     return out;
 }
 
-// Pages as they are written, well or badly; each cut wherever the reader may cut.
+// Pages as they are written, well or badly; each cut wherever the reader may cut. Each page is
+// a literal written over several lines.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 const std::vector<std::string>& Pages() {
     static const std::vector<std::string> pages = {
         "<!DOCTYPE html><html><head><title>T</title><style>p{}</style></head><body><h1>Title"
@@ -73,6 +75,7 @@ const std::vector<std::string>& Pages() {
     };
     return pages;
 }
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 }  // namespace
 

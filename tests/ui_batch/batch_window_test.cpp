@@ -243,7 +243,7 @@ class BatchWindow : public ::testing::Test {
     }
 
     // Makes a folder of text files named `names`, each holding `text`.
-    std::string TextFolder(const std::string& name, std::vector<std::string> names,
+    std::string TextFolder(const std::string& name, const std::vector<std::string>& names,
                            const std::string& text = "Hello.") {
         const std::string folder = dir.File(name);
         fs::create_directories(folder);
