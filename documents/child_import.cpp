@@ -35,6 +35,7 @@ ImportResult Failed(ImportStatus status) {
 // open (the display, the lock, sound) stays out of it.
 pid_t Spawn(const std::vector<std::string>& args, int reportFd) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -127,7 +128,9 @@ class ReportReader {
 
 ChildImportLimits DefaultChildImportLimits() {
     ChildImportLimits limits;
-    limits.memoryBytes = 3 * kMaxDocumentText + (size_t(256) << 20);
+    // Address space, of which the libraries map much they never touch. Set when a document's
+    // text could reach 1 GiB, and kept: no document that opened then is refused now.
+    limits.memoryBytes = (size_t(3) << 30) + (size_t(256) << 20);
     limits.cpuSeconds = 300;
     limits.wallSeconds = 600;
     return limits;

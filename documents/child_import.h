@@ -13,8 +13,7 @@ struct ChildImportLimits {
     int wallSeconds;     ///< time the caller waits, in case the child sleeps instead
 };
 
-/// Room for the largest text a document may give (kMaxDocumentText three times over) and the
-/// libraries; five minutes of processor time, ten of waiting.
+/// 3.25 GiB of address space; five minutes of processor time, ten of waiting.
 ChildImportLimits DefaultChildImportLimits();
 
 /// Imports like ImportDocument, with the text decoded as the editor decodes a file, but in a

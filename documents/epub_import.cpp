@@ -2,10 +2,12 @@
 #include <set>
 #include <vector>
 
+#include "documents/html_pieces.h"
 #include "documents/html_text.h"
 #include "documents/importers.h"
 #include "documents/text_builder.h"
 #include "documents/xml_reader.h"
+#include "documents/utf8_check.h"
 #include "documents/zip_archive.h"
 
 namespace {
@@ -110,10 +112,30 @@ ImportResult ImportEpub(const std::string& path, const ImportOptions& options) {
         };
         if (!AppendXhtmlText(chapter, out)) {
             if (read != ImportStatus::Ok && read != ImportStatus::Cancelled) return Failed(read);
-            if (const ImportStatus s = zip->Read(member, bytes); s != ImportStatus::Ok)
+            // A chapter in UTF-8 (most are) goes to the reader as it is unpacked, never held
+            // whole; any other is decoded first.
+            Utf8Check check;
+            if (const ImportStatus s = zip->ReadPieces(member,
+                                                       [&](const char* data, size_t n) {
+                                                           check.Add(data, n);
+                                                           return true;
+                                                       });
+                s != ImportStatus::Ok)
                 return Failed(s);
-            AppendHtmlText(options.decode ? options.decode(bytes) : bytes, out);
-            bytes = std::string();
+            if (check.Valid() || !options.decode) {
+                HtmlPieceReader reader(out);
+                zip->ReadPieces(member, [&](const char* data, size_t n) {
+                    reader.Add(std::string_view(data, n));
+                    return true;
+                });
+                reader.Finish();
+            } else {
+                if (const ImportStatus s = zip->Read(member, bytes); s != ImportStatus::Ok)
+                    return Failed(s);
+                bytes = options.decode(bytes);
+                AppendHtmlText(bytes, out);
+                bytes = std::string();
+            }
         }
         out.ParagraphBreak();
         if (out.Size() > kMaxDocumentText) return Failed(ImportStatus::TooLarge);

@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <climits>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <expat.h>
 #include <gumbo.h>
 
+#include "documents/html_flow.h"
+#include "documents/html_pieces.h"
 #include "documents/html_text.h"
 #include "documents/importers.h"
 #include "documents/text_builder.h"
@@ -13,63 +16,6 @@
 #include "platform/utf8.h"
 
 namespace {
-
-enum class Flow { Inline, Line, Paragraph, Skip };
-
-Flow FlowOf(GumboTag tag) {
-    switch (tag) {
-        case GUMBO_TAG_HEAD:
-        case GUMBO_TAG_SCRIPT:
-        case GUMBO_TAG_STYLE:
-        case GUMBO_TAG_TEMPLATE:
-        case GUMBO_TAG_NOSCRIPT:
-        case GUMBO_TAG_IFRAME:
-        case GUMBO_TAG_OBJECT:
-        case GUMBO_TAG_SELECT:
-        case GUMBO_TAG_TEXTAREA:
-            return Flow::Skip;
-        case GUMBO_TAG_P:
-        case GUMBO_TAG_H1:
-        case GUMBO_TAG_H2:
-        case GUMBO_TAG_H3:
-        case GUMBO_TAG_H4:
-        case GUMBO_TAG_H5:
-        case GUMBO_TAG_H6:
-        case GUMBO_TAG_BLOCKQUOTE:
-        case GUMBO_TAG_PRE:
-        case GUMBO_TAG_UL:
-        case GUMBO_TAG_OL:
-        case GUMBO_TAG_DL:
-        case GUMBO_TAG_TABLE:
-        case GUMBO_TAG_FIGURE:
-        case GUMBO_TAG_HR:
-        case GUMBO_TAG_ADDRESS:
-        case GUMBO_TAG_SECTION:
-        case GUMBO_TAG_ARTICLE:
-        case GUMBO_TAG_ASIDE:
-        case GUMBO_TAG_HEADER:
-        case GUMBO_TAG_FOOTER:
-        case GUMBO_TAG_NAV:
-        case GUMBO_TAG_MAIN:
-        case GUMBO_TAG_DETAILS:
-        case GUMBO_TAG_FIELDSET:
-            return Flow::Paragraph;
-        case GUMBO_TAG_DIV:
-        case GUMBO_TAG_LI:
-        case GUMBO_TAG_DT:
-        case GUMBO_TAG_DD:
-        case GUMBO_TAG_TR:
-        case GUMBO_TAG_CAPTION:
-        case GUMBO_TAG_FIGCAPTION:
-        case GUMBO_TAG_SUMMARY:
-        case GUMBO_TAG_BR:
-        case GUMBO_TAG_OPTION:
-        case GUMBO_TAG_LEGEND:
-            return Flow::Line;
-        default:
-            return Flow::Inline;
-    }
-}
 
 // Gumbo writes a stray byte for some numeric references past U+10FFFF (&#xDCCCCCCC...;): each
 // byte outside a well-formed sequence becomes U+FFFD, since the editor takes only UTF-8.
@@ -110,9 +56,16 @@ struct Open {
     unsigned next;  // the child to visit next
 };
 
+// Elements of a piece that are open across its ends: opened by an earlier piece, they add
+// nothing on entering; still open at its end, nothing on leaving.
+struct AcrossPieces {
+    std::unordered_set<const GumboNode*> entered, open;
+};
+
 // Adds what the text or element says on entering it; an element that holds text of its own
 // goes on the stack.
-void Enter(const GumboNode* node, bool pre, TextBuilder& out, std::vector<Open>& open) {
+void Enter(const GumboNode* node, bool pre, TextBuilder& out, std::vector<Open>& open,
+           const AcrossPieces& across) {
     switch (node->type) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_CDATA:
@@ -137,10 +90,15 @@ void Enter(const GumboNode* node, bool pre, TextBuilder& out, std::vector<Open>&
     const GumboTag tag = node->v.element.tag;
     const Flow flow = FlowOf(tag);
     if (flow == Flow::Skip) return;
+    const bool pre_ = pre || tag == GUMBO_TAG_PRE;
+    if (!across.entered.empty() && across.entered.count(node)) {
+        open.push_back({node, flow, pre_, 0});
+        return;
+    }
     if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) out.CellSeparator();
     if (flow == Flow::Paragraph) out.ParagraphBreak();
     if (flow == Flow::Line) out.LineBreak();
-    open.push_back({node, flow, pre || tag == GUMBO_TAG_PRE, 0});
+    open.push_back({node, flow, pre_, 0});
 }
 
 void Leave(Flow flow, TextBuilder& out) {
@@ -148,21 +106,116 @@ void Leave(Flow flow, TextBuilder& out) {
     if (flow == Flow::Line) out.LineBreak();
 }
 
-void Walk(const GumboNode* root, TextBuilder& out) {
+void Walk(const GumboNode* root, TextBuilder& out, const AcrossPieces& across) {
     std::vector<Open> open;
-    Enter(root, false, out, open);
+    Enter(root, false, out, open, across);
     while (!open.empty()) {
         Open& top = open.back();
         const GumboVector* children = ChildrenOf(top.node);
         if (top.next == children->length) {
             const Flow flow = top.flow;
+            const bool stays = !across.open.empty() && across.open.count(top.node);
             open.pop_back();
-            Leave(flow, out);
+            if (!stays) Leave(flow, out);
             continue;
         }
         const auto* child = static_cast<const GumboNode*>(children->data[top.next++]);
-        Enter(child, top.pre, out, open);  // may move `top`
+        Enter(child, top.pre, out, open, across);  // may move `top`
     }
+}
+
+bool HasChildren(const GumboNode* node) {
+    return node->type == GUMBO_NODE_DOCUMENT || node->type == GUMBO_NODE_ELEMENT ||
+           node->type == GUMBO_NODE_TEMPLATE;
+}
+
+const GumboNode* ChildElement(const GumboNode* node, GumboTag tag, bool first) {
+    const GumboVector* children = ChildrenOf(node);
+    for (unsigned i = 0; i < children->length; ++i) {
+        const auto* child =
+            static_cast<const GumboNode*>(children->data[first ? i : children->length - 1 - i]);
+        if (child->type == GUMBO_NODE_ELEMENT &&
+            (tag == GUMBO_TAG_LAST || child->v.element.tag == tag))
+            return child;
+    }
+    return nullptr;
+}
+
+bool Named(const GumboNode* node, const std::string& name) {
+    if (node->type != GUMBO_NODE_ELEMENT) return false;
+    const GumboElement& e = node->v.element;
+    if (e.tag != GUMBO_TAG_UNKNOWN) return name == gumbo_normalized_tagname(e.tag);
+    GumboStringPiece original = e.original_tag;
+    gumbo_tag_from_original_text(&original);
+    if (original.length != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = original.data[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != name[i]) return false;
+    }
+    return true;
+}
+
+// The open elements of the piece before, opened again at this one's start: the first element
+// of the body, its first, and so on.
+bool FindReopened(const GumboNode* body, const std::vector<std::string>& names,
+                  AcrossPieces& across) {
+    const GumboNode* node = body;
+    for (const std::string& name : names) {
+        node = node ? ChildElement(node, GUMBO_TAG_LAST, true) : nullptr;
+        if (!node || !Named(node, name)) return false;
+        across.entered.insert(node);
+    }
+    return true;
+}
+
+// The marker that ends the piece must be the last node of the tree, a comment where it was put,
+// inside the body's open elements `names` (or after the body, none being open).
+std::string NameOf(const GumboNode* element) {
+    const GumboElement& e = element->v.element;
+    if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
+    GumboStringPiece original = e.original_tag;
+    gumbo_tag_from_original_text(&original);
+    std::string name(original.data, original.length);
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+// The marker that ends the piece must be the last node of the tree, a comment where it was put,
+// inside the body (or after it, when the scanner saw nothing open). `names` is the scanner's
+// guess of the elements open there, and becomes what the parser had open, when each of those
+// can be opened again by its start tag.
+bool FindOpenAtMarker(const GumboNode* document, const GumboNode* html, const GumboNode* body,
+                      size_t markerAt, std::vector<std::string>& names, AcrossPieces& across) {
+    const GumboNode* node = document;
+    while (HasChildren(node) && ChildrenOf(node)->length > 0) {
+        const GumboVector* children = ChildrenOf(node);
+        node = static_cast<const GumboNode*>(children->data[children->length - 1]);
+    }
+    if (node->type != GUMBO_NODE_COMMENT || node->v.text.start_pos.offset != markerAt) return false;
+    std::vector<const GumboNode*> chain;
+    for (const GumboNode* up = node->parent; up && up != body && up != document; up = up->parent)
+        chain.push_back(up);
+    const GumboNode* top = chain.empty() ? node->parent : chain.back()->parent;
+    if (top != body) {
+        // After the body: only when it is over and nothing is open.
+        return names.empty() && body &&
+               ((chain.size() == 1 && chain[0] == html) ||
+                (chain.empty() && node->parent == document));
+    }
+    std::vector<std::string> open;
+    for (size_t i = chain.size(); i-- > 0;) {
+        const GumboNode* element = chain[i];
+        if (element->type != GUMBO_NODE_ELEMENT ||
+            element->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
+            return false;
+        open.push_back(NameOf(element));
+        if (!HtmlScanner::Reopenable(element->v.element.tag, open.back())) return false;
+        across.open.insert(element);
+    }
+    names.swap(open);
+    return true;
 }
 
 // Gumbo frees its tree recursively, one call per level: a page nested a few hundred thousand
@@ -306,17 +359,33 @@ bool AppendXhtmlText(const XhtmlSource& source, TextBuilder& out) {
     return true;
 }
 
-void AppendHtmlText(const std::string& utf8, TextBuilder& out) {
+bool AppendHtmlPiece(std::string_view page, const std::vector<std::string>& reopened,
+                     size_t markerAt, std::vector<std::string>* openAtMarker, TextBuilder& out) {
     // Gumbo keeps a copy of the open-element stack with every parse error it records, so a
     // page of many unclosed elements costs memory with the square of its depth. The text does
     // not need the errors.
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
-    GumboOutput* parsed = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
-    if (!parsed) return;
-    Walk(parsed->document, out);
+    GumboOutput* parsed = gumbo_parse_with_options(&options, page.data(), page.size());
+    if (!parsed) return false;
+    const GumboNode* html = parsed->root;
+    const GumboNode* body = html ? ChildElement(html, GUMBO_TAG_BODY, true) : nullptr;
+    AcrossPieces across;
+    bool ok = true;
+    if (!reopened.empty()) ok = body && FindReopened(body, reopened, across);
+    if (ok && markerAt != std::string_view::npos)
+        ok = openAtMarker &&
+             FindOpenAtMarker(parsed->document, html, body, markerAt, *openAtMarker, across);
+    if (ok) Walk(parsed->document, out, across);
     Flatten(parsed->document, options);
     gumbo_destroy_output(&options, parsed);
+    return ok;
+}
+
+void AppendHtmlText(std::string_view utf8, TextBuilder& out) {
+    HtmlPieceReader reader(out);
+    reader.Add(utf8);
+    reader.Finish();
 }
 
 ImportResult ImportHtml(const std::string& utf8) {

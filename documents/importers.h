@@ -3,6 +3,7 @@
 #include <string>
 
 #include "documents/document_import.h"
+#include "documents/text_limit.h"
 
 // One function per kind; document_import.cpp chooses among them.
 ImportResult ImportPdf(const std::string& path, const ImportProgress& progress);
@@ -12,6 +13,3 @@ ImportResult ImportDocx(const std::string& path, const ImportProgress& progress)
 /// `utf8` must already be decoded.
 ImportResult ImportHtml(const std::string& utf8);
 ImportResult ImportMarkdown(const std::string& utf8);
-
-/// Refuses more than this much text from one document (the editor addresses bytes with int).
-constexpr size_t kMaxDocumentText = size_t(1) << 30;

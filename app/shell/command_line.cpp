@@ -176,7 +176,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             ++i;
         } else if (a == "--subtitles") {
             if (!needs(1)) return Invalid("--subtitles needs srt or lrc");
-            const std::string kind = args[++i];
+            const std::string& kind = args[++i];
             if (kind == "srt")
                 c.subtitles = kWriteSubtitlesSrt;
             else if (kind == "lrc")
@@ -344,7 +344,7 @@ int RunCommandLine(const CommandLine& command) {
                          ImportFailureMessage(imported.status, command.input).c_str());
             return 1;
         }
-        if (imported.text.size() > kMaxInputText) {
+        if (imported.text.size() > kMaxDocumentText) {
             std::fprintf(stderr, "parlance: cannot read %s: %s\n", command.input.c_str(),
                          TextTooLargeText().c_str());
             return 1;

@@ -40,11 +40,6 @@ bool ReadCapped(int fd, int idleMs, const std::function<void(const char*, size_t
 
 }  // namespace
 
-std::string TextTooLargeText() {
-    return "the text is larger than " + std::to_string(kMaxInputText >> 20) +
-           " MiB, more than Parlance can hold";
-}
-
 bool ReadInputBlocks(const std::string& input, int idleMs,
                      const std::function<void(const char*, size_t)>& sink, int* errorOut,
                      size_t maxBytes) {

@@ -4,17 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "documents/text_limit.h"
 #include "speech/plan_builder.h"
-
-/// The most text (in bytes, as read) a reading or an export takes: an export's processes hold
-/// about five bytes per byte of text (the plan's text in code points), so this keeps them near
-/// one and a half gigabytes.
-constexpr size_t kMaxInputText = size_t(256) << 20;
-/// ReadInputBlocks's error for an input longer than its cap.
-constexpr int kTextTooLarge = -3;
-
-/// The line that says a text is over kMaxInputText.
-std::string TextTooLargeText();
 
 /// Reads the command line's input block by block: a regular file, a named pipe, a process
 /// substitution (/dev/fd/N) or "-" for standard input. A pipe that stays silent for
@@ -24,7 +15,7 @@ std::string TextTooLargeText();
 /// errno or one of those.
 bool ReadInputBlocks(const std::string& input, int idleMilliseconds,
                      const std::function<void(const char* bytes, size_t length)>& sink, int* error,
-                     size_t maxBytes = kMaxInputText);
+                     size_t maxBytes = kMaxDocumentText);
 
 /// Hands UTF-8 text, given in any number of whole-character parts, to a plan builder in pieces
 /// cut just after line ends, so that only one piece is ever held in code points.

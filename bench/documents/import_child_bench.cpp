@@ -33,11 +33,9 @@ void Print(const char* name, const std::vector<double>& ms) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
     TempDir temp;
-    // Gumbo spends seconds on it: each opened div looks through the whole stack.
+    // Gumbo spends seconds on 24 MB of paragraphs.
     std::string page;
-    for (int i = 0; i < 100000; ++i) page += "<div>";
-    page += "x";
-    for (int i = 0; i < 100000; ++i) page += "</div>";
+    for (int i = 0; i < 3000000; ++i) page += "<p>a</p>\n";
     const std::string slow = temp.File("slow.html");
     WriteTextFile(slow, page);
     const std::string small = temp.File("small.docx");

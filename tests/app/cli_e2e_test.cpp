@@ -190,8 +190,10 @@ TEST(CommandLineE2E, CraftedDocumentsExportOrAreRefusedUnderAMemoryCap) {
         }
     }
     if (AddressCapUnavailable()) return;
-    // A page whose tree will not fit: one line and status 1, not an abort.
-    WriteTextFile(dir.File("paragraphs.html"), Repeat("<p>a</p>\n", 3000000));
+    // A page whose tree will not fit (a table is parsed in one piece): one line and status 1,
+    // not an abort.
+    WriteTextFile(dir.File("paragraphs.html"),
+                  "<table>" + Repeat("<tr><td>a</td></tr>\n", 2500000) + "</table>");
     const Result refused = RunParlance(
         program,
         "--export '" + dir.File("paragraphs.html") + "' '" + dir.File("refused.aiff") + "'", "",

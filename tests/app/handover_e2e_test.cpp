@@ -286,9 +286,9 @@ TEST(HandOverE2E, CraftedDocumentsHandedToTheRunningWindowLeaveItRunning) {
     // Nested deeper than the reader's stack once held: it took the window down.
     WriteTextFile(program.Home() + "/deep.html",
                   Repeat("<span>", 200000) + "Deep words still open." + Repeat("</span>", 200000));
-    // Keeps its reader busy for seconds: time to crash it while it reads.
+    // 24 MB of paragraphs keep its reader busy for seconds: time to crash it while it reads.
     WriteTextFile(program.Home() + "/slow.html",
-                  Repeat("<div>", 100000) + "never shown" + Repeat("</div>", 100000));
+                  "<p>never shown</p>\n" + Repeat("<p>a</p>\n", 3000000));
     const pid_t first = program.Launch();
     const unsigned long window = WaitForMainWindow(program);
     ASSERT_NE(window, 0u);

@@ -40,6 +40,32 @@ bool AddressCapUnavailable() {
 #endif
 }
 
+namespace {
+
+void CapAddressSpace(size_t extraBytes) {
+    if (!AddressCapUnavailable()) {
+        const rlim_t cap = AddressSpaceNow() + extraBytes;
+        const rlimit limit{cap, cap};
+        ::setrlimit(RLIMIT_AS, &limit);
+    }
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+}
+
+}  // namespace
+
+int RunCappedStatus(const std::function<int()>& body, size_t extraBytes) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        CapAddressSpace(extraBytes);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 CappedRun RunCapped(const std::function<ImportResult()>& import, size_t extraBytes) {
     CappedRun run;
     int fds[2];
@@ -48,13 +74,7 @@ CappedRun RunCapped(const std::function<ImportResult()>& import, size_t extraByt
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        if (!AddressCapUnavailable()) {
-            const rlim_t cap = AddressSpaceNow() + extraBytes;
-            const rlimit limit{cap, cap};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
+        CapAddressSpace(extraBytes);
         const ImportResult r = import();
         const int32_t status = static_cast<int32_t>(r.status);
         const uint64_t length = r.text.size();

@@ -18,3 +18,7 @@ bool AddressCapUnavailable();
 /// Runs `import` in a forked child whose address space may grow by at most `extraBytes` over
 /// what it inherits, and brings back its result.
 CappedRun RunCapped(const std::function<ImportResult()>& import, size_t extraBytes);
+
+/// Runs `body` in a forked child whose address space may grow by at most `extraBytes` over what
+/// it inherits: its return value as the exit status, or 128 + the signal that ended it.
+int RunCappedStatus(const std::function<int()>& body, size_t extraBytes);

@@ -2,10 +2,14 @@
 // overruns its limits or is cancelled ends the import with a status while the caller goes on.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -39,11 +43,10 @@ bool Alive(pid_t pid) {
     return ::kill(pid, 0) == 0;
 }
 
-// Parsing takes gumbo many seconds of processor time: each opened div looks through the whole
-// stack of open elements.
+// Parsing 24 MB of paragraphs takes gumbo seconds of processor time.
 std::string SlowPage(const TempDir& dir) {
     const std::string path = dir.File("slow.html");
-    WriteTextFile(path, Repeat("<div>", 100000) + "x" + Repeat("</div>", 100000));
+    WriteTextFile(path, Repeat("<p>a</p>\n", 3000000));
     return path;
 }
 
@@ -158,9 +161,10 @@ TEST(ChildImport, AChildPastItsProcessorTimeGivesTimedOut) {
 TEST(ChildImport, AChildPastItsMemoryGivesAFailureAndTheCallerKeepsItsOwn) {
     if (AddressCapUnavailable()) GTEST_SKIP() << "no address-space cap under the sanitizers";
     TempDir dir;
-    // 24 MB of paragraphs: gumbo's tree of them takes some 30 times that.
-    const std::string page = dir.File("paragraphs.html");
-    WriteTextFile(page, Repeat("<p>a</p>\n", 3000000));
+    // A table of 30 MB is parsed whole (the page is cut between blocks, never inside a table),
+    // and gumbo's tree of it takes some 30 times that.
+    const std::string page = dir.File("table.html");
+    WriteTextFile(page, "<table>" + Repeat("<tr><td>a</td></tr>\n", 1500000) + "</table>");
     const ImportResult r = ImportDocumentInChild(page, DocumentKind::Html, {}, Limits(300, 60));
     EXPECT_TRUE(r.status == ImportStatus::Failed || r.status == ImportStatus::OutOfMemory)
         << static_cast<int>(r.status);
@@ -169,5 +173,60 @@ TEST(ChildImport, AChildPastItsMemoryGivesAFailureAndTheCallerKeepsItsOwn) {
     const ImportResult roomy =
         ImportDocumentInChild(page, DocumentKind::Html, {}, Limits(3000, 60));
     ASSERT_EQ(roomy.status, ImportStatus::Ok);
-    EXPECT_EQ(roomy.text.size(), 3000000 * 3 - 1);
+    EXPECT_EQ(roomy.text, Repeat("a\n", 1500000));
+}
+
+namespace {
+
+// The largest resident size, in bytes, of the child program reading one document.
+size_t ChildPeakBytes(const std::string& path, DocumentKind kind) {
+    const std::string program = ChildImportProgram();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int sink = ::open("/dev/null", O_WRONLY);
+        ::dup2(sink, 3);
+        const std::string kindArg = std::to_string(static_cast<int>(kind));
+        const std::string memory = std::to_string(DefaultChildImportLimits().memoryBytes);
+        ::execl(program.c_str(), program.c_str(), kindArg.c_str(), path.c_str(), memory.c_str(),
+                "300", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return SIZE_MAX;
+    return static_cast<size_t>(usage.ru_maxrss) * 1024;
+}
+
+}  // namespace
+
+TEST(ChildImport, MemoryStaysWithinThreeTimesTheTextAndAHundredAndFiftyMegabytes) {
+    if (AddressCapUnavailable()) GTEST_SKIP() << "the sanitizers' shadow memory is resident";
+    TempDir dir;
+    const std::string paragraphs = dir.File("paragraphs.html");
+    WriteTextFile(paragraphs, "<!DOCTYPE html><html><body><div>" + Repeat("<p>a</p>\n", 1400000) +
+                                  "</div></body></html>");
+    const std::string markup = dir.File("markup.html");
+    WriteTextFile(markup, Repeat("<div><span></span></div>\n", 500000));
+    const std::string book = dir.File("book.epub");
+    // An entity XML does not know sends the chapter to the HTML parser.
+    WriteEpub(book, {"<p>&nbsp;</p>" + Repeat("<p>a</p>\n", 1400000)});
+    struct Case {
+        const char* name;
+        std::string path;
+        DocumentKind kind;
+    } cases[] = {
+        {"12 MB of paragraphs", paragraphs, DocumentKind::Html},
+        {"12 MB of markup without text", markup, DocumentKind::Html},
+        {"an EPUB chapter of 12 MB", book, DocumentKind::Epub},
+    };
+    for (const Case& c : cases) {
+        const ImportResult read = ImportDocumentInChild(c.path, c.kind);
+        ASSERT_EQ(read.status, ImportStatus::Ok) << c.name;
+        EXPECT_EQ(read.text, ImportDocument(c.path, c.kind).text) << c.name;
+        const size_t bound = 3 * read.text.size() + (size_t(150) << 20);
+        const size_t peak = ChildPeakBytes(c.path, c.kind);
+        EXPECT_LE(peak, bound) << c.name << ": " << (peak >> 20) << " MB for "
+                               << (read.text.size() >> 20) << " MB of text";
+    }
 }

@@ -13,6 +13,8 @@
 #include <sndfile.h>
 #include <wx/grid.h>
 
+#include "documents/text_limit.h"
+#include "tests/documents/capped_child.h"
 #include "tests/documents/document_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "ui/batch/batch_job.h"
@@ -159,6 +161,25 @@ TEST(BatchText, UnreadableFilesGiveNoText) {
         chmod(dir.File("locked.txt").c_str(), 0);
         EXPECT_FALSE(ReadBatchText(U8(dir.File("locked.txt"))));
     }
+}
+
+TEST(BatchText, ATextOverTheCapIsRefusedBeforeItIsRead) {
+    TempDir dir;
+    const std::string big = dir.File("big.txt");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "Words at the start.\n";
+    }
+    fs::resize_file(big, kMaxDocumentText + 1);  // sparse: no room taken on the disk
+    // Read whole, its text would take four times the room given here.
+    const int status =
+        RunCappedStatus([&] { return ReadBatchText(U8(big)) ? 1 : 0; }, size_t(64) << 20);
+    EXPECT_EQ(status, 0) << "1: read, above 128: ended by signal " << status - 128;
+    // A file that fits still reads, through the same reader, its UTF-8 mark left out.
+    WriteTextFile(dir.File("small.txt"), "\xEF\xBB\xBFOne\r\ntwo");
+    const auto small = ReadBatchText(U8(dir.File("small.txt")));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(Bytes(*small), "One\ntwo\n");
 }
 
 TEST(BatchRows, FirstFileFillsTheBlankRowLaterOnesAppend) {

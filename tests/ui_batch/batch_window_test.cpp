@@ -243,7 +243,7 @@ class BatchWindow : public ::testing::Test {
     }
 
     // Makes a folder of text files named `names`, each holding `text`.
-    std::string TextFolder(const std::string& name, std::vector<std::string> names,
+    std::string TextFolder(const std::string& name, const std::vector<std::string>& names,
                            const std::string& text = "Hello.") {
         const std::string folder = dir.File(name);
         fs::create_directories(folder);
@@ -795,10 +795,9 @@ TEST_F(BatchWindow, ACraftedDocumentOrACrashedReaderFailsOnlyItsRow) {
     for (int i = 0; i < 200000; ++i) deep += "</span>";
     WriteTextFile(src + "/a-deep.html", deep);
     // Busy for seconds in its reader, which is crashed meanwhile.
-    std::string slow;
-    for (int i = 0; i < 100000; ++i) slow += "<div>";
-    slow += "never read";
-    for (int i = 0; i < 100000; ++i) slow += "</div>";
+    // 24 MB of paragraphs: seconds of processor time for the reader, time enough to crash it.
+    std::string slow = "<p>never read</p>\n";
+    for (int i = 0; i < 3000000; ++i) slow += "<p>a</p>\n";
     WriteTextFile(src + "/b-slow.html", slow);
     AddRows(src);
     const std::string out = dir.File("out");

@@ -111,9 +111,10 @@ std::vector<pid_t> ImportChildren() {
     return out;
 }
 
-// Gumbo spends many seconds of processor time on it: time enough to act while it is read.
+// 24 MB of paragraphs: seconds of processor time for the reader, time enough to act while it
+// is read.
 void WriteSlowPage(const std::string& path) {
-    WriteTextFile(path, Repeat("<div>", 100000) + "x" + Repeat("</div>", 100000));
+    WriteTextFile(path, Repeat("<p>a</p>\n", 3000000));
 }
 
 }  // namespace
@@ -185,6 +186,14 @@ TEST_F(DocumentOpen, CancelStopsTheReaderOfARunawayPage) {
     EXPECT_NE(::kill(reader, 0), 0);  // ended and reaped
     EXPECT_EQ(Text(), "Welcome");
     EXPECT_TRUE(ImportChildren().empty());
+    // The window goes on as before: nothing is left disabled, and the next document opens.
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_TRUE(editor->IsEnabled());
+    editor->SetDocModified(false);
+    const std::string next = dir.File("next.html");
+    WriteTextFile(next, "<p>Next page.</p>");
+    wxTEST_DIALOG(OnOpenCommand(frame, editor, untitled), OpenDialog(next));
+    EXPECT_EQ(Text(), "Next page.\n");
 }
 
 TEST_F(DocumentOpen, APdfOpensAsUntitledTextAndSaveSuggestsATextFileBesideIt) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <clocale>
 #include <filesystem>
 
+#include "documents/text_limit.h"
+#include "tests/documents/capped_child.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/text_file.h"
 
@@ -284,4 +287,48 @@ TEST(TextFile, StreamedFileStopsWhenTheSinkSaysSoAndRefusesPipes) {
             dir.File("pipe.txt"), [](std::string&, uint64_t, uint64_t) { return true; }, &error),
         -1);
     EXPECT_EQ(error, kNotRegularFile);
+}
+
+namespace {
+
+// A file of `size` bytes that takes no room on the disk.
+void MakeSparseFile(const std::string& path, uint64_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+}
+
+}  // namespace
+
+TEST(TextFile, AFileOverTheTextCapIsRefusedBeforeAByteIsRead) {
+    TempDir dir;
+    const std::string atCap = dir.File("at-cap.txt"), overCap = dir.File("over-cap.txt");
+    MakeSparseFile(atCap, kMaxDocumentText);
+    MakeSparseFile(overCap, kMaxDocumentText + 1);
+    // At the cap the text is read: the first block reaches the sink (which stops there).
+    int blocks = 0;
+    EXPECT_EQ(
+        StreamTextDocument(atCap, [&](std::string&, uint64_t, uint64_t) { return ++blocks < 1; }),
+        0);
+    EXPECT_EQ(blocks, 1);
+    // One byte more is refused by its size, with far less memory than the text would take.
+    const int status = RunCappedStatus(
+        [&] {
+            int error = 0, calls = 0;
+            if (StreamTextDocument(
+                    overCap, [&](std::string&, uint64_t, uint64_t) { return ++calls > 0; },
+                    &error) != -1)
+                return 1;
+            if (error != kTextTooLarge || calls != 0) return 2;
+            std::string text = "kept";
+            if (ReadTextDocument(wxString::FromUTF8(overCap), text, &error)) return 3;
+            if (error != kTextTooLarge || text != "kept") return 4;
+            return 0;
+        },
+        size_t(64) << 20);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(DescribeReadError(kTextTooLarge),
+              "the text is larger than 256 MiB, more than Parlance can hold");
+    EXPECT_EQ(DescribeReadError(ENOENT), "the file does not exist");
 }

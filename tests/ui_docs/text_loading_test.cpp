@@ -6,14 +6,22 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+
+#include <sys/resource.h>
 
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/progdlg.h>
 #include <wx/timer.h>
 
+#include "documents/text_limit.h"
+#include "tests/documents/capped_child.h"
 #include "tests/support/gui_test.h"
+#include "tests/ui_docs/dialog_hook.h"
+#include "ui/common/message_caption.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/text_file.h"
@@ -176,6 +184,51 @@ TEST_F(TextLoading, FailuresLeaveTheOldTextAndSayWhy) {
               TextLoadResult::Failed);
     EXPECT_EQ(error, EIO);
     EXPECT_EQ(Text(), "The old text");
+}
+
+// Caps the address space of this process at what it uses now and `extraBytes` more, for the
+// life of the object.
+class AddressCap {
+  public:
+    explicit AddressCap(size_t extraBytes) {
+        ::getrlimit(RLIMIT_AS, &before_);
+        if (AddressCapUnavailable()) return;
+        size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t cap = pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) + extraBytes;
+        const rlimit limit{cap, before_.rlim_max};
+        ::setrlimit(RLIMIT_AS, &limit);
+    }
+    ~AddressCap() { ::setrlimit(RLIMIT_AS, &before_); }
+
+  private:
+    rlimit before_{};
+};
+
+TEST_F(TextLoading, AFileOverTheTextCapIsRefusedWithAMessageAndTheOldTextStays) {
+    const std::string big = dir.File("huge.txt");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "Words at the start.\n";
+    }
+    std::filesystem::resize_file(big, kMaxDocumentText + 1);  // sparse: no room on the disk
+    TextLoadResult result = TextLoadResult::Loaded;
+    {
+        // The editor's room for the text alone would be past this.
+        AddressCap cap(size_t(192) << 20);
+        wxTEST_DIALOG(result = OpenTextInEditor(frame, editor, wxString::FromUTF8(big)),
+                      ExpectMessage(wxString::FromUTF8("Could not open \"" + big +
+                                                       "\": the text is larger than 256 MiB, "
+                                                       "more than Parlance can hold."),
+                                    MessageCaption(), wxOK, wxID_OK));
+    }
+    EXPECT_EQ(result, TextLoadResult::Failed);
+    EXPECT_EQ(Text(), "The old text");
+    EXPECT_TRUE(frame->IsEnabled());
+    // The window goes on: a file that fits opens.
+    WriteTextFile(dir.File("small.txt"), "Small enough.");
+    EXPECT_EQ(LoadTextIntoEditor(frame, editor, dir.File("small.txt")), TextLoadResult::Loaded);
+    EXPECT_EQ(Text(), "Small enough.\n");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "documents/child_import.h"
 #include "documents/document_import.h"
-#include "settings/atomic_file.h"
 #include "ui/main/text_file.h"
 
 wxString DecodeBatchText(const std::string& bytes) {
@@ -25,7 +24,11 @@ std::optional<wxString> ReadBatchText(const wxString& path, const ImportProgress
         if (imported.status != ImportStatus::Ok) return std::nullopt;
         return wxString::FromUTF8(imported.text);
     }
-    std::string bytes;
-    if (path.empty() || !ReadWholeFile(NativePath(path), bytes)) return std::nullopt;
-    return wxString::FromUTF8(NormalizeLineEnds(DecodeBatchText(bytes).utf8_string()));
+    // Block by block, as the editor reads it: a file over the text cap is refused by its size
+    // before a byte is read, and the bytes and their text are never both held whole.
+    std::string text;
+    if (!ReadTextDocument(path, text)) return std::nullopt;
+    // The editor keeps a UTF-8 mark as a character; spoken text has no use for it.
+    const size_t mark = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    return wxString::FromUTF8(text.data() + mark, text.size() - mark);
 }

@@ -15,6 +15,6 @@ wxString DecodeBatchText(const std::string& bytes);
 /// The text a batch row speaks: a document of another kind (PDF, EPUB ...) through its
 /// importer, a text file decoded and each of its lines followed by a line feed (the editor's
 /// line-end rule); nothing when the file cannot be read (missing, a folder, no permission,
-/// a damaged or protected document, or `progress` returned false to cancel). Only regular files
-/// are looked into: a named pipe would hang the reader.
+/// a damaged or protected document, a text over kMaxDocumentText, or `progress` returned false
+/// to cancel). Only regular files are looked into: a named pipe would hang the reader.
 std::optional<wxString> ReadBatchText(const wxString& path, const ImportProgress& progress = {});

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -77,15 +76,10 @@ OpenedText ReadFileForEditor(wxWindow* parent, const wxString& path) {
         {
             wxBusyCursor busy;
             opened.ok = ReadTextDocument(path, opened.text, &error);
-            // The editor addresses its text with int byte positions.
-            if (opened.ok && opened.text.size() > static_cast<size_t>(INT_MAX)) {
-                opened.ok = false;
-                error = EFBIG;
-            }
         }
         if (!opened.ok)
             wxMessageBox(wxString::Format(_("Could not open \"%s\": %s."), path,
-                                          wxString::FromUTF8(DescribeFileError(error, false))),
+                                          wxString::FromUTF8(DescribeReadError(error))),
                          MessageCaption(), wxOK | wxICON_ERROR, parent);
         return opened;
     }

@@ -9,8 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "settings/atomic_file.h"
+#include "documents/text_limit.h"
 #include "platform/utf8.h"
+#include "settings/atomic_file.h"
 
 namespace {
 
@@ -282,6 +283,12 @@ int StreamTextDocument(const std::string& nativePath, const TextBlockSink& sink,
         ::close(fd);
         return -1;
     }
+    // Refused by its size before a byte is read, so that no allocation can fail half-way.
+    if (static_cast<uint64_t>(st.st_size) > kMaxDocumentText) {
+        error = kTextTooLarge;
+        ::close(fd);
+        return -1;
+    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const uint64_t total = static_cast<uint64_t>(st.st_size);
     uint64_t done = 0;
@@ -304,6 +311,12 @@ int StreamTextDocument(const std::string& nativePath, const TextBlockSink& sink,
         else
             decoder.Add(block.data(), static_cast<size_t>(got), text);
         done += static_cast<uint64_t>(got);
+        // A file that grows while it is read.
+        if (done > kMaxDocumentText) {
+            error = kTextTooLarge;
+            result = -1;
+            break;
+        }
         if (!text.empty() && !sink(text, done, std::max(total, done))) {
             result = 0;
             break;
@@ -332,6 +345,10 @@ bool ReadTextDocument(const wxString& path, std::string& text, int* error) {
     if (status != 1) return false;
     text.swap(read);
     return true;
+}
+
+std::string DescribeReadError(int error) {
+    return error == kTextTooLarge ? TextTooLargeText() : DescribeFileError(error, false);
 }
 
 bool WriteTextDocument(const wxString& path, const std::string& text, WriteFailure* failure) {

@@ -52,8 +52,9 @@ class TextBlockDecoder {
 using TextBlockSink = std::function<bool(std::string& text, uint64_t done, uint64_t total)>;
 
 /// Reads a text file block by block into `sink`, refusing what ReadTextDocument refuses
-/// (without waiting on a named pipe or device). 1 when the whole text went to the sink, 0 when
-/// the sink stopped it, -1 with `error` set when the file could not be read.
+/// (without waiting on a named pipe or device; a file over kMaxDocumentText bytes with
+/// kTextTooLarge, by its size, before a byte is read). 1 when the whole text went to the sink, 0
+/// when the sink stopped it, -1 with `error` set when the file could not be read.
 int StreamTextDocument(const std::string& nativePath, const TextBlockSink& sink,
                        int* error = nullptr);
 
@@ -61,6 +62,10 @@ int StreamTextDocument(const std::string& nativePath, const TextBlockSink& sink,
 /// and `error` set (see DescribeFileError), when the path is not a readable regular file; a
 /// named pipe or device is refused without waiting on it.
 bool ReadTextDocument(const wxString& path, std::string& text, int* error = nullptr);
+
+/// Why a text file could not be read, in words for a message (DescribeFileError, and the text
+/// cap for kTextTooLarge).
+std::string DescribeReadError(int error);
 
 /// Replaces the file with the document text (UTF-8, written as it is) so that a failed write
 /// never leaves it truncated (see AtomicWriteFile; hard links are kept). An empty path writes

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
+#include <cstdint>
 #include <future>
 #include <memory>
 
@@ -15,6 +15,7 @@
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 
+#include "documents/text_limit.h"
 #include "platform/modal_window.h"
 #include "settings/atomic_file.h"
 #include "ui/common/message_caption.h"
@@ -42,10 +43,9 @@ TextLoadResult LoadTextIntoEditor(wxWindow* parent, EditorBox* editor, const wxS
     struct stat st;
     size_t expected = 0;
     if (!options.read && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        // The editor addresses its text with int byte positions.
-        if (static_cast<unsigned long long>(st.st_size) >
-            static_cast<unsigned long long>(INT_MAX)) {
-            error = EFBIG;
+        // Refused before the editor reserves room for it.
+        if (static_cast<uint64_t>(st.st_size) > kMaxDocumentText) {
+            error = kTextTooLarge;
             return TextLoadResult::Failed;
         }
         expected = static_cast<size_t>(st.st_size) + 1;
@@ -127,7 +127,7 @@ TextLoadResult OpenTextInEditor(wxWindow* parent, EditorBox* editor, const wxStr
     const TextLoadResult result = LoadTextIntoEditor(parent, editor, path, &error, options);
     if (result == TextLoadResult::Failed)
         wxMessageBox(wxString::Format(_("Could not open \"%s\": %s."), path,
-                                      wxString::FromUTF8(DescribeFileError(error, false))),
+                                      wxString::FromUTF8(DescribeReadError(error))),
                      MessageCaption(), wxOK | wxICON_ERROR, parent);
     return result;
 }
