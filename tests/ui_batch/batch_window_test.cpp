@@ -177,9 +177,8 @@ class BatchWindow : public ::testing::Test {
 
     void TearDown() override {
         clsvoice.Stop();
-        if (conv) conv->Destroy();
-        main->Destroy();
-        PumpFor(50);
+        DestroyAndWait(conv);
+        DestroyAndWait(main);
         g_parent = nullptr;
         frm_ptr_frmmain = nullptr;
         setenv("HOME", savedHome.c_str(), 1);
@@ -243,7 +242,7 @@ class BatchWindow : public ::testing::Test {
     }
 
     // Makes a folder of text files named `names`, each holding `text`.
-    std::string TextFolder(const std::string& name, std::vector<std::string> names,
+    std::string TextFolder(const std::string& name, const std::vector<std::string>& names,
                            const std::string& text = "Hello.") {
         const std::string folder = dir.File(name);
         fs::create_directories(folder);
@@ -361,7 +360,8 @@ TEST_F(BatchWindow, StartRefusesWithoutFilesOrWithoutFolder) {
     AddRows(TextFolder("t", {"a.txt"}));
     conv->txtPath->SetValue("");
     PressStart();
-    PumpFor(300);
+    // A run once started goes on from the event queue: none is left there.
+    HandleQueuedEvents();
     EXPECT_EQ(conv->gaugeProgress->GetRange(), 100) << "no folder";
     EXPECT_EQ(Status(0), "Waitting");
 }
@@ -415,8 +415,6 @@ TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAt
     }
     EXPECT_EQ(fs::read_symlink(home + "/Music/Parlance Audio/first.aiff").string(), first);
     EXPECT_EQ(fs::read_symlink(home + "/Music/Parlance Audio/notes.v2.aiff").string(), notes);
-    PumpFor(200);
-    EXPECT_FALSE(fs::exists(openLog));
 
     g_messages.clear();
     runToTheEnd();
@@ -426,6 +424,8 @@ TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAt
                             fs::directory_iterator()),
               2)
         << "the second run reuses the links";
+    // A player started by the first run would have written its log by the end of the second.
+    EXPECT_FALSE(fs::exists(openLog)) << "a file was played";
 }
 
 TEST_F(BatchWindow, FormatBesideSaveToNamesTheFilesAndDocumentsAreRead) {

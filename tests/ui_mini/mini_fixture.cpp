@@ -70,8 +70,7 @@ void MiniBoardTest::TearDown() {
     WaitFor([this] { return !mini; }, 60000);
     frm_ptr_frmmain = nullptr;
     g_parent = nullptr;
-    mainFrame->Destroy();
-    PumpFor(20);
+    DestroyAndWait(mainFrame);
     *clsvoice.voices = m_savedVoices;
     RestoreAssertionGuard();
 }
