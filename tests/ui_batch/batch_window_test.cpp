@@ -171,6 +171,11 @@ class BatchWindow : public ::testing::Test {
         conv->Show();
         // Under a window manager the window is laid out once it is framed and on screen.
         ASSERT_TRUE(WaitFor([&] { return conv->IsShownOnScreen(); }));
+        // The toolkit sizes the controls at its next frame: on a busy machine that comes later.
+        ASSERT_TRUE(WaitFor([&] {
+            const wxWindow* pic = conv->FindWindow(frmbatchconv::ID_PIC_DELFILE);
+            return pic && pic->GetSize().x > 0 && conv->gridFiles->GetSize().x > 0;
+        }));
         Settle();
         g_messages.clear();
     }
