@@ -36,8 +36,7 @@ class RecoveryKeeperTest : public ::testing::Test {
         keeper.reset();
         gtxtbox = nullptr;
         opentxtfilename.clear();
-        if (frame) frame->Destroy();
-        PumpFor(10);
+        DestroyAndWait(frame);
         ::unsetenv("XDG_STATE_HOME");
     }
     void Type(const char* text) {

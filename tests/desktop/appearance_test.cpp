@@ -72,10 +72,7 @@ class Appearance : public ::testing::Test {
         ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
         editor = frame->editor;
     }
-    void TearDown() override {
-        frame->Destroy();
-        PumpFor(50);
-    }
+    void TearDown() override { DestroyAndWait(frame); }
     frmmain* frame = nullptr;
     EditorBox* editor = nullptr;
 };
@@ -100,8 +97,7 @@ TEST_F(Appearance, EditorFollowsTheThemeAndItsReadTextAndWordMarkStayLegible) {
     EXPECT_GE(ContrastRatio(c.markText, c.markBack), kLegibleContrast) << "word mark";
 
     // On screen, too: the page is drawn in the theme's colour, not white on a dark theme.
-    PumpFor(100);
-    editor->Update();
+    ASSERT_TRUE(RepaintNow(editor));
     wxClientDC dc(editor);
     wxBitmap shot(editor->GetClientSize());
     wxMemoryDC memory(shot);
@@ -145,7 +141,7 @@ TEST_F(Appearance, PicturesAreDrawnFromRenderingsForTheScreenScale) {
     // The stretched borders keep both: the window size in units, the pixels at the scale.
     frame->SetSize(wxSize(1200, 900));
     ASSERT_TRUE(WaitFor([&] { return frame->GetSize() == wxSize(1200, 900); }));
-    PumpFor(100);
+    Settle();
     for (wxStaticBitmapBase* filler :
          {frame->m_leftfiller, frame->m_topfiller, frame->m_rightfiller, frame->m_bottomfiller}) {
         const wxBitmap bitmap = filler->GetBitmap();

@@ -3,6 +3,7 @@
 // commands; and the window keeps its controls whole at any size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -121,10 +122,8 @@ class Keyboard : public ::testing::Test {
 
     void TearDown() override {
         frame->OnStopClick();
-        frame->Destroy();
-        PumpFor(50);
-        for (wxWindow* w : wxTopLevelWindows) w->Destroy();
-        PumpFor(50);
+        DestroyAndWait(frame);
+        DestroyAllAndWait();
         IsFindFormShow = IsAddTagFormShow = false;
     }
 
@@ -167,7 +166,7 @@ TEST_F(Keyboard, FocusedPictureButtonShowsAMark) {
     const wxColour mark(61, 178, 240);
     frame->editor->SetFocus();
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->editor; }));
-    PumpFor(100);
+    ASSERT_TRUE(RepaintNow(frame->btn_mp3));
     const int plain = CountPixels(Grab(frame->btn_mp3), mark);
     frame->btn_mp3->SetFocus();
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->btn_mp3; }));
@@ -194,7 +193,7 @@ TEST_F(Keyboard, FocusMarkStaysOnTheButtonsItself) {
     for (const Case& c : cases) {
         frame->editor->SetFocus();
         ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->editor; }));
-        PumpFor(50);
+        ASSERT_TRUE(RepaintNow(c.button));
         auto outside = [&](const wxImage& image) {
             int count = 0;
             for (int y = 0; y < image.GetHeight(); ++y)
@@ -225,7 +224,7 @@ TEST_F(Keyboard, SpeedBarShowsTheFocusAndAnswersArrowPageHomeAndEnd) {
     frame->choice_speaker->SetFocus();
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == frame->choice_speaker; }));
     EXPECT_FALSE(ScrollBarShowsFocus(frame->sbar_speed));
-    PumpFor(100);
+    ASSERT_TRUE(RepaintNow(frame->m_controlpanel));
     const int unmarked = CountPixels(Grab(frame->m_controlpanel), mark);
     sim.Char(WXK_TAB, wxMOD_SHIFT);
     ASSERT_TRUE(WaitFor(
@@ -325,7 +324,7 @@ TEST_F(Keyboard, EveryMenuAndItemHasItsOwnAccessKey) {
         *plain = text;
         return at == wxNOT_FOUND || at + 1 >= static_cast<int>(label.length())
                    ? 0
-                   : static_cast<wxChar>(wxTolower(label[static_cast<size_t>(at + 1)]));
+                   : static_cast<wxChar>(wxTolower(label[static_cast<size_t>(at) + 1]));
     };
     std::set<wxChar> barKeys;
     for (size_t m = 0; m < titles.size(); ++m) {
@@ -374,21 +373,29 @@ TEST_F(Keyboard, AltKeyOpensTheMenuAndItsKeysStayInIt) {
 
 TEST_F(Keyboard, WindowCannotShrinkBelowItsControls) {
     frame->SetSize(wxSize(200, 150));
-    PumpFor(200);
-    const wxRect client(frame->GetClientSize());
-    for (wxWindow* w :
-         std::vector<wxWindow*>{frame->btn_mp3, frame->choice_speaker, frame->btn_miniboard}) {
+    // Kept from shrinking as far as asked: it takes the smallest size its controls allow.
+    const wxSize least = frame->GetMinSize();
+    const wxSize expected(std::max(200, least.x), std::max(150, least.y));
+    ASSERT_TRUE(WaitFor([&] { return frame->GetSize() == expected; }, 10000))
+        << "at " << frame->GetSize().x << "x" << frame->GetSize().y << ", least " << least.x << "x"
+        << least.y;
+    const std::vector<wxWindow*> controls{frame->btn_mp3, frame->choice_speaker,
+                                          frame->btn_miniboard};
+    auto inside = [&](wxWindow* w) {
         const wxRect r(frame->ScreenToClient(w->GetScreenPosition()), w->GetSize());
-        EXPECT_TRUE(client.Contains(r)) << w->GetName() << " clipped";
-    }
+        return wxRect(frame->GetClientSize()).Contains(r);
+    };
+    // The toolkit lays the controls out at its next frame after the new size.
+    WaitFor([&] { return std::all_of(controls.begin(), controls.end(), inside); }, 10000);
+    for (wxWindow* w : controls) EXPECT_TRUE(inside(w)) << w->GetName() << " clipped";
 }
 
 TEST_F(Keyboard, FillersCoverTheWindowAfterOneLargeResize) {
     frame->SetSize(wxSize(790, 580));
-    PumpFor(100);
+    ASSERT_TRUE(WaitFor([&] { return frame->GetSize() == wxSize(790, 580); }));
     frame->SetSize(wxSize(1500, 980));
     ASSERT_TRUE(WaitFor([&] { return frame->GetSize() == wxSize(1500, 980); }));
-    PumpFor(100);
+    Settle();
     for (wxStaticBitmapBase* filler :
          {frame->m_leftfiller, frame->m_topfiller, frame->m_rightfiller, frame->m_bottomfiller}) {
         const wxSize shown = filler->GetSize();

@@ -41,8 +41,7 @@ class X11Hotkeys : public ::testing::Test {
     void TearDown() override {
         UnRegHotKey();
         g_parent = nullptr;
-        receiver->Destroy();
-        PumpFor(50);
+        DestroyAndWait(receiver);
     }
     void Register(const std::string& readSet) {
         WriteTextFile(dir.File("Settings.xml"),

@@ -89,7 +89,7 @@ class ProEditor : public ::testing::Test {
     void ClickOnCell(int row, int col, bool twice = false) {
         wxGrid* grid = m_dlg->m_grid;
         grid->MakeCellVisible(row, col);
-        PumpFor(50);
+        Settle();
         const wxRect rect = grid->CellToRect(row, col);
         const wxPoint inWindow =
             grid->CalcScrolledPosition(rect.GetPosition()) + wxPoint(20, rect.height / 2);

@@ -105,7 +105,7 @@ TEST(Soak, ReadingControlsInRandomOrder) {
     ReadFontStyle();
     auto* frame = new frmmain(nullptr);
     frame->Show();
-    PumpFor(100);
+    ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
     // The whole speaker list follows the first paint.
     const size_t installed = clsvoice.voices ? clsvoice.voices->entries.size() : 0;
     ASSERT_TRUE(WaitFor([&] { return frame->choice_speaker->GetCount() == installed; }));
@@ -223,8 +223,7 @@ TEST(Soak, ReadingControlsInRandomOrder) {
         EXPECT_LE(rssLast - rss100, 5 * 1024) << "memory grows with the rounds";
     }
     frame->PopEventHandler();
-    frame->Destroy();
-    PumpFor(50);
+    DestroyAndWait(frame);
 }
 
 }  // namespace

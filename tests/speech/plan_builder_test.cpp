@@ -46,7 +46,7 @@ TEST(SpeechPlanBuilder, PiecesCutAtLineEndsGiveTheWholeTextsPlan) {
         U"",
         U"\n\n  \n",
         U"One line.\nTwo lines.\n",
-        U"Read the gpl\nnow.\n\\Pau=300\\\n  \n\\RSpd=150\\faster gpl text\n"
+        U"Read the gpl\nnow.\n\\Pau=300\\\n  \n\\RSpd=150\\faster gpl text\n",
         U"  \\Vce=Speaker=English (America)\\\nand tts\nlast",
         U"\\Pau=5\\\n\n\\Pau=6\\ \nword\n \n\\Pau=7\\",
         U"gpl\ngpl\n\ngpl tts\n   tts\n",

@@ -29,7 +29,7 @@ class SpeechChannel : public ::testing::Test {
     }
     void TearDown() override {
         clsvoice.Stop();
-        PumpFor(50);
+        HandleQueuedEvents();
         recorder.reset();
     }
     bool WaitDone(int timeoutMs = 60000) {
@@ -38,8 +38,37 @@ class SpeechChannel : public ::testing::Test {
     bool WaitWords(size_t n, int timeoutMs = 60000) {
         return WaitFor([&] { return recorder->Words().size() >= n; }, timeoutMs);
     }
+    // Speaks the two words of `next` and waits for its end: by then whatever the channel still
+    // had to deliver of the readings before it has arrived. Returns the events before next's.
+    std::vector<Heard> BeforeNextReading() {
+        const wxString next = "Next reading";
+        const int ends = recorder->Count(2);
+        clsvoice.Speak(next, 0);
+        EXPECT_TRUE(WaitFor([&] { return recorder->Count(2) > ends; }));
+        std::vector<Heard> events = recorder->events;
+        EXPECT_GE(events.size(), 3u);
+        if (events.size() < 3) return events;
+        const size_t own = events.size() - 3;
+        EXPECT_EQ(next.Mid(events[own].pos, events[own].len), "Next");
+        EXPECT_EQ(next.Mid(events[own + 1].pos, events[own + 1].len), "reading");
+        EXPECT_EQ(events[own + 2].kind, 2);
+        events.resize(own);
+        return events;
+    }
     std::unique_ptr<SpeechRecorder> recorder;
 };
+
+int CountOf(const std::vector<Heard>& events, int kind) {
+    return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                          [&](const Heard& h) { return h.kind == kind; }));
+}
+
+std::vector<Heard> WordsIn(const std::vector<Heard>& events) {
+    std::vector<Heard> words;
+    for (const Heard& h : events)
+        if (h.kind == 1) words.push_back(h);
+    return words;
+}
 
 std::u32string CodePoints(const wxString& text) {
     std::u32string out;
@@ -49,6 +78,7 @@ std::u32string CodePoints(const wxString& text) {
 
 std::vector<wxString> WordsOf(const wxString& text, const std::vector<Heard>& words) {
     std::vector<wxString> out;
+    out.reserve(words.size());
     for (const Heard& w : words) out.push_back(text.Mid(w.pos, w.len));
     return out;
 }
@@ -205,8 +235,7 @@ TEST_F(SpeechChannel, StopSilencesAtOnceAndNothingOfTheStoppedTextArrivesLater) 
     ASSERT_TRUE(WaitWords(2));
     clsvoice.Stop();
     size_t at_stop = recorder->events.size();
-    PumpFor(1500);
-    EXPECT_EQ(recorder->events.size(), at_stop);
+    EXPECT_EQ(BeforeNextReading().size(), at_stop);
 }
 
 TEST_F(SpeechChannel, StopThenSpeakAtOnceDeliversOnlyTheNewText) {
@@ -217,8 +246,9 @@ TEST_F(SpeechChannel, StopThenSpeakAtOnceDeliversOnlyTheNewText) {
     wxString second = "Second text";
     clsvoice.Speak(second, 0);
     ASSERT_TRUE(WaitDone());
-    PumpFor(300);
-    std::vector<Heard> after(recorder->events.begin() + at_stop, recorder->events.end());
+    const std::vector<Heard> before = BeforeNextReading();
+    ASSERT_GE(before.size(), at_stop);
+    std::vector<Heard> after(before.begin() + at_stop, before.end());
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(second.Mid(after[0].pos, after[0].len), "Second");
     EXPECT_EQ(second.Mid(after[1].pos, after[1].len), "text");
@@ -231,10 +261,11 @@ TEST_F(SpeechChannel, EveryTextEndsWithExactlyOneDoneAlsoWhenEmpty) {
         recorder->events.clear();
         clsvoice.Speak(text, 0);
         ASSERT_TRUE(WaitDone()) << text;
-        PumpFor(300);
-        EXPECT_EQ(recorder->Count(2), 1) << text;
-        EXPECT_EQ(recorder->events.back().kind, 2) << text;
-        ExpectWordsOfText(text, recorder->Words());
+        const std::vector<Heard> got = BeforeNextReading();
+        EXPECT_EQ(CountOf(got, 2), 1) << text;
+        ASSERT_FALSE(got.empty()) << text;
+        EXPECT_EQ(got.back().kind, 2) << text;
+        ExpectWordsOfText(text, WordsIn(got));
     }
 }
 
@@ -289,8 +320,8 @@ TEST_F(SpeechWrite, WritesAnAiffOfTheWholeSpeechThenSpeaksAloudAgain) {
     clsvoice.SetRate(0);
     clsvoice.Write(wxString::FromUTF8(text), Path("out.aiff"), 0);
     ASSERT_TRUE(WaitDone());
-    PumpFor(200);
-    EXPECT_EQ(recorder->Count(2), 1);
+    // Spoken aloud after the file, and nothing more of the file's arrives before that.
+    EXPECT_EQ(CountOf(BeforeNextReading(), 2), 1);
     EXPECT_EQ(Files(), std::vector<std::string>{"out.aiff"});
     SF_INFO info{};
     long frames = FramesOf(Path("out.aiff"), &info);
@@ -307,11 +338,6 @@ TEST_F(SpeechWrite, WritesAnAiffOfTheWholeSpeechThenSpeaksAloudAgain) {
     ASSERT_GT(ref_frames, 22050);
     EXPECT_NEAR(static_cast<double>(frames) / ref_frames, 1.0, 0.05)
         << frames << " vs " << ref_frames;
-
-    recorder->events.clear();
-    clsvoice.Speak("aloud again", 0);
-    ASSERT_TRUE(WaitDone());
-    EXPECT_EQ(recorder->Words().size(), 2u);
 }
 
 // "oﬃcer" with its ligature is said as "officer", not spelled out as a character's name (which

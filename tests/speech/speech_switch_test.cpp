@@ -104,6 +104,7 @@ std::vector<Word> PlanWords(const SpeechPlan& plan, bool startSystem,
 
 std::vector<Word> Heard(const std::vector<Got>& words) {
     std::vector<Word> out;
+    out.reserve(words.size());
     for (const Got& g : words) out.push_back({g.pos, g.len, g.system});
     return out;
 }
@@ -122,7 +123,7 @@ class SpeechSwitch : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         clsvoice.Stop();
-        PumpFor(50);
+        HandleQueuedEvents();
         service_->Stop();
         EXPECT_FALSE(service_->AnyRunning());
         delete service_;
@@ -134,7 +135,7 @@ class SpeechSwitch : public ::testing::Test {
     }
     void TearDown() override {
         clsvoice.Stop();
-        PumpFor(50);
+        HandleQueuedEvents();
         listener.reset();
     }
 

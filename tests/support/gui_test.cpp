@@ -8,6 +8,8 @@
 #include <wx/evtloop.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
+#include <wx/event.h>
+#include <wx/window.h>
 
 #include "app/globals.h"
 
@@ -47,6 +49,61 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+namespace {
+
+bool StillThere(wxWindow* window) {
+    return wxTopLevelWindows.Find(window) != nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Notes that a window was painted, and lets it paint as it always does.
+struct PaintWatch {
+    bool painted = false;
+    void OnPaint(wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    }
+};
+
+}  // namespace
+
+bool RepaintNow(wxWindow* window) {
+    Settle();
+    PaintWatch watch;
+    window->Bind(wxEVT_PAINT, &PaintWatch::OnPaint, &watch);
+    window->Refresh();
+    // The toolkit paints at its next frame; the whole frame is drawn once the loop is back here.
+    const bool painted = WaitFor([&] { return watch.painted; }, 10000);
+    window->Unbind(wxEVT_PAINT, &PaintWatch::OnPaint, &watch);
+    Settle();
+    return painted;
+}
+
+void DestroyAndWait(wxTopLevelWindow* window) {
+    if (!window) return;
+    window->Destroy();
+    // The toolkit deletes it when idle, then takes it off the list of windows.
+    WaitFor([&] { return !StillThere(window); });
+    Settle();
+}
+
+void DestroyAllAndWait() {
+    for (wxWindow* w : wxTopLevelWindows) w->Destroy();
+    WaitFor([] { return wxTopLevelWindows.IsEmpty(); });
+    Settle();
+}
+
+bool WaitForKeyboardFocus(wxTopLevelWindow* window, wxWindow* focus) {
+    window->Raise();
+    focus->SetFocus();
+    const bool ok = WaitFor([&] { return window->IsActive() && wxWindow::FindFocus() == focus; });
+    Settle();
+    return ok;
 }
 
 void ShowLikeTheProgram(wxTopLevelWindow* window) {

@@ -171,15 +171,19 @@ class BatchWindow : public ::testing::Test {
         conv->Show();
         // Under a window manager the window is laid out once it is framed and on screen.
         ASSERT_TRUE(WaitFor([&] { return conv->IsShownOnScreen(); }));
+        // The toolkit sizes the controls at its next frame: on a busy machine that comes later.
+        ASSERT_TRUE(WaitFor([&] {
+            const wxWindow* pic = conv->FindWindow(frmbatchconv::ID_PIC_DELFILE);
+            return pic && pic->GetSize().x > 0 && conv->gridFiles->GetSize().x > 0;
+        }));
         Settle();
         g_messages.clear();
     }
 
     void TearDown() override {
         clsvoice.Stop();
-        if (conv) conv->Destroy();
-        main->Destroy();
-        PumpFor(50);
+        DestroyAndWait(conv);
+        DestroyAndWait(main);
         g_parent = nullptr;
         frm_ptr_frmmain = nullptr;
         setenv("HOME", savedHome.c_str(), 1);
@@ -361,7 +365,8 @@ TEST_F(BatchWindow, StartRefusesWithoutFilesOrWithoutFolder) {
     AddRows(TextFolder("t", {"a.txt"}));
     conv->txtPath->SetValue("");
     PressStart();
-    PumpFor(300);
+    // A run once started goes on from the event queue: none is left there.
+    HandleQueuedEvents();
     EXPECT_EQ(conv->gaugeProgress->GetRange(), 100) << "no folder";
     EXPECT_EQ(Status(0), "Waitting");
 }
@@ -415,8 +420,6 @@ TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAt
     }
     EXPECT_EQ(fs::read_symlink(home + "/Music/Parlance Audio/first.aiff").string(), first);
     EXPECT_EQ(fs::read_symlink(home + "/Music/Parlance Audio/notes.v2.aiff").string(), notes);
-    PumpFor(200);
-    EXPECT_FALSE(fs::exists(openLog));
 
     g_messages.clear();
     runToTheEnd();
@@ -426,6 +429,8 @@ TEST_F(BatchWindow, ThreeFilesOneUnreadableFinishFailFinishAndStartAgainBeginsAt
                             fs::directory_iterator()),
               2)
         << "the second run reuses the links";
+    // A player started by the first run would have written its log by the end of the second.
+    EXPECT_FALSE(fs::exists(openLog)) << "a file was played";
 }
 
 TEST_F(BatchWindow, FormatBesideSaveToNamesTheFilesAndDocumentsAreRead) {

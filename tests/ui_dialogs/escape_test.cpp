@@ -52,14 +52,12 @@ TEST_F(DialogKeys, EscapeClosesEveryDialogWithoutButtonsToMapItTo) {
     for (const auto& make : makers) {
         wxDialog* dialog = make();
         EXPECT_EQ(PressInModal(dialog, WXK_ESCAPE, 0), wxID_CANCEL) << dialog->GetTitle();
-        dialog->Destroy();
-        PumpFor(20);
+        DestroyAndWait(dialog);
 
         dialog = make();
         EXPECT_EQ(PressInModal(dialog, WXK_ESCAPE, wxMOD_CONTROL), 12345)
             << "Ctrl+Escape is not Escape: " << dialog->GetTitle();
-        dialog->Destroy();
-        PumpFor(20);
+        DestroyAndWait(dialog);
     }
 }
 

@@ -66,8 +66,7 @@ class DocumentCommands : public ::testing::Test {
     void TearDown() override {
         gtxtbox = nullptr;
         opentxtfilename.clear();
-        frame->Destroy();
-        PumpFor(10);
+        DestroyAndWait(frame);
     }
     // An edit as the user makes one: it sets the modified mark.
     void Edit(const char* text = " edited") {

@@ -67,8 +67,7 @@ class DocumentOpen : public ::testing::Test {
     void TearDown() override {
         gtxtbox = nullptr;
         opentxtfilename.clear();
-        frame->Destroy();
-        PumpFor(10);
+        DestroyAndWait(frame);
     }
     std::string Text() const { return editor->GetText().utf8_string(); }
 
@@ -319,6 +318,5 @@ TEST(ImportWithProgress, CancelStopsALongImportAndTheWindowsKeepRunning) {
     EXPECT_EQ(result.status, ImportStatus::Cancelled);
     EXPECT_GE(ticks, 5);
     EXPECT_GT(calls.load(), 0);
-    frame->Destroy();
-    PumpFor(10);
+    DestroyAndWait(frame);
 }

@@ -45,8 +45,7 @@ class TagWindow : public ::testing::Test {
             EXPECT_TRUE(WaitFor([] { return !IsAddTagFormShow; }));
         }
         gtxtbox = nullptr;
-        frame->Destroy();
-        PumpFor(10);
+        DestroyAndWait(frame);
         *clsvoice.voices = savedVoices;
     }
     void Press(int buttonId) {

@@ -24,8 +24,7 @@ class FindWindow : public ::testing::Test {
     }
     void TearDown() override {
         gtxtbox = nullptr;
-        frame->Destroy();
-        PumpFor(10);
+        DestroyAndWait(frame);
     }
     void SetText(const char* text) {
         editor->ProgramSetText(wxString::FromUTF8(text), true);

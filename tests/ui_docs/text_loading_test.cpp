@@ -37,10 +37,7 @@ class TextLoading : public ::testing::Test {
         ShowLikeTheProgram(frame);
         editor->ProgramSetText("The old text", true);
     }
-    void TearDown() override {
-        frame->Destroy();
-        PumpFor(10);
-    }
+    void TearDown() override { DestroyAndWait(frame); }
     std::string Text() const {
         const wxCharBuffer bytes = editor->GetTextRaw();
         return std::string(bytes.data(), bytes.length());

@@ -40,10 +40,8 @@ class DocumentWindow : public ::testing::Test {
     }
     void TearDown() override {
         frame->editor->SetDocModified(false);
-        frame->Destroy();
-        PumpFor(50);
-        for (wxWindow* w : wxTopLevelWindows) w->Destroy();
-        PumpFor(50);
+        DestroyAndWait(frame);
+        DestroyAllAndWait();
     }
     std::string MakeFile(const std::string& name, const std::string& text) {
         const std::string path = docs.File(name);
@@ -121,8 +119,7 @@ TEST_F(DocumentWindow, OpenRecentListsTheLastTenNewestFirst) {
 
     // Kept in the settings file: a new window lists the same documents.
     EXPECT_EQ(ReadIniFile(g_iniPath, "Recent", "File1", ""), wxString::FromUTF8(paths[8]));
-    frame->Destroy();
-    PumpFor(50);
+    DestroyAndWait(frame);
     frame = new frmmain(nullptr);
     frame->Show();
     ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
@@ -180,7 +177,8 @@ TEST_F(DocumentWindow, DroppedFileOpensAsFileOpenDoesPromptIncluded) {
         wxTEST_DIALOG(
             {
                 EXPECT_TRUE(EditorDrop()->OnDropFiles(5, 5, second));
-                PumpFor(200);
+                // The prompt comes from the event queue.
+                HandleQueuedEvents();
             },
             ExpectMessage(kPrompt, "Parlance", wxYES_NO | wxCANCEL, wxID_CANCEL));
     }

@@ -18,10 +18,7 @@ class EditorReading : public ::testing::Test {
         editor = new EditorBox(frame, wxID_ANY);
         ShowLikeTheProgram(frame);
     }
-    void TearDown() override {
-        frame->Destroy();
-        PumpFor(20);
-    }
+    void TearDown() override { DestroyAndWait(frame); }
     wxFrame* frame = nullptr;
     EditorBox* editor = nullptr;
 };

@@ -52,10 +52,7 @@ class Fillers : public ::testing::Test {
         HandleQueuedEvents();
     }
 
-    void TearDown() override {
-        if (frame) frame->Destroy();
-        PumpFor(20);
-    }
+    void TearDown() override { DestroyAndWait(frame); }
 
     TempDir folder;
     frmmain* frame = nullptr;

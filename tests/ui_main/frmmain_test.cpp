@@ -117,7 +117,7 @@ class MainWindow : public ::testing::Test {
         frame = new frmmain(nullptr);
         frame->Show();
         editor = frame->editor;
-        PumpFor(50);
+        ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
         // The whole speaker list follows the first paint.
         const size_t voices = clsvoice.voices ? clsvoice.voices->entries.size() : 0;
         ASSERT_TRUE(WaitFor([&] { return frame->choice_speaker->GetCount() == voices; }));
@@ -125,10 +125,8 @@ class MainWindow : public ::testing::Test {
 
     void TearDown() override {
         frame->OnStopClick();
-        frame->Destroy();
-        PumpFor(50);
-        for (wxWindow* w : wxTopLevelWindows) w->Destroy();
-        PumpFor(50);
+        DestroyAndWait(frame);
+        DestroyAllAndWait();
         IsFindFormShow = IsAddTagFormShow = false;
     }
 
@@ -394,8 +392,7 @@ TEST(MainWindowStart, ChosenSpeakerShowsAtOnceAndTheWholeListOnceOnScreen) {
     EXPECT_EQ(frame->choice_speaker->GetSelection(), 2);
     EXPECT_EQ(frame->choice_speaker->GetString(2), clsvoice.voices->entries[2].name);
     EXPECT_EQ(g_readerindex, 2);
-    frame->Destroy();
-    PumpFor(50);
+    DestroyAndWait(frame);
     g_readerindex = 0;
 }
 
@@ -412,8 +409,7 @@ TEST(MainWindowStart, PlayBeforeTheListIsFullKeepsTheChosenVoice) {
     EXPECT_EQ(clsvoice.LastVoice(), 3);
     EXPECT_EQ(frame->choice_speaker->GetSelection(), 3);
     frame->OnStopClick();
-    frame->Destroy();
-    PumpFor(50);
+    DestroyAndWait(frame);
     g_readerindex = 0;
 }
 
@@ -431,11 +427,12 @@ TEST_F(MainWindow, SpeakerHotkeyCyclesBackToTheFirstVoice) {
 
 TEST_F(MainWindow, MiniBoardHotkeyShowsTheMiniBoardAndHidesTheMainWindow) {
     DeliverVoxKind(13);
-    PumpFor(50);
     frmmini* mini = nullptr;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* m = dynamic_cast<frmmini*>(w)) mini = m;
-    ASSERT_NE(mini, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* m = dynamic_cast<frmmini*>(w)) mini = m;
+        return mini && mini->IsShownOnScreen();
+    }));
     EXPECT_TRUE(mini->IsShown());
     EXPECT_EQ(mini->GetTitle(), "MiniBoard");
     EXPECT_EQ(mini->GetId(), 10026);
@@ -497,14 +494,17 @@ TEST_F(MainWindow, FailedSaveAudioHandsNothingOffAndSaysWhy) {
     SmallDisk disk(256);
     TempDir other;
     std::string folder = disk.Mounted() ? disk.Path() : other.File("locked");
-    if (!disk.Mounted()) ASSERT_TRUE(std::filesystem::create_directory(folder));
+    if (!disk.Mounted()) {
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+    }
     const std::string path = folder + "/talk.aiff";
     WriteOldRecording(path);
     const std::string before = ReadTextFile(path);
-    if (disk.Mounted())
+    if (disk.Mounted()) {
         disk.Fill();
-    else
+    } else {
         ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    }
     if (!FolderRefusesNewFiles(folder)) GTEST_SKIP() << kNeedsRootToMount;
 
     SetText("This text never reaches the disk.");
@@ -616,10 +616,8 @@ TEST_F(MainWindow, ModifiedMarkFollowsTypingCutAndPasteButNotUndo) {
     editor->SetDocModified(false);
     EXPECT_FALSE(editor->IsDocModified()) << "program text leaves the mark clear";
 
-    frame->Raise();
-    editor->SetFocus();
     editor->SetCharInsertionPoint(0);
-    PumpFor(100);
+    ASSERT_TRUE(WaitForKeyboardFocus(frame, editor));
     wxUIActionSimulator sim;
     sim.Text("xy");
     ASSERT_TRUE(WaitFor([&] { return editor->GetText() == "xyalpha beta"; }, 60000))
@@ -648,17 +646,16 @@ TEST_F(MainWindow, ModifiedMarkFollowsTypingCutAndPasteButNotUndo) {
 
 TEST_F(MainWindow, ScintillasExtraKeysAreGone) {
     SetText("abc");
-    frame->Raise();
-    editor->SetFocus();
     editor->SetCharInsertionPoint(0);
-    PumpFor(100);
+    ASSERT_TRUE(WaitForKeyboardFocus(frame, editor));
     wxUIActionSimulator sim;
     sim.Char('d', wxMOD_CONTROL);  // would duplicate the line
     sim.Char('t', wxMOD_CONTROL);  // would transpose lines
     sim.Char(WXK_INSERT);          // would switch to overtype
     sim.Char('x');
     ASSERT_TRUE(WaitFor([&] { return editor->GetText() != "abc"; }, 60000));
-    PumpFor(100);
+    // Every key was sent before the text changed: all have arrived once the server is synced.
+    Settle();
     EXPECT_EQ(editor->GetText(), "xabc");
 }
 
@@ -675,7 +672,7 @@ TEST_F(MainWindow, FindOpensOneWindowAtATime) {
     frame->ProcessWindowEvent(find);
     wxCommandEvent replace(wxEVT_MENU, wxID_REPLACE);
     frame->ProcessWindowEvent(replace);
-    PumpFor(50);
+    HandleQueuedEvents();
     EXPECT_EQ(countFind(), 1);
     frmfind* window = frame->m_findform;
     ASSERT_NE(window, nullptr);
@@ -690,8 +687,11 @@ TEST_F(MainWindow, ClosingStopsReadingAndTakesTheFindWindowAlong) {
     frame->Close();
     EXPECT_EQ(g_parent, nullptr);
     EXPECT_FALSE(frame->hltimer->IsRunning());
-    PumpFor(100);
-    for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<frmfind*>(w), nullptr);
+    EXPECT_TRUE(WaitFor([] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (dynamic_cast<frmfind*>(w)) return false;
+        return true;
+    })) << "the find window outlived the main window";
     frame = new frmmain(nullptr);  // TearDown closes a window
 }
 
@@ -707,9 +707,7 @@ wxString ClipboardText() {
 
 TEST_F(MainWindow, EditKeysRunTheEditCommands) {
     SetText("cut this");
-    frame->Raise();
-    editor->SetFocus();
-    PumpFor(100);
+    ASSERT_TRUE(WaitForKeyboardFocus(frame, editor));
     wxUIActionSimulator sim;
     editor->SelectChars(0, 4);
     sim.Char('x', wxMOD_CONTROL);
@@ -762,9 +760,10 @@ TEST_F(MainWindow, PlayPicturePressesThenStartsReadingOnRelease) {
 
 TEST_F(MainWindow, StretchingBordersCoverTheWindowAfterItGrows) {
     frame->SetSize(wxSize(790, 580));
-    PumpFor(100);
+    ASSERT_TRUE(WaitFor([&] { return frame->GetSize() == wxSize(790, 580); }));
     frame->SetSize(wxSize(830, 620));
-    PumpFor(200);
+    ASSERT_TRUE(WaitFor([&] { return frame->GetSize() == wxSize(830, 620); }));
+    Settle();
     struct {
         wxStaticBitmapBase* picture;
         const char* name;
@@ -796,6 +795,27 @@ TEST_F(MainWindow, WebPageCommandsOpenTheirHelpPages) {
     ASSERT_EQ(chmod(chosen.c_str(), 0755), 0);
     const wxString oldPath = wxGetenv("PATH");
     wxSetEnv("PATH", wxString::FromUTF8(bin.Path()) + ":" + oldPath);
+    // The toolkit may ask GIO for the desktop's handler of web pages before xdg-open: the
+    // stand-in is that handler too, or a machine with an editor for text files (vim) would
+    // open one in a terminal that outlives the test.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(dataHome && configHome) << "the test harness gives every test its own folders";
+    const std::filesystem::path applications = std::filesystem::path(dataHome) / "applications";
+    std::filesystem::create_directories(applications);
+    std::filesystem::create_directories(configHome);
+    WriteTextFile((applications / "parlance-test-browser.desktop").string(),
+                  "[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\n"
+                  "Exec=" +
+                      bin.File("xdg-open") +
+                      " %u\nMimeType=text/html;text/plain;x-scheme-handler/http;"
+                      "x-scheme-handler/https;x-scheme-handler/file;\n");
+    WriteTextFile(std::string(configHome) + "/mimeapps.list",
+                  "[Default Applications]\ntext/html=parlance-test-browser.desktop\n"
+                  "text/plain=parlance-test-browser.desktop\n"
+                  "x-scheme-handler/http=parlance-test-browser.desktop\n"
+                  "x-scheme-handler/https=parlance-test-browser.desktop\n"
+                  "x-scheme-handler/file=parlance-test-browser.desktop\n");
 
     const struct {
         int menu;  // or 0 for a picture
@@ -841,6 +861,8 @@ TEST_F(MainWindow, WebPageCommandsOpenTheirHelpPages) {
         EXPECT_EQ(got, ProgramFolder().Path() + "/help/" + c.page + "\n");
     }
     wxSetEnv("PATH", oldPath);
+    std::filesystem::remove(applications / "parlance-test-browser.desktop");
+    std::filesystem::remove(std::string(configHome) + "/mimeapps.list");
 }
 
 TEST_F(MainWindow, MiniBoardButtonTakesTheClipboardStopsAndHides) {

@@ -31,8 +31,7 @@ class OpeningView : public ::testing::Test {
         HandleQueuedEvents();
     }
     void TearDown() override {
-        frame->Destroy();
-        PumpFor(20);
+        DestroyAndWait(frame);
         ReadFontStyle();
     }
 

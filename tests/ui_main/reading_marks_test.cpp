@@ -73,8 +73,7 @@ class ReadingMarks : public ::testing::Test {
     }
     void TearDown() override {
         frame->OnStopClick();
-        frame->Destroy();
-        PumpFor(50);
+        DestroyAndWait(frame);
         while (WordReplaceLen > 0) DeleteWordPE(0);
         for (const WordPair& p : saved) ModifyWordPE(-1, p.find, p.replace);
     }

@@ -174,9 +174,15 @@ TEST_F(SpeakerChoiceTest, ClosedBoxLeavesTheRoomBeforeTheNameThatGtksOwnComboLea
     ASSERT_TRUE(WaitFor([own] { return own->IsShownOnScreen(); }));
     m_box->Refresh();
     Settle();
-    PumpFor(100);
-    const int gtk = FirstInkColumn(GrabClientArea(own));
-    const int ours = FirstInkColumn(GrabClientArea(m_box));
+    // Both boxes are drawn with their text once the toolkit has painted them.
+    int gtk = -1, ours = -1;
+    WaitFor(
+        [&] {
+            gtk = FirstInkColumn(GrabClientArea(own));
+            ours = FirstInkColumn(GrabClientArea(m_box));
+            return gtk > 0 && ours > 0;
+        },
+        10000);
     ASSERT_GT(gtk, 0);
     ASSERT_GT(ours, 0);
     EXPECT_NEAR(ours, gtk, 1) << "GTK's combo starts its text at " << gtk << ", ours at " << ours;

@@ -99,8 +99,7 @@ class SystemVoicesWindow : public ::testing::Test {
 
     void TearDown() override {
         frame->OnStopClick();
-        frame->Destroy();
-        PumpFor(50);
+        DestroyAndWait(frame);
     }
 
     void Choose(const wxString& name) {
@@ -259,8 +258,7 @@ TEST_F(SystemVoicesWindow, TheBatchConverterWithASystemVoiceSaysItOnlySpeaksAlou
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("out")));
     EXPECT_EQ(converter->gridFiles->GetCellValue(0, 1), status) << "the row never started";
     g_parent = frame;
-    converter->Destroy();
-    PumpFor(50);
+    DestroyAndWait(converter);
 }
 
 TEST_F(SystemVoicesWindow, AStepWithASystemVoiceGoesOnFromTheNextSentence) {

@@ -51,8 +51,7 @@ class VoiceChooser : public ::testing::Test {
     }
     void TearDown() override {
         frame->OnStopClick();
-        frame->Destroy();
-        PumpFor(50);
+        DestroyAndWait(frame);
         g_readerindex = 0;
     }
 

@@ -290,7 +290,7 @@ TEST_F(MiniBoard, RealClicksReachThePictureButtons) {
     wxUIActionSimulator sim;
     const wxRect down = Picture(ID_SLIDE_DOWN)->GetScreenRect();
     sim.MouseMove(down.GetLeft() + down.width / 2, down.GetTop() + down.height / 2);
-    PumpFor(50);
+    Settle();
     sim.MouseClick();
     ASSERT_TRUE(WaitFor([m] { return m->IsTextShown(); }, 60000));
     Settle();
@@ -298,7 +298,7 @@ TEST_F(MiniBoard, RealClicksReachThePictureButtons) {
     const wxRect play = Picture(ID_PLAY)->GetScreenRect();
     g_lastreadstr = "Clicked";
     sim.MouseMove(play.GetLeft() + play.width / 2, play.GetTop() + play.height / 2);
-    PumpFor(50);
+    Settle();
     sim.MouseClick();
     EXPECT_TRUE(WaitFor([m] { return m->TextBox()->GetText() == "Clicked"; }, 60000));
 }
@@ -344,7 +344,7 @@ TEST_F(MiniBoard, ShowMiniBoardHotkeyClosesItAndBringsTheMainWindowBack) {
     EXPECT_EQ(Setting("IsShowText"), "true");
     // Notifications now reach the main window; nothing is left to reach the MiniBoard.
     DeliverVoxKind(14);
-    PumpFor(50);
+    HandleQueuedEvents();
 }
 
 TEST_F(MiniBoard, PendingOneShotTimersNeverReachAClosedMiniBoard) {

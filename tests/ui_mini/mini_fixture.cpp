@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "settings/settings_store.h"
 #include "speech/vox_event.h"
+#include "tests/support/framed_rect.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/toolkit_guard.h"
 #include "ui/main/main_globals.h"
@@ -70,8 +71,7 @@ void MiniBoardTest::TearDown() {
     WaitFor([this] { return !mini; }, 60000);
     frm_ptr_frmmain = nullptr;
     g_parent = nullptr;
-    mainFrame->Destroy();
-    PumpFor(20);
+    DestroyAndWait(mainFrame);
     *clsvoice.voices = m_savedVoices;
     RestoreAssertionGuard();
 }
@@ -98,6 +98,14 @@ frmmini* MiniBoardTest::OpenMini() {
     mainFrame->Hide();
     mini = window;
     EXPECT_TRUE(WaitFor([window] { return window->IsShownOnScreen(); }));
+    // A window manager frames and places it after that; the toolkit learns its place last.
+    EXPECT_TRUE(WaitFor(
+        [window] {
+            const wxRect framed = FramedRectOnScreen(window);
+            return !framed.IsEmpty() && window->GetPosition() == framed.GetPosition();
+        },
+        10000))
+        << "the MiniBoard's place never settled";
     Settle();
     return window;
 }

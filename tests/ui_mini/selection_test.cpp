@@ -143,7 +143,8 @@ TEST_F(SelectionWatcher, WithTheSwitchOffTheCaptureWaitsForPlay) {
     const std::string selected = Primary();
     ASSERT_TRUE(WaitFor([&] { return g_lastreadstr == selected; }));
     EXPECT_EQ(g_lastreadstr.rfind("The quick brown fo", 0), 0u);
-    PumpFor(300);
+    // Reading, had it started, would have started from the read-back or the queue after it.
+    HandleQueuedEvents();
     EXPECT_EQ(m->isidle, 1) << "reading did not start";
     EXPECT_EQ(m->TextBox()->GetText(), "");
     EXPECT_EQ(Clipboard(), "user clipboard");
@@ -159,7 +160,8 @@ TEST_F(SelectionWatcher, ClicksWobblesAndOtherButtonsCaptureNothing) {
     Drag(12, 10);
     const std::string selected = Primary();
     ASSERT_TRUE(WaitFor([&] { return g_lastreadstr == selected; }));
-    PumpFor(200);
+    // The reading it starts shows the text first; each case below empties the box again.
+    ASSERT_TRUE(WaitFor([&] { return m->TextBox()->GetText() == selected; }));
     struct Case {
         const char* name;
         int steps, dx, button;

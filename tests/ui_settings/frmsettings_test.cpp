@@ -74,9 +74,8 @@ class SettingsDialog : public ::testing::Test {
         g_font = wxFont(wxFontInfo(13));
     }
     void TearDown() override {
-        if (dialog) dialog->Destroy();
-        if (main) main->Destroy();
-        PumpFor(50);
+        DestroyAndWait(dialog);
+        DestroyAndWait(main);
         UnRegHotKey();
         clsvoice.voices->entries = savedVoices;
         clsvoice.voices->count = static_cast<int>(savedVoices.size());
