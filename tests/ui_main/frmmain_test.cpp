@@ -780,19 +780,11 @@ TEST_F(MainWindow, StretchingBordersCoverTheWindowAfterItGrows) {
 }
 
 TEST_F(MainWindow, WebPageCommandsOpenTheirHelpPages) {
-    // A stand-in browser that writes down the address it was given: run as xdg-open, and as
-    // the desktop's chosen browser, which the test's home names (made with the build: the
-    // toolkit reads the desktop's application database once, when it starts).
+    // A stand-in browser that writes down the address it was given.
     TempDir bin;
     const std::string log = bin.File("opened.txt");
-    const std::string browser = "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n";
-    WriteTextFile(bin.File("xdg-open"), browser);
+    WriteTextFile(bin.File("xdg-open"), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n");
     ASSERT_EQ(chmod(bin.File("xdg-open").c_str(), 0755), 0);
-    const char* home = std::getenv("HOME");
-    ASSERT_NE(home, nullptr);
-    const std::string chosen = std::string(home) + "/stand-in-browser";
-    WriteTextFile(chosen, browser);
-    ASSERT_EQ(chmod(chosen.c_str(), 0755), 0);
     const wxString oldPath = wxGetenv("PATH");
     wxSetEnv("PATH", wxString::FromUTF8(bin.Path()) + ":" + oldPath);
     // The toolkit may ask GIO for the desktop's handler of web pages before xdg-open: the
