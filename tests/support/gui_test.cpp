@@ -9,7 +9,7 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 
 // Last: Xlib's macros (None, Bool, Status) would rename names in the headers above.
 #include <X11/Xlib.h>

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "tests/support/temp_dir.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 
 namespace fs = std::filesystem;
 

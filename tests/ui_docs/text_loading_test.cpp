@@ -16,7 +16,7 @@
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/editor_box.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 #include "ui/main/text_loading.h"
 
 namespace {
