@@ -2,7 +2,9 @@
 """Checks the layers the build declares.
 
 - The link graph between the program's own targets has no cycle (static libraries would link
-  around one without a word).
+  around one without a word), and it is true: a library that uses a function of another one of
+  ours links it, directly or through the libraries it links.
+- A platform library (but the gtk folder's) reaches no part of the toolkit.
 - A library without windows reaches no window target through its links, every one of its sources
   is compiled with the toolkit's GUI part switched off, a window header fails to compile with its
   flags, and its archive uses no symbol that only the toolkit's window libraries define.
@@ -76,7 +78,9 @@ def read_gui_free(path):
     return libraries
 
 
-def nm_symbols(path, dynamic, defined):
+def nm_symbols(path, dynamic, defined, strong=False):
+    """The names an archive or shared library defines or leaves undefined; `strong`: only its
+    own definitions of code and data, without the inline and template copies every user has."""
     command = ["nm", "--format=posix"]
     command += ["--dynamic"] if dynamic else []
     command += ["--defined-only"] if defined else ["--undefined-only"]
@@ -87,7 +91,8 @@ def nm_symbols(path, dynamic, defined):
         # Archive member headers end in ':'; symbol lines are "name type [value size]".
         # A shared library's names carry their version ("...@@WXU_3.2"); an archive's do not.
         if len(parts) >= 2 and not parts[0].endswith(":"):
-            symbols.add(parts[0].split("@")[0])
+            if not strong or parts[1] in "TDBR":
+                symbols.add(parts[0].split("@")[0])
     return symbols
 
 
@@ -125,10 +130,13 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--graph", required=True)
     parser.add_argument("--gui-free", required=True)
+    parser.add_argument("--archives", required=True)
     parser.add_argument("--compile-commands", required=True)
     parser.add_argument("--window-libraries", nargs="+", required=True)
     parser.add_argument("--base-libraries", nargs="+", required=True)
     parser.add_argument("--window-targets", nargs="+", required=True)
+    parser.add_argument("--toolkit-targets", nargs="+", required=True)
+    parser.add_argument("--toolkit-free", nargs="*", default=[])
     args = parser.parse_args()
 
     faults = []
@@ -136,6 +144,33 @@ def main():
     cycle = find_cycle(graph)
     if cycle:
         faults.append("the targets link in a cycle: " + " -> ".join(cycle))
+
+    archives = {}
+    with open(args.archives, encoding="utf-8") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 2:
+                archives[parts[0]] = parts[1]
+    definers = {}
+    for name, archive in archives.items():
+        for symbol in nm_symbols(archive, dynamic=False, defined=True, strong=True):
+            definers.setdefault(symbol, set()).add(name)
+    for name, archive in sorted(archives.items()):
+        linked = reachable(graph, name) | {name}
+        undeclared = {}
+        for symbol in nm_symbols(archive, dynamic=False, defined=False):
+            owners = definers.get(symbol, set())
+            if owners and not owners & linked:
+                for owner in owners:
+                    undeclared.setdefault(owner, []).append(symbol)
+        for owner, symbols in sorted(undeclared.items()):
+            faults.append(f"{name} uses {owner} without linking it: " +
+                          "; ".join(demangle(sorted(symbols)[:3])))
+
+    for name in args.toolkit_free:
+        toolkit = sorted(reachable(graph, name) & set(args.toolkit_targets))
+        if toolkit:
+            faults.append(f"{name} links the toolkit through {', '.join(toolkit)}")
 
     with open(args.compile_commands, encoding="utf-8") as f:
         commands = {}
@@ -181,7 +216,8 @@ def main():
     if faults:
         return 1
     print(f"{len(graph)} targets without a cycle; {len(libraries)} libraries without windows: " +
-          ", ".join(name for name, _, _ in libraries))
+          ", ".join(name for name, _, _ in libraries) + f"; {len(args.toolkit_free)} platform " +
+          "libraries without the toolkit")
     return 0
 
 
