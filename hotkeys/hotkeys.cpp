@@ -1,6 +1,6 @@
 #include "hotkeys/hotkeys.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "settings/settings_store.h"
 #include "speech/vox_event.h"
 

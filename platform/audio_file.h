@@ -1,34 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/audio_format.h"
-
-/// What a kind of audio file is and how large it may grow.
-struct AudioFileFormat {
-    const char* name;    ///< as the user knows it: "AIFF"
-    int libraryFormat;   ///< libsndfile's major and sub format
-    int bytesPerSample;  ///< of the audio data as stored; 0 when compressed
-    /// The largest file the format's size fields can describe (0: no limit to keep). A writer
-    /// never lets a file grow past it, header included.
-    uint64_t maxFileBytes;
-};
-
-/// 16-bit PCM AIFF: its FORM size field is 32 bits wide.
-const AudioFileFormat& AiffFormat();
-
-/// How a file of `format` is written: WAV's RIFF size is 32 bits wide too; FLAC, Ogg
-/// Vorbis, Opus and MP3 are compressed and keep no limit here.
-const AudioFileFormat& AudioFileFormatFor(AudioFormat format);
-
-/// The format an export to `path` is written in: the one its extension names, else AIFF.
-const AudioFileFormat& AudioFileFormatForPath(const std::string& path);
-
-/// What a writer says when audio would take a file past its format's limit.
-std::string AudioLimitText(const AudioFileFormat& format);
 
 /// An audio file written into a hidden temporary file beside its path and renamed onto the
 /// path only when complete, so the path never holds a partial file. Every failure removes the
@@ -49,9 +25,10 @@ class AudioFileWriter {
     virtual const std::string& Target() const = 0;
 };
 
-/// A mono file of 16-bit samples at `path` (UTF-8) in `format`. Opus audio is converted to the
-/// next rate Opus codes (24 kHz for the engine's 22,050 Hz). Only a regular file or a new
-/// name is written (a link is followed); null, with `error` set, when it cannot be created.
+/// A mono file of 16-bit samples at `path` (UTF-8) in `format`, by the format's writer. Opus audio
+/// is converted to the next rate Opus codes (24 kHz for the engine's 22,050 Hz). Only a regular
+/// file or a new name is written (a link is followed); null, with `error` set, when it cannot be
+/// created.
 std::unique_ptr<AudioFileWriter> CreateAudioFileWriter(const std::string& path, int sampleRate,
                                                        const AudioFileFormat& format,
                                                        std::string* error);

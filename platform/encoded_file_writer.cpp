@@ -1,7 +1,6 @@
 #include "platform/encoded_file_writer.h"
 
 #include <fcntl.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,16 +179,4 @@ std::unique_ptr<AudioFileWriter> CreateEncodedFileWriter(std::unique_ptr<AudioEn
         return nullptr;
     }
     return writer;
-}
-
-bool UsesOwnEncoder(const AudioFileFormat& format) {
-    return format.libraryFormat == (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III) ||
-           format.libraryFormat == (SF_FORMAT_OGG | SF_FORMAT_OPUS);
-}
-
-std::unique_ptr<AudioEncoder> CreateEncoderFor(const AudioFileFormat& format, int sampleRate,
-                                               std::string* error) {
-    if (format.libraryFormat == (SF_FORMAT_OGG | SF_FORMAT_OPUS))
-        return CreateOpusEncoder(sampleRate, error);
-    return CreateMp3Encoder(sampleRate, error);
 }

@@ -14,10 +14,3 @@ std::unique_ptr<AudioFileWriter> CreateEncodedFileWriter(std::unique_ptr<AudioEn
                                                          const std::string& target,
                                                          const std::string& temp,
                                                          std::string* error);
-
-/// Formats written by an encoder of their own (MP3 and Opus) rather than libsndfile.
-bool UsesOwnEncoder(const AudioFileFormat& format);
-
-/// That encoder for `format` at `sampleRate`; null with `error` set when it cannot start.
-std::unique_ptr<AudioEncoder> CreateEncoderFor(const AudioFileFormat& format, int sampleRate,
-                                               std::string* error);

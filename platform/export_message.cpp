@@ -1,5 +1,3 @@
-#include <sndfile.h>
-
 #include <cmath>
 #include <cstdio>
 
@@ -23,12 +21,4 @@ std::string ExportFinishedMessage(const std::string& path, double seconds) {
         length = buf;
     }
     return name + length + " is in " + folder;
-}
-
-double AudioFileSeconds(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) return -1;
-    sf_close(file);
-    return info.samplerate > 0 ? double(info.frames) / info.samplerate : -1;
 }

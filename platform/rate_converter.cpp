@@ -10,14 +10,17 @@ RateConverter::RateConverter(int from, int to) {
     down_ = from / g;
     // Cut off at 90% of the lower rate's Nyquist frequency, in input samples.
     const double cutoff = 0.9 * std::min(1.0, double(to) / from);
+    // The window's half width; kTaps is even, so the taps sit at whole offsets around it.
+    constexpr double kHalfWidth = kTaps / 2.0;
     filter_.resize(static_cast<size_t>(up_) * kTaps);
     for (int p = 0; p < up_; ++p) {
         double sum = 0;
         for (int k = 0; k < kTaps; ++k) {
-            const double x = (k - kTaps / 2 + 1) - double(p) / up_;
+            const int tap = k - kTaps / 2 + 1;
+            const double x = tap - double(p) / up_;
             const double sinc = x == 0 ? 1.0 : std::sin(M_PI * cutoff * x) / (M_PI * cutoff * x);
             const double window =
-                std::fabs(x) < kTaps / 2 ? 0.5 + 0.5 * std::cos(M_PI * x / (kTaps / 2)) : 0.0;
+                std::fabs(x) < kHalfWidth ? 0.5 + 0.5 * std::cos(M_PI * x / kHalfWidth) : 0.0;
             filter_[p * kTaps + k] = static_cast<float>(sinc * window);
             sum += sinc * window;
         }

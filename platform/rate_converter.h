@@ -20,6 +20,7 @@ class RateConverter {
 
   private:
     static constexpr int kTaps = 16;
+    static_assert(kTaps % 2 == 0, "the taps lie at whole offsets around the centre");
     void Produce(bool last, std::vector<short>* out);
 
     int up_ = 1, down_ = 1;       // the ratio to / from in lowest terms

@@ -1,6 +1,6 @@
 #include "settings/reading_switches.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "settings/settings_store.h"
 
 namespace {

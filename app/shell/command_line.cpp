@@ -17,7 +17,7 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/shell/program_paths.h"
 #include "app/shell/input_text.h"
 #include "app/shell/leftovers.h"
@@ -33,7 +33,7 @@
 #include "speech/reading_plan.h"
 #include "speech/subtitles.h"
 #include "speech/vox_event.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 
 namespace {
 

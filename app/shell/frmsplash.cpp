@@ -3,11 +3,11 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/shell/program_paths.h"
 #include "hotkeys/hotkeys.h"
 #include "pronunciation/pronunciation_store.h"
-#include "settings/editor_font.h"
+#include "ui/common/editor_font.h"
 #include "settings/number_text.h"
 #include "settings/settings_store.h"
 #include "app/shell/stored_voice.h"

@@ -6,7 +6,7 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "settings/config_folder.h"
 
 void ComputeAppPaths() {

@@ -10,7 +10,7 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/shell/command_line.h"
 #include "app/shell/frmsplash.h"
 #include "app/shell/handed_over_file.h"
@@ -25,7 +25,7 @@
 #include "speech/clsmactts.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 #include "ui/common/media_keys.h"
 
 namespace {

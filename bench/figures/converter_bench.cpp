@@ -20,9 +20,9 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/session.h"
-#include "settings/editor_font.h"
+#include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/batch/batch_rows.h"

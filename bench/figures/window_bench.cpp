@@ -24,16 +24,16 @@
 #include <wx/testing.h>
 #include <wx/timer.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/session.h"
-#include "settings/editor_font.h"
+#include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 #include "ui/main/text_loading.h"
 
 namespace {

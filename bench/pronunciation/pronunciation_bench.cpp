@@ -16,7 +16,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "pronunciation/pe_file.h"
 #include "pronunciation/pronunciation_store.h"
 #include "pronunciation/ui/frmproeditor.h"

@@ -14,10 +14,10 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
-#include "app/globals.h"
-#include "ui/main/main_globals.h"
+#include "base/globals.h"
+#include "ui/common/window_globals.h"
 #include "platform/session.h"
-#include "settings/editor_font.h"
+#include "ui/common/editor_font.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmmain.h"
 

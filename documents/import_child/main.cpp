@@ -15,7 +15,7 @@
 
 #include "documents/document_import.h"
 #include "documents/import_protocol.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 
 namespace {
 

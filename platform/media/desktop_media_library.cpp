@@ -23,6 +23,8 @@
 #include <taglib/xiphcomment.h>
 #include <taglib/tstring.h>
 
+#include "platform/audio_format.h"
+
 extern char** environ;
 
 // The desktop's music library is a folder: a track joins it as a symbolic link in
@@ -117,31 +119,33 @@ bool LiesInside(const fs::path& file, const fs::path& folder) {
 }
 
 // TagLib opens many files that are not of the kind it is asked for and reports saving them:
-// the file's own header says which kind of audio it is, and nothing else is tagged.
-enum class Container { None, Aiff, Wav, Flac, OggVorbis, OggOpus, Mpeg };
-
-Container ContainerOf(const std::string& path) {
+// the file's own header says which format it is, and nothing else is tagged.
+bool FormatOfContent(const std::string& path, AudioFormat* format) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Container::None;
+    if (fd < 0) return false;
     unsigned char head[64] = {};
     const ssize_t n = read(fd, head, sizeof head);
     close(fd);
-    if (n < 12) return Container::None;
+    if (n < 12) return false;
     if (std::memcmp(head, "FORM", 4) == 0 &&
         (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0))
-        return Container::Aiff;
-    if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
-        return Container::Wav;
-    if (std::memcmp(head, "fLaC", 4) == 0) return Container::Flac;
+        *format = AudioFormat::Aiff;
+    else if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
+        *format = AudioFormat::Wav;
+    else if (std::memcmp(head, "fLaC", 4) == 0)
+        *format = AudioFormat::Flac;
     // The first Ogg page holds the codec's identification packet from byte 28 on.
-    if (n >= 36 && std::memcmp(head, "OggS", 4) == 0) {
-        if (std::memcmp(head + 28, "\x01vorbis", 7) == 0) return Container::OggVorbis;
-        if (std::memcmp(head + 28, "OpusHead", 8) == 0) return Container::OggOpus;
-        return Container::None;
-    }
-    if (std::memcmp(head, "ID3", 3) == 0 || (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0))
-        return Container::Mpeg;
-    return Container::None;
+    else if (n >= 36 && std::memcmp(head, "OggS", 4) == 0 &&
+             std::memcmp(head + 28, "\x01vorbis", 7) == 0)
+        *format = AudioFormat::OggVorbis;
+    else if (n >= 36 && std::memcmp(head, "OggS", 4) == 0 &&
+             std::memcmp(head + 28, "OpusHead", 8) == 0)
+        *format = AudioFormat::Opus;
+    else if (std::memcmp(head, "ID3", 3) == 0 || (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0))
+        *format = AudioFormat::Mp3;
+    else
+        return false;
+    return true;
 }
 
 bool SetTrackTags(TagLib::Tag* tag, const std::string& path) {
@@ -160,21 +164,21 @@ bool TagAs(const std::string& path, TagOf tagOf) {
 }
 
 bool TagFile(const std::string& path) {
-    switch (ContainerOf(path)) {
-        case Container::Aiff:
+    AudioFormat format;
+    if (!FormatOfContent(path, &format)) return false;
+    switch (format) {
+        case AudioFormat::Aiff:
             return TagAs<TagLib::RIFF::AIFF::File>(path, [](auto& f) { return f.tag(); });
-        case Container::Wav:
+        case AudioFormat::Wav:
             return TagAs<TagLib::RIFF::WAV::File>(path, [](auto& f) { return f.ID3v2Tag(); });
-        case Container::Flac:
+        case AudioFormat::Flac:
             return TagAs<TagLib::FLAC::File>(path, [](auto& f) { return f.xiphComment(true); });
-        case Container::OggVorbis:
+        case AudioFormat::OggVorbis:
             return TagAs<TagLib::Ogg::Vorbis::File>(path, [](auto& f) { return f.tag(); });
-        case Container::OggOpus:
+        case AudioFormat::Opus:
             return TagAs<TagLib::Ogg::Opus::File>(path, [](auto& f) { return f.tag(); });
-        case Container::Mpeg:
+        case AudioFormat::Mp3:
             return TagAs<TagLib::MPEG::File>(path, [](auto& f) { return f.ID3v2Tag(true); });
-        case Container::None:
-            break;
     }
     return false;
 }

@@ -13,8 +13,3 @@ class NullMouseMonitor : public MouseMonitor {
 std::unique_ptr<MouseMonitor> CreateNullMouseMonitor() {
     return std::make_unique<NullMouseMonitor>();
 }
-
-std::unique_ptr<MouseMonitor> CreateMouseMonitor() {
-    if (auto x11 = CreateX11MouseMonitor()) return x11;
-    return CreateNullMouseMonitor();
-}

@@ -132,3 +132,8 @@ std::unique_ptr<MouseMonitor> CreateX11MouseMonitor() {
     if (!display || !*display) return nullptr;
     return std::make_unique<X11MouseMonitor>();
 }
+
+std::unique_ptr<MouseMonitor> CreateMouseMonitor() {
+    if (auto x11 = CreateX11MouseMonitor()) return x11;
+    return CreateNullMouseMonitor();
+}

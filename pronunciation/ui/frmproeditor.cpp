@@ -14,7 +14,7 @@
 
 #include "ui/common/dialog_keys.h"
 #include "ui/common/message_caption.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "pronunciation/pronunciation_store.h"
 #include "speech/clsmactts.h"
 #include "ui/common/picture_button.h"

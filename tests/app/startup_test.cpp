@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/shell/frmsplash.h"
 #include "app/shell/zirazeapp.h"
 #include "hotkeys/hotkeys.h"

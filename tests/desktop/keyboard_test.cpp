@@ -23,10 +23,10 @@
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "pronunciation/ui/frmproeditor.h"
 #include "ui/main/frmvoicechooser.h"
-#include "settings/editor_font.h"
+#include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"

@@ -8,7 +8,7 @@
 #include "documents/document_import.h"
 #include "platform/utf8.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = FuzzScratchFolder() + "/document";

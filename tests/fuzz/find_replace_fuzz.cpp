@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "ui/main/find_replace.h"
+#include "ui/logic/find_replace.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "documents/document_import.h"
 #include "platform/utf8.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 
 namespace {
 

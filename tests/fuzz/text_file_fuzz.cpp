@@ -7,7 +7,7 @@
 
 #include "settings/atomic_file.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "hotkeys/hotkeys.h"
 #include "tests/support/temp_dir.h"
 

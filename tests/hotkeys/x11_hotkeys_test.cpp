@@ -8,7 +8,7 @@
 #include <X11/keysym.h>
 #include <wx/frame.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "hotkeys/hotkeys.h"
 #include "speech/vox_event.h"
 #include "tests/support/e2e.h"

@@ -19,7 +19,7 @@
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/writing_child.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 
 namespace {
 

@@ -191,3 +191,30 @@ TEST(AudioFormats, ExtensionRulesKeepANamedFormatAndAppendTheChosenOne) {
     for (AudioFormat f : AudioFormats()) EXPECT_EQ(AudioFormatFromKey(AudioFormatKey(f)), f);
     EXPECT_EQ(AudioFormatFromKey("nonsense"), AudioFormat::Aiff);
 }
+
+TEST(AudioFormats, EachFormatHasOneRowAndItsWriterCanMakeIt) {
+    std::vector<std::string> extensions;
+    for (AudioFormat f : AudioFormats()) {
+        const AudioFileFormat& row = AudioFileFormatFor(f);
+        EXPECT_EQ(row.format, f);
+        const std::string ext = row.extension;
+        EXPECT_EQ(AudioFormatExtension(f), ext);
+        EXPECT_EQ(&AudioFileFormatForPath("/m/talk." + ext), &row) << ext;
+        EXPECT_NE(AudioSaveWildcard().find(std::string(row.label) + "|*." + ext), std::string::npos)
+            << ext;
+        for (const std::string& other : extensions) EXPECT_NE(other, ext);
+        extensions.push_back(ext);
+        // Own encoders write what libsndfile may not; libsndfile must take its own formats.
+        SF_INFO info{};
+        info.samplerate = 22050;
+        info.channels = 1;
+        info.format = row.libraryFormat;
+        if (row.writer == AudioWriter::Sndfile) EXPECT_TRUE(sf_format_check(&info)) << ext;
+        // A size limit only where the samples are stored as they are.
+        EXPECT_EQ(row.maxFileBytes != 0, row.bytesPerSample != 0) << ext;
+    }
+    EXPECT_EQ(extensions.size(), 6u);
+    EXPECT_EQ(&AiffFormat(), &AudioFileFormatFor(AudioFormat::Aiff));
+    EXPECT_EQ(AudioFileFormatFor(AudioFormat::Mp3).writer, AudioWriter::Lame);
+    EXPECT_EQ(AudioFileFormatFor(AudioFormat::Opus).writer, AudioWriter::Opus);
+}

@@ -8,7 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "pronunciation/pronunciation_store.h"
 #include "pronunciation/ui/frmproeditor.h"
 #include "speech/vox_event.h"

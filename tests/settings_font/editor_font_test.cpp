@@ -2,8 +2,8 @@
 // the one-line description the settings dialog shows.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
-#include "settings/editor_font.h"
+#include "base/globals.h"
+#include "ui/common/editor_font.h"
 #include "settings/settings_store.h"
 #include "tests/support/temp_dir.h"
 

@@ -15,8 +15,8 @@
 #include <wx/scrolbar.h>
 #include <wx/utils.h>
 
-#include "app/globals.h"
-#include "settings/editor_font.h"
+#include "base/globals.h"
+#include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "tests/support/file_chooser.h"

@@ -11,7 +11,7 @@
 #include <wx/event.h>
 #include <wx/window.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 
 // Last: Xlib's macros (None, Bool, Status) would rename names in the headers above.
 #include <X11/Xlib.h>

@@ -33,7 +33,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "documents/document_import.h"
 #include "platform/audio_format.h"
 #include "settings/settings_store.h"
@@ -48,7 +48,7 @@
 #include "ui/batch/batch_text.h"
 #include "ui/batch/frmbatchconv.h"
 #include "ui/common/file_drop_target.h"
-#include "ui/main/main_globals.h"
+#include "ui/common/window_globals.h"
 
 namespace fs = std::filesystem;
 
@@ -165,7 +165,7 @@ class BatchWindow : public ::testing::Test {
         clsvoice.SetVoice(0);
         clsvoice.SetRate(0);
         main = new wxFrame(nullptr, wxID_ANY, "Main stand-in");
-        frm_ptr_frmmain = reinterpret_cast<frmmain*>(main);
+        SetMainWindow(main);
         conv = new frmbatchconv(nullptr, wxID_ANY, "Batch Converter");
         g_parent = conv;
         conv->Show();
@@ -185,7 +185,7 @@ class BatchWindow : public ::testing::Test {
         DestroyAndWait(conv);
         DestroyAndWait(main);
         g_parent = nullptr;
-        frm_ptr_frmmain = nullptr;
+        SetMainWindow(nullptr);
         setenv("HOME", savedHome.c_str(), 1);
         setenv("PATH", savedPath.c_str(), 1);
         setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);

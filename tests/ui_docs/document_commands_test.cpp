@@ -14,7 +14,7 @@
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/main_globals.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 
 namespace fs = std::filesystem;
 

@@ -21,7 +21,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui_docs/dialog_hook.h"
 #include "ui/main/document_commands.h"
-#include "ui/main/document_open.h"
+#include "ui/common/document_open.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/main_globals.h"
 

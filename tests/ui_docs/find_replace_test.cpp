@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/main/find_replace.h"
+#include "ui/logic/find_replace.h"
 
 TEST(FindReplace, RepeatedFindWalksThroughTheTextThenStartsOver) {
     const wxString text = "one two one";

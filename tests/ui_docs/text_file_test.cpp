@@ -11,7 +11,7 @@
 #include "documents/text_limit.h"
 #include "tests/documents/capped_child.h"
 #include "tests/support/temp_dir.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 
 namespace fs = std::filesystem;
 

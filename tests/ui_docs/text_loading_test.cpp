@@ -24,7 +24,7 @@
 #include "ui/common/message_caption.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/editor_box.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 #include "ui/main/text_loading.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
-#include "app/globals.h"
-#include "settings/editor_font.h"
+#include "base/globals.h"
+#include "ui/common/editor_font.h"
 #include "settings/settings_store.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"

@@ -7,7 +7,7 @@
 #include "tests/support/gui_test.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/editor_reading.h"
-#include "ui/main/reading_text.h"
+#include "ui/common/reading_text.h"
 
 namespace {
 

@@ -26,11 +26,11 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/audio_file.h"
 #include "platform/audio_format.h"
 #include "platform/media_library.h"
-#include "settings/editor_font.h"
+#include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "tests/export/small_disk.h"
@@ -41,8 +41,9 @@
 #include "ui/main/frmfind.h"
 #include "ui/main/footer_caption.h"
 #include "ui/main/frmmain.h"
+#include "ui/common/window_globals.h"
 #include "ui/main/main_globals.h"
-#include "ui/main/reading_text.h"
+#include "ui/common/reading_text.h"
 #include "ui/batch/frmbatchconv.h"
 #include "ui/mini/frmmini.h"
 

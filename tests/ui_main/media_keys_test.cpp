@@ -15,9 +15,9 @@
 #include <wx/scrolbar.h>
 #include <wx/statbmp.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/media_controls.h"
-#include "settings/editor_font.h"
+#include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"

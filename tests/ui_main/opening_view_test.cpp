@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "app/globals.h"
-#include "settings/editor_font.h"
+#include "base/globals.h"
+#include "ui/common/editor_font.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
-#include "ui/main/reading_text.h"
+#include "ui/common/reading_text.h"
 #include "ui/main/text_loading.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "pronunciation/pronunciation_store.h"
-#include "settings/editor_font.h"
+#include "ui/common/editor_font.h"
 #include "settings/reading_switches.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"

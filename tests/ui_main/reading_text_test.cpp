@@ -3,9 +3,9 @@
 
 #include <wx/arrstr.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "tests/support/temp_dir.h"
-#include "ui/main/reading_text.h"
+#include "ui/common/reading_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ui/main/rtl_words.h"
+#include "ui/logic/rtl_words.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
-#include "app/globals.h"
-#include "settings/editor_font.h"
+#include "base/globals.h"
+#include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "tests/support/gui_test.h"

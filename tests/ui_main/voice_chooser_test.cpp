@@ -11,15 +11,15 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
-#include "app/globals.h"
-#include "settings/editor_font.h"
+#include "base/globals.h"
+#include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/frmvoicechooser.h"
-#include "ui/main/main_globals.h"
+#include "ui/common/window_globals.h"
 
 namespace {
 

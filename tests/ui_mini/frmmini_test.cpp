@@ -17,7 +17,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/audio_file.h"
 #include "platform/audio_format.h"
 #include "speech/vox_event.h"
@@ -26,7 +26,7 @@
 #include "tests/support/framed_rect.h"
 #include "tests/support/gui_test.h"
 #include "tests/ui_mini/mini_fixture.h"
-#include "ui/main/main_globals.h"
+#include "ui/common/window_globals.h"
 #include "ui/mini/frmminiset.h"
 #include "ui/mini/mini_export_progress.h"
 #include "ui/mini/mini_globals.h"

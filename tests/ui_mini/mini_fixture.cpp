@@ -6,13 +6,13 @@
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "settings/settings_store.h"
 #include "speech/vox_event.h"
 #include "tests/support/framed_rect.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/toolkit_guard.h"
-#include "ui/main/main_globals.h"
+#include "ui/common/window_globals.h"
 #include "ui/mini/drag_detector.h"
 #include "ui/mini/mini_globals.h"
 #include "ui/mini/mini_picture.h"
@@ -58,7 +58,7 @@ void MiniBoardTest::SetUp() {
     mainSpeed = new wxScrollBar(panel, 10009, wxPoint(0, 100), wxSize(200, -1));
     mainSpeed->SetScrollbar(10, 1, 21, 1);
     // The stand-in is only ever used as a window, which is all the MiniBoard asks of it.
-    frm_ptr_frmmain = reinterpret_cast<frmmain*>(mainFrame);
+    SetMainWindow(mainFrame);
     g_parent = mainFrame;
 }
 
@@ -69,7 +69,7 @@ void MiniBoardTest::TearDown() {
         mini->Destroy();
     }
     WaitFor([this] { return !mini; }, 60000);
-    frm_ptr_frmmain = nullptr;
+    SetMainWindow(nullptr);
     g_parent = nullptr;
     DestroyAndWait(mainFrame);
     *clsvoice.voices = m_savedVoices;

@@ -11,7 +11,7 @@
 #include "speech/vox_event.h"
 #include "tests/support/gui_test.h"
 #include "tests/ui_mini/mini_fixture.h"
-#include "ui/main/main_globals.h"
+#include "ui/common/window_globals.h"
 #include "ui/mini/mini_text_box.h"
 
 namespace {

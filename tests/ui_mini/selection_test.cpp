@@ -6,7 +6,7 @@
 
 #include <wx/gdicmn.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "tests/support/e2e.h"
 #include "tests/support/framed_rect.h"
 #include "tests/support/gui_test.h"

@@ -17,9 +17,9 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "hotkeys/hotkeys.h"
-#include "settings/editor_font.h"
+#include "ui/common/editor_font.h"
 #include "settings/reading_switches.h"
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"

@@ -2,7 +2,7 @@
 
 #include <wx/filename.h>
 
-#include "ui/main/document_open.h"
+#include "ui/common/document_open.h"
 
 std::optional<wxString> ReadBatchTextWithProgress(wxWindow* parent, const wxString& path,
                                                   const BatchDocumentReader& read,

@@ -4,7 +4,7 @@
 
 #include "documents/child_import.h"
 #include "documents/document_import.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 
 wxString DecodeBatchText(const std::string& bytes) {
     // The editor keeps a UTF-8 mark as a character; spoken text has no use for it.

@@ -17,7 +17,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "documents/document_import.h"
 #include "platform/audio_format.h"
 #include "platform/media_library.h"
@@ -26,12 +26,11 @@
 #include "speech/vox_event.h"
 #include "ui/batch/batch_rows.h"
 #include "ui/batch/batch_text.h"
-#include "ui/main/audio_export_options.h"
+#include "ui/common/audio_export_options.h"
 #include "ui/common/message_caption.h"
-#include "ui/main/frmmain.h"
-#include "ui/main/main_globals.h"
 #include "ui/common/picture_button.h"
 #include "ui/common/pictures.h"
+#include "ui/common/window_globals.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmbatchconv, wxFrame);
 
@@ -391,8 +390,8 @@ void frmbatchconv::OnCloseWindow(wxCloseEvent& event) {
     clsvoice.Stop();
     m_running = false;
     m_jobs.clear();
-    g_parent = frm_ptr_frmmain;
+    g_parent = MainWindow();
     MediaStateChanged();
-    if (frm_ptr_frmmain) frm_ptr_frmmain->Show();
+    if (wxWindow* main = MainWindow()) main->Show();
     event.Skip();
 }

@@ -1,7 +1,7 @@
 // The batch converter under media keys: Play starts the run, and the player shows its progress.
 #include <wx/grid.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "speech/clsmactts.h"
 #include "ui/batch/frmbatchconv.h"
 

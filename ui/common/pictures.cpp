@@ -4,7 +4,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "ui/common/dark_page.h"
 #include "ui/common/theme_colours.h"
 

@@ -10,13 +10,13 @@
 #include <wx/utils.h>
 
 #include "documents/document_import.h"
-#include "ui/main/document_open.h"
+#include "ui/common/document_open.h"
 #include "settings/atomic_file.h"
 #include "ui/common/message_caption.h"
 #include "ui/common/save_name.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/main_globals.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 #include "ui/main/text_loading.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 
-#include "ui/main/rtl_words.h"
+#include "ui/logic/rtl_words.h"
 #include "ui/common/theme_colours.h"
 
 namespace {

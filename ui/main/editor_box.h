@@ -5,7 +5,7 @@
 
 #include <wx/stc/stc.h>
 
-#include "ui/main/rtl_words.h"
+#include "ui/logic/rtl_words.h"
 
 #include "ui/common/theme_colours.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/reading_text.h"
+#include "ui/common/reading_text.h"
 
 class EditorBox;
 

@@ -5,7 +5,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "ui/common/pictures.h"
 #include "ui/common/screen_fit.h"
 

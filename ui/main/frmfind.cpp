@@ -7,7 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "ui/main/editor_box.h"
-#include "ui/main/find_replace.h"
+#include "ui/logic/find_replace.h"
 #include "ui/main/main_globals.h"
 #include "ui/common/screen_fit.h"
 

@@ -18,10 +18,10 @@
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/desktop_recent.h"
 #include "pronunciation/ui/frmproeditor.h"
-#include "settings/editor_font.h"
+#include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/batch/frmbatchconv.h"
@@ -33,6 +33,7 @@
 #include "ui/common/min_client_size.h"
 #include "ui/common/screen_fit.h"
 #include "ui/common/theme_colours.h"
+#include "ui/common/window_globals.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/footer_caption.h"
@@ -41,7 +42,7 @@
 #include "ui/main/frmfind.h"
 #include "ui/main/frmvoicechooser.h"
 #include "ui/main/main_globals.h"
-#include "ui/main/reading_text.h"
+#include "ui/common/reading_text.h"
 #include "ui/main/web_pages.h"
 #include "ui/main/window_title.h"
 #include "ui/mini/frmmini.h"
@@ -157,7 +158,10 @@ frmmain::~frmmain() {
     delete hltimer;
     if (gtxtbox == editor) gtxtbox = nullptr;
     if (g_parent == this) g_parent = nullptr;
-    if (frm_ptr_frmmain == this) frm_ptr_frmmain = nullptr;
+    if (frm_ptr_frmmain == this) {
+        frm_ptr_frmmain = nullptr;
+        SetMainWindow(nullptr);
+    }
 }
 
 bool frmmain::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
@@ -213,6 +217,7 @@ void frmmain::Init() {
     isexporting = false;
     exportpath.clear();
     frm_ptr_frmmain = this;
+    SetMainWindow(this);
     WatchModalDialogs();
 }
 

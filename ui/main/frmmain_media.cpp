@@ -1,7 +1,7 @@
 // The main window steered by media keys: the same paths as its Play, Pause and Stop pictures.
 #include <wx/filename.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "speech/clsmactts.h"
 #include "ui/common/reading_length.h"
 #include "ui/main/editor_box.h"

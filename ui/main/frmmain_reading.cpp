@@ -13,14 +13,15 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/desktop_notifier.h"
 #include "platform/media_library.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
-#include "ui/main/audio_export_options.h"
-#include "ui/main/audio_save_dialog.h"
+#include "ui/common/audio_export_options.h"
+#include "ui/common/audio_save_dialog.h"
 #include "ui/common/modal_watch.h"
+#include "ui/common/window_globals.h"
 #include "ui/common/message_caption.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
@@ -28,8 +29,8 @@
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmfind.h"
 #include "ui/main/main_globals.h"
-#include "ui/main/reading_text.h"
-#include "ui/main/text_file.h"
+#include "ui/common/reading_text.h"
+#include "documents/text_file.h"
 #include "ui/mini/frmmini.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "settings/reading_switches.h"
 #include "speech/clsmactts.h"
 #include "ui/main/editor_box.h"

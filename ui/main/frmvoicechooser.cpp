@@ -7,7 +7,7 @@
 #include <wx/srchctrl.h>
 #include <wx/stattext.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "speech/clsmactts.h"
 #include "speech/multi_engine.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/main/rtl_words.h"
+#include "ui/logic/rtl_words.h"
 
 class EditorBox;
 class ILoader;  // Scintilla's, declared in loading_document.cpp

@@ -13,9 +13,6 @@ extern EditorBox* gtxtbox;
 extern bool IsFindFormShow;
 /// A tag window exists.
 extern bool IsAddTagFormShow;
-/// Start and end (not length), counted from the reading base, of the word the next tick shows.
-extern int g_wordhl_pos;
-extern int g_wordhl_len;
 /// Path of the document's file.
 extern wxString opentxtfilename;
 /// Where the next Find or Replace starts; outlives the find window.

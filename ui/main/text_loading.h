@@ -5,7 +5,7 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 
 class EditorBox;
 

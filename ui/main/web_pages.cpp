@@ -6,7 +6,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 
 namespace {
 

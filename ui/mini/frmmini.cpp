@@ -9,24 +9,24 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/media_library.h"
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
 #include "speech/vox_event.h"
 #include "ui/common/message_caption.h"
-#include "ui/main/audio_export_options.h"
-#include "ui/main/audio_save_dialog.h"
-#include "ui/main/main_globals.h"
+#include "ui/common/audio_export_options.h"
+#include "ui/common/audio_save_dialog.h"
 #include "ui/mini/frmminiset.h"
 #include "ui/mini/mini_export_progress.h"
 #include "ui/mini/mini_globals.h"
 #include "ui/mini/mini_picture.h"
-#include "ui/main/reading_text.h"
+#include "ui/common/reading_text.h"
 #include "ui/mini/mini_rules.h"
 #include "ui/mini/mini_text_box.h"
 #include "ui/mini/selection_watcher.h"
 #include "ui/common/screen_fit.h"
+#include "ui/common/window_globals.h"
 
 frmmini* thismini = nullptr;
 

@@ -1,5 +1,5 @@
 // The MiniBoard steered by media keys: its Play, Pause and Stop, on the text it reads.
-#include "app/globals.h"
+#include "base/globals.h"
 #include "speech/clsmactts.h"
 #include "ui/common/reading_length.h"
 #include "ui/mini/frmmini.h"

@@ -8,7 +8,7 @@
 
 #include "ui/common/dialog_keys.h"
 #include "ui/common/scroll_bar_keys.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "speech/clsmactts.h"
 #include "ui/mini/frmmini.h"
 #include "ui/mini/mini_globals.h"

@@ -3,11 +3,10 @@
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "settings/settings_store.h"
-#include "ui/main/frmmain.h"
 #include "ui/common/speaker_choice.h"
-#include "ui/main/main_globals.h"
+#include "ui/common/window_globals.h"
 
 namespace {
 
@@ -17,10 +16,6 @@ constexpr int kMainSpeedBar = 10009;
 constexpr int kMainSpeakerChoice = 10010;
 
 }  // namespace
-
-wxWindow* MainWindow() {
-    return frm_ptr_frmmain;
-}
 
 int MiniSpeedAfterHotkey(int kind, int speed) {
     if (kind == 14 && speed <= 9) return speed + 1;

@@ -10,9 +10,6 @@ int MiniSpeedAfterHotkey(int kind, int speed);
 /// window goes round to the first instead).
 int MiniReaderAfterHotkey(int index, int voiceCount);
 
-/// The main window, or null; seen as a plain window, so callers need not know its class.
-wxWindow* MainWindow();
-
 /// Keeps the hidden main window's speed bar and its "Speed" label in step with g_speed.
 void SyncMainSpeedControls();
 /// Keeps the hidden main window's speaker choice in step with g_readerindex.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/main/rtl_words.h"
+#include "ui/logic/rtl_words.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <wx/stc/stc.h>
 
-#include "ui/main/rtl_words.h"
+#include "ui/logic/rtl_words.h"
 
 /// The MiniBoard's text: read-only, white on dark blue, spoken to in character offsets.
 /// The current word is shown by a marker, never by a selection: on X11 a selection of ours

@@ -13,16 +13,15 @@
 #include <wx/statbox.h>
 
 #include "ui/common/dialog_keys.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "hotkeys/hotkeys.h"
-#include "settings/editor_font.h"
+#include "ui/common/editor_font.h"
 #include "settings/reading_switches.h"
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
-#include "ui/main/audio_export_options.h"
-#include "ui/main/frmmain.h"
-#include "ui/main/main_globals.h"
+#include "ui/common/audio_export_options.h"
 #include "ui/common/screen_fit.h"
+#include "ui/common/window_globals.h"
 
 namespace {
 
@@ -32,8 +31,8 @@ constexpr wxWindowID kMainSpeakerChoiceId = 10010;
 
 template <typename T>
 T* MainWindowControl(wxWindowID id) {
-    if (!frm_ptr_frmmain) return nullptr;
-    return dynamic_cast<T*>(static_cast<wxWindow*>(frm_ptr_frmmain)->FindWindow(id));
+    wxWindow* main = MainWindow();
+    return main ? dynamic_cast<T*>(main->FindWindow(id)) : nullptr;
 }
 
 wxBoxSizer* NewRow(wxSizer* box) {

@@ -130,51 +130,6 @@ class SndfileWriter : public AudioFileWriter {
 
 }  // namespace
 
-std::string AudioLimitText(const AudioFileFormat& format) {
-    const uint64_t gib = format.maxFileBytes >> 30;
-    const std::string size =
-        gib ? std::to_string(gib) + " GiB" : std::to_string(format.maxFileBytes >> 20) + " MiB";
-    const std::string article =
-        std::string("AEIOU").find(format.name[0]) != std::string::npos ? "an " : "a ";
-    return "the audio would pass the " + size + " limit of " + article + format.name + " file";
-}
-
-const AudioFileFormat& AiffFormat() {
-    static const AudioFileFormat aiff{"AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2,
-                                      0xFFFFFFFFull + 8};
-    return aiff;
-}
-
-const AudioFileFormat& AudioFileFormatFor(AudioFormat format) {
-    // WAV's RIFF size field is 32 bits wide, like AIFF's FORM size.
-    static const AudioFileFormat wav{"WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 0xFFFFFFFFull + 8};
-    static const AudioFileFormat flac{"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0, 0};
-    static const AudioFileFormat vorbis{"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0, 0};
-    static const AudioFileFormat opus{"Opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 0, 0};
-    static const AudioFileFormat mp3{"MP3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 0, 0};
-    switch (format) {
-        case AudioFormat::Aiff:
-            return AiffFormat();
-        case AudioFormat::Wav:
-            return wav;
-        case AudioFormat::Flac:
-            return flac;
-        case AudioFormat::OggVorbis:
-            return vorbis;
-        case AudioFormat::Opus:
-            return opus;
-        case AudioFormat::Mp3:
-            return mp3;
-    }
-    return AiffFormat();
-}
-
-const AudioFileFormat& AudioFileFormatForPath(const std::string& path) {
-    AudioFormat format = AudioFormat::Aiff;
-    AudioFormatForPath(path, &format);
-    return AudioFileFormatFor(format);
-}
-
 std::unique_ptr<AudioFileWriter> CreateAudioFileWriter(const std::string& path, int sampleRate,
                                                        const AudioFileFormat& format,
                                                        std::string* error) {
@@ -185,8 +140,10 @@ std::unique_ptr<AudioFileWriter> CreateAudioFileWriter(const std::string& path, 
     RemoveStalePartFiles(target);
     // The temporary file sits beside the target so that the final rename stays on one disk.
     const std::string temp = PartFileName(target, ::getpid(), counter++);
-    if (UsesOwnEncoder(format)) {
-        std::unique_ptr<AudioEncoder> encoder = CreateEncoderFor(format, sampleRate, error);
+    if (format.writer != AudioWriter::Sndfile) {
+        std::unique_ptr<AudioEncoder> encoder = format.writer == AudioWriter::Opus
+                                                    ? CreateOpusEncoder(sampleRate, error)
+                                                    : CreateMp3Encoder(sampleRate, error);
         return encoder ? CreateEncodedFileWriter(std::move(encoder), target, temp, error) : nullptr;
     }
     auto writer = std::make_unique<SndfileWriter>(format, target, temp);

@@ -1,6 +1,6 @@
-#include "settings/editor_font.h"
+#include "ui/common/editor_font.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "settings/number_text.h"
 #include "settings/settings_store.h"
 

@@ -1,4 +1,4 @@
-#include "ui/main/document_open.h"
+#include "ui/common/document_open.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +16,7 @@
 #include "documents/child_import.h"
 #include "settings/atomic_file.h"
 #include "ui/common/message_caption.h"
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/main/find_replace.h"
+#include "ui/logic/find_replace.h"
 
 FindOutcome FindFrom(const wxString& text, long start, const wxString& what) {
     FindOutcome out;

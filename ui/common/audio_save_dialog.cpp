@@ -1,4 +1,4 @@
-#include "ui/main/audio_save_dialog.h"
+#include "ui/common/audio_save_dialog.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 #include "platform/audio_format.h"
 #include "ui/common/save_name.h"
-#include "ui/main/audio_export_options.h"
+#include "ui/common/audio_export_options.h"
 
 bool AskAudioExportPath(wxWindow* parent, wxString* path) {
     wxFileDialog dialog(parent, _("Choose a file"), wxEmptyString, wxEmptyString,

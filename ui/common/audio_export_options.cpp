@@ -1,6 +1,6 @@
-#include "ui/main/audio_export_options.h"
+#include "ui/common/audio_export_options.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
 

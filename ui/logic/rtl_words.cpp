@@ -1,4 +1,4 @@
-#include "ui/main/rtl_words.h"
+#include "ui/logic/rtl_words.h"
 
 namespace {
 

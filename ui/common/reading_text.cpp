@@ -1,4 +1,4 @@
-#include "ui/main/reading_text.h"
+#include "ui/common/reading_text.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,7 +6,7 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "hotkeys/hotkey_text.h"
 #include "settings/settings_store.h"
 #include "ui/common/message_caption.h"

@@ -1,4 +1,4 @@
-#include "ui/main/text_file.h"
+#include "documents/text_file.h"
 
 #include <algorithm>
 #include <cerrno>
