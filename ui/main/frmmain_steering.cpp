@@ -10,7 +10,8 @@
 #include "ui/main/editor_box.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/reading_progress.h"
-#include "ui/main/reading_text.h"
+#include "ui/common/reading_text.h"
+#include "ui/common/window_globals.h"
 
 namespace {
 
