@@ -100,6 +100,9 @@ class clsmactts {
     /// While the end of a Write is being delivered (kind 2): how that Write ended. At any other
     /// time, and for the end of spoken reading, an outcome that is not complete.
     WriteOutcome FinishedWrite() const;
+    /// Why the last reading aloud stopped before its end when its engine failed (empty when it
+    /// did not); cleared as it is taken.
+    wxString TakeSpeakFailure();
 
     VoiceList* voices = nullptr;
 

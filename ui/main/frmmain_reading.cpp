@@ -240,7 +240,12 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             }
             const WriteOutcome written = clsvoice.FinishedWrite();
             ChangeStatStoped();
-            if (!isexporting) break;
+            if (!isexporting) {
+                const wxString failure = clsvoice.TakeSpeakFailure();
+                if (!failure.empty())
+                    wxMessageBox(failure, MessageCaption(), wxOK | wxICON_ERROR, this);
+                break;
+            }
             isexporting = false;
             // Only a file this export wrote goes to the music library; a failed one left the
             // old file at that path, which is not this export's to tag, link or play.
