@@ -179,26 +179,40 @@ class Speaker:
             samples = np.clip(audio * 32767.0, -32768, 32767).astype("<i2")
             if id_samples is not None and len(id_samples) == len(ids):
                 for first, _ in groups_of(phonemes):
-                    starts.append(total + self.group_start(phonemes, first, id_samples))
+                    pad_start, sound = self.group_start(phonemes, first, id_samples)
+                    starts.append((total + pad_start, total + sound))
             else:
                 starts = None
             pieces.append(samples)
             total += len(samples)
         audio = np.concatenate(pieces) if pieces else np.zeros(0, dtype="<i2")
-        words = self.place_words(text, starts, audio, voice.config.sample_rate)
+        rate = voice.config.sample_rate
+        words = self.place_words(text, starts, audio, rate)
+        # The model's own silence at the end varies; the pause after the piece is the one asked.
+        pause = int(max(0, request.get("pause", 0)) * rate / 1000)
+        size, levels = frame_levels(audio, rate)
+        last = len(levels)
+        while last > 0 and levels[last - 1] <= QUIET_DB:
+            last -= 1
+        keep = min(len(audio), last * size + size * 2)
+        if words:
+            keep = max(keep, max(w[2] for w in words) + 1)
+        audio = np.concatenate([audio[:keep], np.zeros(pause, dtype="<i2")])
         head = struct.pack("<III", ident, len(words), len(audio))
         marks = b"".join(struct.pack("<III", *w) for w in words)
         send(self.out, b"A", head + marks + audio.tobytes())
 
     def group_start(self, phonemes, first, id_samples):
-        """The first sample of the pad id before the group's first phoneme id."""
+        """The first samples of the pad id before the group's first phoneme id and of that
+        phoneme id."""
         id_map = self.voice.config.phoneme_id_map
         pad = len(id_map.get("_", []))
         index = len(id_map.get("^", [])) + pad
         for p in phonemes[:first]:
             if p in id_map:
                 index += len(id_map[p]) + pad
-        return int(sum(int(n) for n in id_samples[:max(0, index - pad)]))
+        pad_start = int(sum(int(n) for n in id_samples[:max(0, index - pad)]))
+        return pad_start, int(sum(int(n) for n in id_samples[:index]))
 
     def count_alone(self, word):
         if word not in self.alone:
@@ -212,26 +226,29 @@ class Speaker:
         spans = word_spans(text)
         if not spans:
             return []
-        if not self.aligned or starts is None:
+        if not self.aligned or not starts:
             # Without alignments only the piece's start is known.
-            return [(spans[0][0], spans[0][1] - spans[0][0], onset(audio, 0, len(audio), rate))]
+            return [(spans[0][0], spans[0][1] - spans[0][0], onset(audio, rate))]
         counts = [self.count_alone(text[s:e]) for s, e in spans]
+        # Whether a punctuation mark (or the piece's start) comes before the word.
+        marked = [i == 0 or any(c in ",;:.!?—–…" for c in text[spans[i - 1][1]:spans[i][0]])
+                  for i in range(len(spans))]
         words = []
         if sum(counts) == len(starts):
             at = 0
-            for (s, e), count in zip(spans, counts):
+            for (s, e), count, after_mark in zip(spans, counts, marked):
                 if count == 0:
                     continue
-                words.append([s, e - s, starts[at]])
+                words.append([s, e - s, *starts[at], after_mark])
                 at += count
         else:
             # The words do not say what the sentence says word for word (numbers, abbreviations
             # read in context): each takes the group at its share of the text.
-            for s, e in spans:
+            for (s, e), after_mark in zip(spans, marked):
                 group = min(len(starts) - 1, len(starts) * s // max(1, len(text)))
-                words.append([s, e - s, starts[group] if starts else 0])
+                words.append([s, e - s, *starts[group], after_mark])
         refine(words, audio, rate)
-        return [tuple(w) for w in words]
+        return [tuple(w[:3]) for w in words]
 
 
 def frame_levels(audio, rate):
@@ -246,39 +263,47 @@ def frame_levels(audio, rate):
     return size, 20.0 * np.log10(rms / float(np.max(rms)))
 
 
-def onset(audio, start, end, rate):
+def onset(audio, rate):
+    """The first sample of the first sounding frame."""
     size, levels = frame_levels(audio, rate)
-    for i in range(start // size, min(len(levels), end // size + 1)):
-        if levels[i] > QUIET_DB:
+    for i, level in enumerate(levels):
+        if level > QUIET_DB:
             return i * size
-    return start
+    return 0
 
 
 def refine(words, audio, rate):
     """Moves a word that follows a pause to where its sound begins: the model starts a word's
-    sound anywhere in the pad before its first phoneme."""
+    sound anywhere in the pad before its first phoneme, or just after it, and after a
+    punctuation mark its pause may end well before that pad."""
     size, levels = frame_levels(audio, rate)
     if len(levels) == 0:
         return
     shortest = max(1, int(SHORTEST_GAP / FRAME_SECONDS))
-    before = int(0.08 * rate) // size
-    after = int(0.15 * rate) // size
-    previous = 0
+    # The pauses as (end, length): the first sounding frame after a quiet run long enough.
+    pauses = []
+    run = shortest  # the piece's start counts as after a pause
+    for i, level in enumerate(levels):
+        if level <= QUIET_DB:
+            run += 1
+            continue
+        if run >= shortest:
+            pauses.append((i * size, run))
+        run = 0
+    slack = int(0.04 * rate)
+    previous = -1
     for w in words:
-        guess = w[2] // size
-        lo = max(previous, guess - before)
-        hi = min(len(levels), guess + after)
-        best, best_len, run = None, 0, 0
-        for i in range(lo, hi):
-            if levels[i] <= QUIET_DB:
-                run += 1
-                continue
-            if run >= shortest and run > best_len:
-                best, best_len = i, run
-            run = 0
-        if best is not None:
-            w[2] = best * size
-        previous = max(previous, w[2] // size + 1)
+        pad, first, marked = w[2], w[3], w[4]
+        if marked:
+            # After a mark the pause is the longest quiet since the last word began.
+            near = [p for p in pauses if previous < p[0] <= first + slack]
+            if near:
+                w[2] = max(near, key=lambda p: (p[1], -abs(p[0] - pad)))[0]
+        else:
+            near = [p for p in pauses if previous < p[0] and pad - slack <= p[0] <= first + slack]
+            if near:
+                w[2] = min(near, key=lambda p: abs(p[0] - pad))[0]
+        previous = w[2]
 
 
 def main():

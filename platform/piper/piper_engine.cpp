@@ -27,6 +27,9 @@ constexpr int kChunkSamples = 2048;
 // processes each take one (more threads in one process cost more CPU for the same audio).
 constexpr int kReadingThreads = 2;
 constexpr uint32_t kNoId = 0xffffffffu;
+// espeak-ng's pauses at its natural speed, measured: every engine pauses alike between sentences.
+constexpr double kSentencePauseMs = 320;
+constexpr double kCommaPauseMs = 145;
 
 uint32_t U32(const std::string& s, size_t at) {
     uint32_t v = 0;
@@ -54,6 +57,7 @@ std::string Quoted(const std::string& s) {
 
 // Characters Piper must not see; a space keeps every later offset where it was.
 char32_t Clean(char32_t c) {
+    if (c == U'\t' || c == U'\n' || c == U'\r') return c;
     if (c < 0x20 || c == 0x7f || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) return U' ';
     return c;
 }
@@ -107,7 +111,7 @@ class PiperEngine : public SpeechEngine {
         length_scale_ = wpm > 0 ? std::clamp(kNaturalWpm / wpm, 0.25, 4.0) : 1.0;
     }
 
-    bool Synthesize(const std::u32string& text, bool /*closing_pause*/,
+    bool Synthesize(const std::u32string& text, bool closing_pause,
                     const ChunkFunction& chunk) override {
         if (!current_) current_ = voices_.empty() ? nullptr : &voices_.front();
         if (!current_) return true;
@@ -115,6 +119,7 @@ class PiperEngine : public SpeechEngine {
         std::u32string clean(text);
         for (char32_t& c : clean) c = Clean(c);
         const std::vector<size_t> ends = PiperPieceEnds(clean, true);
+        if (ends.empty()) return true;
         // One piece is made while the one before it is heard: the helper holds the next request.
         size_t asked = 0, handed = 0;
         size_t start_of[2] = {0, 0};
@@ -122,9 +127,10 @@ class PiperEngine : public SpeechEngine {
         auto ask = [&]() {
             const size_t from = asked == 0 ? 0 : ends[asked - 1];
             start_of[asked % 2] = from;
-            const std::string piece = ToUtf8(clean.substr(from, ends[asked] - from));
+            const std::u32string piece = clean.substr(from, ends[asked] - from);
             ++asked;
-            return Ask(next_id_++, piece);
+            const bool last = asked == ends.size();
+            return Ask(next_id_++, ToUtf8(piece), last && !closing_pause ? 0 : PauseAfter(piece));
         };
         long base = 0;
         bool ok = ask();
@@ -224,10 +230,26 @@ class PiperEngine : public SpeechEngine {
         return false;
     }
 
-    bool Ask(uint32_t id, const std::string& text) {
+    // The pause after a piece, as espeak-ng makes it at the same speed: after a sentence and
+    // after a comma where a long first sentence was cut.
+    int PauseAfter(const std::u32string& piece) const {
+        size_t end = piece.size();
+        while (end > 0 && (piece[end - 1] == U' ' || piece[end - 1] == U'\t')) --end;
+        if (end == 0) return 0;
+        const char32_t last = piece[end - 1];
+        const double scale = length_scale_;
+        if (last == U',') return static_cast<int>(kCommaPauseMs * scale);
+        if (last == U'.' || last == U'!' || last == U'?' || last == U';' || last == U':' ||
+            last == U'\n' || last == U'\r' || last == 0x2026 || last == 0x3002)
+            return static_cast<int>(kSentencePauseMs * scale);
+        return 0;
+    }
+
+    bool Ask(uint32_t id, const std::string& text, int pause_ms) {
         const std::string request = "{\"op\":\"say\",\"id\":" + std::to_string(id) +
                                     ",\"text\":" + Quoted(text) +
-                                    ",\"length_scale\":" + std::to_string(length_scale_) + "}";
+                                    ",\"length_scale\":" + std::to_string(length_scale_) +
+                                    ",\"pause\":" + std::to_string(pause_ms) + "}";
         if (!helper_.Send('J', request)) return Lost();
         return true;
     }

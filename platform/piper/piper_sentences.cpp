@@ -47,12 +47,9 @@ std::vector<size_t> PiperPieceEnds(const std::u32string& text, bool quick_start)
         last_blank = from;
         i = end - 1;
     }
-    if (from < text.size() || ends.empty()) {
-        if (comma && text.size() - from > kQuickFirst) {
-            ends.push_back(comma);
-            from = comma;
-        }
-        if (from < text.size() || ends.empty()) ends.push_back(text.size());
+    if (from < text.size()) {
+        if (comma && text.size() - from > kQuickFirst) ends.push_back(comma);
+        ends.push_back(text.size());
     }
     return ends;
 }
