@@ -300,7 +300,8 @@ def refine(words, audio, rate):
             if near:
                 w[2] = max(near, key=lambda p: (p[1], -abs(p[0] - pad)))[0]
         else:
-            near = [p for p in pauses if previous < p[0] and pad - slack <= p[0] <= first + slack]
+            near = [p for p in pauses
+                    if previous < p[0] and pad - 2 * slack <= p[0] <= first + slack]
             if near:
                 w[2] = min(near, key=lambda p: abs(p[0] - pad))[0]
         previous = w[2]

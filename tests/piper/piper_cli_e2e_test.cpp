@@ -1,6 +1,7 @@
 // Piper's voices through the real program's command line, with the test data folder's voices.
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -38,7 +39,12 @@ Result RunProgram(ProgramCopy& program, const std::string& args,
 }
 
 double Seconds(const std::string& audio) {
-    return std::stod(RunCommand("soxi -D '" + audio + "'"));
+    SF_INFO info{};
+    SNDFILE* f = sf_open(audio.c_str(), SFM_READ, &info);
+    EXPECT_NE(f, nullptr) << audio;
+    if (!f) return 0;
+    sf_close(f);
+    return static_cast<double>(info.frames) / info.samplerate;
 }
 
 TEST(PiperCommandLine, ListsThePiperVoicesAfterTheOthers) {
