@@ -49,6 +49,9 @@ class SpeechEngine {
     /// died, a voice that would not load), in words for the user; empty otherwise. Cleared as
     /// it is taken.
     virtual std::string TakeFailure() { return std::string(); }
+    /// Whether the engine is getting ready to make its first sound (a program starting, a voice
+    /// loading), which the user waits through; read from any thread.
+    virtual bool Preparing() const { return false; }
 };
 
 /// libespeak-ng in synchronous mode.

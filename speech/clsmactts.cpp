@@ -276,6 +276,10 @@ WriteOutcome clsmactts::FinishedWrite() const {
     return outcome;
 }
 
+bool clsmactts::EnginePreparing() const {
+    return worker_ && worker_->EnginePreparing();
+}
+
 wxString clsmactts::TakeSpeakFailure() {
     return wxString::FromUTF8(worker_->TakeSpeakFailure());
 }

@@ -103,6 +103,8 @@ class clsmactts {
     /// Why the last reading aloud stopped before its end when its engine failed (empty when it
     /// did not); cleared as it is taken.
     wxString TakeSpeakFailure();
+    /// Whether the voice is getting ready to make its first sound (a voice loading).
+    bool EnginePreparing() const;
 
     VoiceList* voices = nullptr;
 

@@ -89,6 +89,13 @@ bool MultiEngine::CanSynthesizeInChild() const {
     return part && part->engine->CanSynthesizeInChild();
 }
 
+bool MultiEngine::Preparing() const {
+    // The parts are fixed once started; which one speaks is the worker's to know.
+    for (const Part& part : parts_)
+        if (part.engine->Preparing()) return true;
+    return false;
+}
+
 std::string MultiEngine::TakeFailure() {
     return current_ ? current_->engine->TakeFailure() : std::string();
 }

@@ -30,6 +30,7 @@ class MultiEngine : public SpeechEngine {
                     const ChunkFunction& chunk) override;
     bool CanSynthesizeInChild() const override;
     std::string TakeFailure() override;
+    bool Preparing() const override;
 
   private:
     std::vector<Part> parts_;  // the ones that started

@@ -97,6 +97,8 @@ class SpeechWorker {
     /// Why the last reading aloud ended early when its engine failed; empty otherwise.
     /// Cleared as it is taken.
     std::string TakeSpeakFailure();
+    /// Whether the engine is getting ready to make its first sound (see SpeechEngine).
+    bool EnginePreparing() const { return engine_ && engine_->Preparing(); }
 
   private:
     struct Job {

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -115,7 +116,10 @@ class PiperEngine : public SpeechEngine {
                     const ChunkFunction& chunk) override {
         if (!current_) current_ = voices_.empty() ? nullptr : &voices_.front();
         if (!current_) return true;
-        if (!Ready()) return false;
+        if (!Ready()) {
+            preparing_ = false;
+            return false;
+        }
         std::u32string clean(text);
         for (char32_t& c : clean) c = Clean(c);
         const std::vector<size_t> ends = PiperPieceEnds(clean, true);
@@ -138,6 +142,7 @@ class PiperEngine : public SpeechEngine {
             if (asked < ends.size() && asked == handed + 1) ok = ask();
             Answer answer;
             if (ok) ok = Receive(first_id + static_cast<uint32_t>(handed), &answer);
+            preparing_ = false;
             if (!ok) break;
             if (!answer.error.empty()) {
                 failure_ = "Piper could not say a sentence: " + answer.error;
@@ -176,6 +181,8 @@ class PiperEngine : public SpeechEngine {
 
     bool CanSynthesizeInChild() const override { return true; }
 
+    bool Preparing() const override { return preparing_; }
+
     std::string TakeFailure() override {
         std::string failure;
         failure.swap(failure_);
@@ -193,6 +200,7 @@ class PiperEngine : public SpeechEngine {
             loaded_ = nullptr;
             threads_ = 1;
         }
+        if (!helper_.Running() || loaded_ != current_) preparing_ = true;
         if (!helper_.Running()) {
             loaded_ = nullptr;
             std::string error;
@@ -304,6 +312,8 @@ class PiperEngine : public SpeechEngine {
     PiperHelper helper_;
     uint32_t next_id_ = 0;
     std::string failure_;
+    // From a helper's start or a voice's load to the first sound after it.
+    std::atomic<bool> preparing_{false};
 };
 
 }  // namespace

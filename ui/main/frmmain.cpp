@@ -874,7 +874,9 @@ void frmmain::ShowSpeakerName() {
     wxString engine;
     if (clsvoice.voices && g_readerindex >= 0 && g_readerindex < clsvoice.voices->count)
         engine = clsvoice.voices->entries[static_cast<size_t>(g_readerindex)].engine;
-    const wxString caption = VoicesByCaption(engine);
+    const wxString caption = m_loadingVoice
+                                 ? wxGetTranslation(wxString::FromUTF8("Loading voice\u2026"))
+                                 : VoicesByCaption(engine);
     if (caption == m_footerCaption) return;
     m_footerCaption = caption;
     m_bottombg->SetBitmap(CaptionedFooter(LoadPicture("r_bot0.png"), caption));

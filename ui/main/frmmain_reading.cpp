@@ -202,6 +202,12 @@ void frmmain::wordhl(long start, long end) {
 }
 
 void frmmain::OnTimerTick(wxTimerEvent&) {
+    // A voice that takes a while to load says so under the voice buttons until it speaks.
+    const bool loading = clsvoice.EnginePreparing();
+    if (loading != m_loadingVoice) {
+        m_loadingVoice = loading;
+        ShowSpeakerName();
+    }
     wordhl(g_wordhl_pos, g_wordhl_len);
 }
 
