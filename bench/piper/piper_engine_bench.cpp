@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -85,8 +86,13 @@ std::map<int, long> HelperPeaks() {
     while (dirent* e = proc ? readdir(proc) : nullptr) {
         const int pid = std::atoi(e->d_name);
         if (pid <= 0) continue;
-        std::ifstream cmd("/proc/" + std::string(e->d_name) + "/cmdline");
-        std::string args((std::istreambuf_iterator<char>(cmd)), {});
+        std::string args;
+        try {
+            std::ifstream cmd("/proc/" + std::string(e->d_name) + "/cmdline");
+            args.assign(std::istreambuf_iterator<char>(cmd), {});
+        } catch (const std::exception&) {
+            continue;  // the process ended while it was looked at
+        }
         if (args.find("parlance_piper.py") == std::string::npos) continue;
         std::ifstream status("/proc/" + std::string(e->d_name) + "/status");
         for (std::string line; std::getline(status, line);)

@@ -60,6 +60,7 @@ class Requests:
         self._queue = []
         self._cond = threading.Condition()
         self._ended = False
+        self._running = None  # (id, onnxruntime RunOptions) of the "say" being made
         threading.Thread(target=self._read, args=(stream,), daemon=True).start()
 
     def _read(self, stream):
@@ -76,12 +77,19 @@ class Requests:
                     upto = request.get("upto", -1)
                     self._queue = [r for r in self._queue
                                    if r.get("op") != "say" or r.get("id", 0) > upto]
+                    # The piece being made is not wanted either: the model stops at once.
+                    if self._running and self._running[0] <= upto:
+                        self._running[1].terminate = True
                 else:
                     self._queue.append(request)
                 self._cond.notify()
         with self._cond:
             self._ended = True
             self._cond.notify()
+
+    def running(self, ident, options):
+        with self._cond:
+            self._running = (ident, options) if options is not None else None
 
     def next(self):
         with self._cond:
@@ -119,8 +127,9 @@ def groups_of(phonemes):
 
 
 class Speaker:
-    def __init__(self, out):
+    def __init__(self, out, requests):
         self.out = out
+        self.requests = requests
         self.voice = None
         self.aligned = False
         self.alone = {}  # a word's phoneme group count when said alone
@@ -171,8 +180,7 @@ class Speaker:
             if not phonemes:
                 continue
             ids = voice.phonemes_to_ids(phonemes)
-            result = voice.phoneme_ids_to_audio(ids, config, include_alignments=True)
-            audio, id_samples = result if isinstance(result, tuple) else (result, None)
+            audio, id_samples = self.run_model(ident, ids, config)
             audio = np.asarray(audio, dtype=np.float32).reshape(-1)
             loudest = float(np.max(np.abs(audio))) if audio.size else 0.0
             audio = audio / loudest if loudest > 1e-8 else np.zeros_like(audio)
@@ -201,6 +209,34 @@ class Speaker:
         head = struct.pack("<III", ident, len(words), len(audio))
         marks = b"".join(struct.pack("<III", *w) for w in words)
         send(self.out, b"A", head + marks + audio.tobytes())
+
+    def run_model(self, ident, ids, config):
+        """The model's audio for `ids` and the samples of each id (None without alignments),
+        as piper's own phoneme_ids_to_audio, but with run options a drop can stop."""
+        import numpy as np
+        import onnxruntime
+
+        voice = self.voice
+        scales = np.array([voice.config.noise_scale,
+                           config.length_scale or voice.config.length_scale,
+                           voice.config.noise_w_scale], dtype=np.float32)
+        args = {"input": np.expand_dims(np.array(ids, dtype=np.int64), 0),
+                "input_lengths": np.array([len(ids)], dtype=np.int64), "scales": scales}
+        if voice.config.num_speakers > 1:
+            speaker = config.speaker_id
+            if speaker is None:
+                speaker = voice.config.default_speaker_id
+            args["sid"] = np.array([speaker], dtype=np.int64)
+        options = onnxruntime.RunOptions()
+        self.requests.running(ident, options)
+        try:
+            result = voice.session.run(None, args, options)
+        finally:
+            self.requests.running(ident, None)
+        audio = result[0].squeeze()
+        if len(result) < 2:
+            return audio, None
+        return audio, (result[1].squeeze() * voice.config.hop_length).astype(np.int64)
 
     def group_start(self, phonemes, first, id_samples):
         """The first samples of the pad id before the group's first phoneme id and of that
@@ -312,7 +348,7 @@ def main():
     # Nothing but frames may reach the program's pipe: stray prints go to the error stream.
     sys.stdout = sys.stderr
     requests = Requests(sys.stdin.buffer)
-    speaker = Speaker(out)
+    speaker = Speaker(out, requests)
     while True:
         request = requests.next()
         if request is None:

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <fstream>
 #include <mutex>
 #include <regex>
@@ -97,8 +98,13 @@ std::vector<pid_t> Helpers() {
         char state = 0;
         pid_t parent = 0;
         rest >> state >> parent;
-        std::ifstream cmd("/proc/" + std::string(e->d_name) + "/cmdline");
-        std::string args((std::istreambuf_iterator<char>(cmd)), {});
+        std::string args;
+        try {
+            std::ifstream cmd("/proc/" + std::string(e->d_name) + "/cmdline");
+            args.assign(std::istreambuf_iterator<char>(cmd), {});
+        } catch (const std::exception&) {
+            continue;  // the process ended while it was looked at
+        }
         if (parent == getpid() && args.find("parlance_piper.py") != std::string::npos)
             found.push_back(pid);
     }
