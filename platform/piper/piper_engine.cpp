@@ -194,8 +194,10 @@ class PiperEngine : public SpeechEngine {
   private:
     // The helper runs with the current voice loaded; false with failure_ set when it cannot.
     bool Ready() {
-        if (helper_.Owner() != 0 && helper_.Owner() != getpid()) {
-            // A forked copy (a part of a parallel export): the parent's helper is not ours.
+        if (getpid() != process_) {
+            // A forked copy (a part of a parallel export, one of several side by side): the
+            // parent's helper, if it has one, is not ours, and ours takes one core.
+            process_ = getpid();
             helper_.Abandon();
             loaded_ = nullptr;
             threads_ = 1;
@@ -309,6 +311,7 @@ class PiperEngine : public SpeechEngine {
     bool aligned_ = false;
     double length_scale_ = 1.0;
     int threads_ = kReadingThreads;
+    pid_t process_ = getpid();  // the process this engine's helper belongs to
     PiperHelper helper_;
     uint32_t next_id_ = 0;
     std::string failure_;
