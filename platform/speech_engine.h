@@ -45,6 +45,13 @@ class SpeechEngine {
     /// Whether a forked copy of the process can go on synthesising with the current voice on
     /// its own: true for an engine wholly in process, false for one that talks to a server.
     virtual bool CanSynthesizeInChild() const { return false; }
+    /// Why the last Synthesize ended before its text did when it was no stop (a helper that
+    /// died, a voice that would not load), in words for the user; empty otherwise. Cleared as
+    /// it is taken.
+    virtual std::string TakeFailure() { return std::string(); }
+    /// Whether the engine is getting ready to make its first sound (a program starting, a voice
+    /// loading), which the user waits through; read from any thread.
+    virtual bool Preparing() const { return false; }
 };
 
 /// libespeak-ng in synchronous mode.
@@ -53,6 +60,10 @@ std::unique_ptr<SpeechEngine> CreateEspeakEngine();
 /// libflite in process: its built-in US English voices, then every `.flitevox` file in
 /// `voice_folder` (empty: none), in name order.
 std::unique_ptr<SpeechEngine> CreateFliteEngine(const std::string& voice_folder);
+
+/// Piper's natural voices: every `K.onnx` with its `K.onnx.json` in `voice_folder`, spoken by
+/// a helper program of Piper's environment (none when that is not set up).
+std::unique_ptr<SpeechEngine> CreatePiperEngine(const std::string& voice_folder);
 
 /// Where the user puts Flite voice files: $XDG_DATA_HOME/parlance/voices, by default
 /// ~/.local/share/parlance/voices.

@@ -276,6 +276,14 @@ WriteOutcome clsmactts::FinishedWrite() const {
     return outcome;
 }
 
+bool clsmactts::EnginePreparing() const {
+    return worker_ && worker_->EnginePreparing();
+}
+
+wxString clsmactts::TakeSpeakFailure() {
+    return wxString::FromUTF8(worker_->TakeSpeakFailure());
+}
+
 uint64_t clsmactts::SpeakingGeneration() const {
     return writing_ != 0 ? worker_->Generation() : relay_->Generation();
 }

@@ -100,6 +100,11 @@ class clsmactts {
     /// While the end of a Write is being delivered (kind 2): how that Write ended. At any other
     /// time, and for the end of spoken reading, an outcome that is not complete.
     WriteOutcome FinishedWrite() const;
+    /// Why the last reading aloud stopped before its end when its engine failed (empty when it
+    /// did not); cleared as it is taken.
+    wxString TakeSpeakFailure();
+    /// Whether the voice is getting ready to make its first sound (a voice loading).
+    bool EnginePreparing() const;
 
     VoiceList* voices = nullptr;
 

@@ -1,5 +1,6 @@
 #include "speech/multi_engine.h"
 
+#include "platform/piper/piper_paths.h"
 #include "speech/resampler.h"
 
 namespace {
@@ -88,9 +89,21 @@ bool MultiEngine::CanSynthesizeInChild() const {
     return part && part->engine->CanSynthesizeInChild();
 }
 
+bool MultiEngine::Preparing() const {
+    // The parts are fixed once started; which one speaks is the worker's to know.
+    for (const Part& part : parts_)
+        if (part.engine->Preparing()) return true;
+    return false;
+}
+
+std::string MultiEngine::TakeFailure() {
+    return current_ ? current_->engine->TakeFailure() : std::string();
+}
+
 std::unique_ptr<SpeechEngine> CreateSpeechEngines() {
     std::vector<MultiEngine::Part> parts;
     parts.push_back({"eSpeak NG", CreateEspeakEngine()});
     parts.push_back({"Flite", CreateFliteEngine(UserFliteVoiceFolder())});
+    parts.push_back({"Piper", CreatePiperEngine(PiperVoiceFolder())});
     return std::make_unique<MultiEngine>(std::move(parts));
 }

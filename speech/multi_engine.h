@@ -29,6 +29,8 @@ class MultiEngine : public SpeechEngine {
     bool Synthesize(const std::u32string& text, bool closing_pause,
                     const ChunkFunction& chunk) override;
     bool CanSynthesizeInChild() const override;
+    std::string TakeFailure() override;
+    bool Preparing() const override;
 
   private:
     std::vector<Part> parts_;  // the ones that started

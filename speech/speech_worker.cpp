@@ -431,6 +431,10 @@ bool SpeechWorker::QueueSilence(uint64_t generation, int milliseconds, Restart* 
 }
 
 void SpeechWorker::RunSpeak(const Job& job) {
+    {
+        std::lock_guard<std::mutex> lock(outcome_mutex_);
+        speak_failure_.clear();
+    }
     EnsureOutput();
     const uint64_t generation = job.generation;
     const SpeechPlan& plan = *job.plan;
@@ -539,6 +543,15 @@ void SpeechWorker::RunSpeak(const Job& job) {
         const bool closing = end < step.text.size() || k >= last_say || EndsSentence(step.text);
         engine_->Synthesize(step.text.substr(from, end - from), closing, chunk);
         if (!Current(generation)) return;
+        const std::string failure = engine_->TakeFailure();
+        if (!failure.empty()) {
+            // The engine cannot go on: the reading ends after what is queued, and says why.
+            {
+                std::lock_guard<std::mutex> lock(outcome_mutex_);
+                speak_failure_ = failure;
+            }
+            break;
+        }
         if (restart.due) {
             k = restart.step;
             from = restart.said;
@@ -744,6 +757,7 @@ void SpeechWorker::RunWrite(const Job& job) {
             }
         }
     }
+    if (!ok && outcome.error.empty()) outcome.error = engine_->TakeFailure();
     if (!ok && writer && outcome.error.empty()) outcome.error = writer->Error();
     {
         std::lock_guard<std::mutex> finishing(finish_mutex_);
@@ -769,6 +783,13 @@ void SpeechWorker::RunWrite(const Job& job) {
     }
     // Callers wait for the end of the file; a file that could not be written ends too.
     notify_(generation, 2, 0, 0);
+}
+
+std::string SpeechWorker::TakeSpeakFailure() {
+    std::lock_guard<std::mutex> lock(outcome_mutex_);
+    std::string failure;
+    failure.swap(speak_failure_);
+    return failure;
 }
 
 SpeechWorker::WriteOutcome SpeechWorker::LastWrite() const {

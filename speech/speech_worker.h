@@ -94,6 +94,11 @@ class SpeechWorker {
 
     /// The last Write that ran to its end (its kind-2 notification follows this being set).
     WriteOutcome LastWrite() const;
+    /// Why the last reading aloud ended early when its engine failed; empty otherwise.
+    /// Cleared as it is taken.
+    std::string TakeSpeakFailure();
+    /// Whether the engine is getting ready to make its first sound (see SpeechEngine).
+    bool EnginePreparing() const { return engine_ && engine_->Preparing(); }
 
   private:
     struct Job {
@@ -183,6 +188,7 @@ class SpeechWorker {
 
     mutable std::mutex outcome_mutex_;
     WriteOutcome last_write_;
+    std::string speak_failure_;
 
     std::mutex jobs_mutex_;
     // Held while a finished file is renamed into place, so a Stop either comes first (no file)

@@ -376,6 +376,12 @@ int RunCommandLine(const CommandLine& command) {
             done = false;
             clsvoice.SpeakPlan(std::move(plan));
             WaitForEndOfSpeech(done);
+            const wxString failure = clsvoice.TakeSpeakFailure();
+            if (!failure.empty()) {
+                std::fprintf(stderr, "parlance: %s\n",
+                             static_cast<const char*>(failure.utf8_str()));
+                return 1;
+            }
         }
         return 0;
     }

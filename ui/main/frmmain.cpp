@@ -891,9 +891,11 @@ void frmmain::ShowSpeakerName() {
     wxString engine;
     if (clsvoice.voices && g_readerindex >= 0 && g_readerindex < clsvoice.voices->count)
         engine = clsvoice.voices->entries[static_cast<size_t>(g_readerindex)].engine;
-    // A long reading's progress stands there until it ends.
+    // "Loading voice…" until a voice that is being loaded speaks; a long reading's progress
+    // stands there until it ends.
     const wxString caption =
-        m_progressCaption.empty() ? VoicesByCaption(engine) : m_progressCaption;
+        m_loadingVoice ? wxGetTranslation(wxString::FromUTF8("Loading voice\u2026"))
+                       : (m_progressCaption.empty() ? VoicesByCaption(engine) : m_progressCaption);
     if (caption == m_footerCaption) return;
     m_footerCaption = caption;
     m_bottombg->SetBitmap(CaptionedFooter(LoadPicture("r_bot0.png"), caption));

@@ -285,6 +285,7 @@ class frmmain : public wxFrame, public MediaSteered {
     void OnIdleFillSpeakers(wxIdleEvent& event);
     bool m_speakerListFull = false;
     wxString m_footerCaption;
+    bool m_loadingVoice = false;  ///< the footer tells that the voice is loading
     void ApplyFontToEditor();
     void SetPicture(wxStaticBitmapBase* picture, const wxString& name);
     void StretchPicture(wxStaticBitmapBase* picture, const wxString& name, int width, int height);

@@ -216,6 +216,12 @@ void frmmain::wordhl(long start, long end) {
 }
 
 void frmmain::OnTimerTick(wxTimerEvent&) {
+    // A voice that takes a while to load says so under the voice buttons until it speaks.
+    const bool loading = clsvoice.EnginePreparing();
+    if (loading != m_loadingVoice) {
+        m_loadingVoice = loading;
+        ShowSpeakerName();
+    }
     wordhl(g_wordhl_pos, g_wordhl_len);
 }
 
@@ -254,7 +260,12 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             }
             const WriteOutcome written = clsvoice.FinishedWrite();
             ChangeStatStoped();
-            if (!isexporting) break;
+            if (!isexporting) {
+                const wxString failure = clsvoice.TakeSpeakFailure();
+                if (!failure.empty())
+                    wxMessageBox(failure, MessageCaption(), wxOK | wxICON_ERROR, this);
+                break;
+            }
             isexporting = false;
             // Only a file this export wrote goes to the music library; a failed one left the
             // old file at that path, which is not this export's to tag, link or play.

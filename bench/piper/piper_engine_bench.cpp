@@ -1,0 +1,180 @@
+// Speed of the Piper engine through the speech worker, on the silent sink.
+//   cmake -S . -B build -DPARLANCE_BENCH=ON && cmake --build build -j2 --target bench_piper
+//   XDG_DATA_HOME=build/piper-data PARLANCE_AUDIO=null build/bench/bench_piper play
+//   XDG_DATA_HOME=build/piper-data PARLANCE_AUDIO=null build/bench/bench_piper export TEXT OUT.wav
+//   N
+// play: Play to the first word's notification at its audible time, the first after start-up
+// (helper start, voice load) and then warm for 10 words and for 400,000 characters.
+// export: TEXT into OUT.wav with N processes; wall time, audio seconds and the helpers' peak
+// memory (VmHWM), each helper a process of its own.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "speech/multi_engine.h"
+#include "speech/speech_worker.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const char kVoice[] = "Piper:en_US-ljspeech-medium";
+
+const char* kProse =
+    "The reader speaks the text aloud while the word being spoken is marked, and the part "
+    "already read turns blue. Numbers such as 1,234.56 and words like well-known or don't "
+    "are read as a listener expects. ";
+
+std::u32string Text(size_t words, size_t chars) {
+    std::string text;
+    const std::string prose = kProse;
+    size_t i = 0, n = 0;
+    while ((words && n < words) || (chars && text.size() < chars)) {
+        const size_t space = prose.find(' ', i);
+        text += prose.substr(i, space - i + 1);
+        ++n;
+        i = space + 1 >= prose.size() ? 0 : space + 1;
+    }
+    if (chars) text.resize(chars);
+    return std::u32string(text.begin(), text.end());
+}
+
+struct Events {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int words = 0, done = 0;
+    Clock::time_point first;
+    SpeechWorker::Notify Notify() {
+        return [this](uint64_t, int kind, int, int) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (kind == 1 && words++ == 0) first = Clock::now();
+            if (kind == 2) ++done;
+            cv.notify_all();
+        };
+    }
+    void Reset() {
+        std::lock_guard<std::mutex> lock(mutex);
+        words = done = 0;
+    }
+    template <class Pred>
+    void Wait(Pred pred) {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait(lock, pred);
+    }
+};
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Peak resident memory of every helper program now running, in MB, by process id.
+std::map<int, long> HelperPeaks() {
+    std::map<int, long> peaks;
+    DIR* proc = opendir("/proc");
+    while (dirent* e = proc ? readdir(proc) : nullptr) {
+        const int pid = std::atoi(e->d_name);
+        if (pid <= 0) continue;
+        std::string args;
+        try {
+            std::ifstream cmd("/proc/" + std::string(e->d_name) + "/cmdline");
+            args.assign(std::istreambuf_iterator<char>(cmd), {});
+        } catch (const std::exception&) {
+            continue;  // the process ended while it was looked at
+        }
+        if (args.find("parlance_piper.py") == std::string::npos) continue;
+        std::ifstream status("/proc/" + std::string(e->d_name) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmHWM:", 0) == 0) peaks[pid] = std::atol(line.c_str() + 6) / 1024;
+    }
+    if (proc) closedir(proc);
+    return peaks;
+}
+
+double FirstWord(SpeechWorker& worker, Events& events, const std::u32string& text) {
+    events.Reset();
+    const Clock::time_point start = Clock::now();
+    worker.Speak(text);
+    events.Wait([&] { return events.words > 0 || events.done > 0; });
+    const double ms = Ms(events.first - start);
+    worker.Stop();
+    return ms;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int Play() {
+    Events events;
+    SpeechWorker worker(CreateSpeechEngines(), events.Notify());
+    worker.SetVoice(kVoice);
+    worker.SetWordsPerMinute(160);
+    const std::u32string ten = Text(10, 0), big = Text(0, 400000);
+    std::printf("first Play after start-up, 10 words: %.0f ms\n", FirstWord(worker, events, ten));
+    for (const auto& [name, text] :
+         {std::make_pair("10 words", &ten), std::make_pair("400,000 characters", &big)}) {
+        std::vector<double> runs;
+        for (int i = 0; i < 7; ++i) runs.push_back(FirstWord(worker, events, *text));
+        std::string all;
+        for (double r : runs) all += std::to_string(static_cast<int>(r)) + " ";
+        std::printf("warm, %s: median %.0f ms (runs %s)\n", name, Median(runs), all.c_str());
+    }
+    for (const auto& [pid, mb] : HelperPeaks()) std::printf("helper %d peak %ld MB\n", pid, mb);
+    return 0;
+}
+
+int Export(const char* in, const char* out, int processes) {
+    std::ifstream file(in);
+    std::string text((std::istreambuf_iterator<char>(file)), {});
+    Events events;
+    SpeechWorker worker(CreateSpeechEngines(), events.Notify());
+    worker.SetVoice(kVoice);
+    worker.SetWordsPerMinute(160);
+    worker.SetExportProcesses(processes);
+    std::map<int, long> peaks;
+    bool over = false;
+    std::thread watch([&] {
+        while (!over) {
+            for (const auto& [pid, mb] : HelperPeaks()) peaks[pid] = std::max(peaks[pid], mb);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    const Clock::time_point start = Clock::now();
+    worker.Write(std::u32string(text.begin(), text.end()), out);
+    events.Wait([&] { return events.done > 0; });
+    const double seconds = Ms(Clock::now() - start) / 1000;
+    over = true;
+    watch.join();
+    const SpeechWorker::WriteOutcome outcome = worker.LastWrite();
+    long most = 0;
+    for (const auto& [pid, mb] : peaks) most = std::max(most, mb);
+    std::printf(
+        "export with %d process(es): %.1f s wall, %s, %zu parts, %zu helpers, largest "
+        "helper peak %ld MB\n",
+        processes, seconds, outcome.complete ? "complete" : outcome.error.c_str(), outcome.parts,
+        peaks.size(), most);
+    return outcome.complete ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "play") return Play();
+    if (mode == "export" && argc == 5) return Export(argv[2], argv[3], std::atoi(argv[4]));
+    std::fprintf(stderr, "usage: bench_piper play | export TEXT OUT.wav PROCESSES\n");
+    return 2;
+}
