@@ -8,7 +8,6 @@
 #include <cstring>
 #include <future>
 
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -387,7 +386,10 @@ void SpeechWorker::WatchHeard() {
         // The output wakes this as soon as what it has played makes a mark due.
         uint64_t generation = 0;
         for (const AudioMark& mark : queue_->WaitHeard(&generation, 100))
-            if (mark.kind != kPausePoint) notify_(generation, mark.kind, mark.pos, mark.len);
+            if (mark.kind != AudioMark::Kind::PausePoint)
+                notify_(generation,
+                        mark.kind == AudioMark::Kind::Word ? ReadingEvent::Word : ReadingEvent::End,
+                        mark.pos, mark.len);
         // A sound server that went away leaves its stream silent: read on through the silent
         // sink rather than never reaching the end. Longer than a stream's start-up stall.
         if (queue_->Stalled(kStalledSeconds)) {
@@ -459,8 +461,8 @@ void SpeechWorker::RunSpeak(const Job& job) {
         }
         if (step.kind == SpeechStep::Kind::Pause) {
             // A pause asked for before the silence stops there, not after it.
-            queue_->AddMark(generation,
-                            {queue_->WriteIndex(), kPausePoint, 0, 0, static_cast<int>(k), 0});
+            queue_->AddMark(generation, {queue_->WriteIndex(), AudioMark::Kind::PausePoint, 0, 0,
+                                         static_cast<int>(k), 0});
             Restart restart;
             if (!QueueSilence(generation, step.value, &restart)) {
                 if (!restart.due) return;
@@ -495,8 +497,8 @@ void SpeechWorker::RunSpeak(const Job& job) {
             if (!step.ToSource(said.start, said.length, &start, &end) || start == last_source)
                 return;
             last_source = start;
-            queue_->AddMark(generation,
-                            {at, 1, start, end - start, static_cast<int>(k), said.start});
+            queue_->AddMark(generation, {at, AudioMark::Kind::Word, start, end - start,
+                                         static_cast<int>(k), said.start});
         };
         auto chunk = [&](const short* samples, int count, const std::vector<EngineWord>& words) {
             if (!Current(generation)) return false;
@@ -558,7 +560,7 @@ void SpeechWorker::RunSpeak(const Job& job) {
         from = 0;
     }
     if (!Current(generation)) return;
-    queue_->AddMark(generation, {queue_->WriteIndex(), 2, 0, 0});
+    queue_->AddMark(generation, {queue_->WriteIndex(), AudioMark::Kind::End, 0, 0});
 }
 
 int SpeechWorker::ExportProcessCount() const {
@@ -768,7 +770,7 @@ void SpeechWorker::RunWrite(const Job& job) {
         last_write_ = outcome;
     }
     // Callers wait for the end of the file; a file that could not be written ends too.
-    notify_(generation, 2, 0, 0);
+    notify_(generation, ReadingEvent::End, 0, 0);
 }
 
 SpeechWorker::WriteOutcome SpeechWorker::LastWrite() const {
@@ -898,7 +900,7 @@ void SpeechWorker::RunFiles(const Job& job) {
             std::lock_guard<std::mutex> lock(outcome_mutex_);
             file_outcomes_[key] = outcome;
         }
-        notify_(generation, 3, key, 0);
+        notify_(generation, ReadingEvent::FileEnd, key, 0);
     };
     FileRun run;
     run.processes = ExportProcessCount();
@@ -954,28 +956,5 @@ void SpeechWorker::RunFiles(const Job& job) {
     };
     run.finished = conclude;
     run.wanted = [&](size_t index) { return !dropped(files[index]->job.key); };
-    if (engine_->CanSynthesizeInChild()) {
-        RunFilesSideBySide(run);
-        return;
-    }
-    // An engine that cannot go on in a copy of this process says the files one by one here.
-    while (Current(generation)) {
-        size_t index = 0;
-        if (!run.next(&index)) {
-            pollfd wake{wake_fd_, POLLIN, 0};
-            if (poll(&wake, 1, 1000) > 0) {
-                uint64_t count = 0;
-                [[maybe_unused]] const ssize_t n = ::read(wake_fd_, &count, sizeof count);
-            }
-            continue;
-        }
-        run.prepare(index);
-        const bool said = SayWholePlan(
-            *files[index]->job.plan, user, files[index]->said_at,
-            [&](const short* samples, int count, const std::vector<EngineWord>& words) {
-                return Current(generation) && run.wanted(index) &&
-                       run.write(index, samples, count, words);
-            });
-        conclude(index, said, "");
-    }
+    RunFilesSideBySide(run);
 }

@@ -19,6 +19,7 @@
 #include "platform/speech_engine.h"
 #include "speech/audio_queue.h"
 #include "speech/parallel_export.h"
+#include "speech/reading_event.h"
 #include "speech/speech_plan.h"
 
 /// Owns the speech engine on a thread of its own and streams its audio to the output through a
@@ -26,7 +27,7 @@
 /// called from the worker's threads with the generation of the text it concerns.
 class SpeechWorker {
   public:
-    using Notify = std::function<void(uint64_t generation, int kind, int pos, int len)>;
+    using Notify = std::function<void(uint64_t generation, ReadingEvent event, int pos, int len)>;
 
     /// Starts the engine and returns once its voices are known. A long text goes to the engine
     /// in pieces of about `piece_length` characters, ending at a sentence where possible.

@@ -25,6 +25,7 @@
 #include "speech/clsmactts.h"
 #include "ui/main/frmmain.h"
 #include "ui/main/main_globals.h"
+#include "ui/common/vox_delivery.h"
 #include "ui/main/text_file.h"
 
 namespace {
@@ -73,15 +74,15 @@ wxString LockNameForUser(const wxString& login) {
 // The system's voices arrive after the window is up: a stored choice of one of them, which
 // could not be found at start-up, is taken up now.
 void TakeUpSystemVoices() {
-    if (!clsvoice.voices) return;
+    if (!clsvoice().voices) return;
     const wxString stored = ReadIniFile(g_iniPath, "ReadSet", "ReaderName", "");
-    const int found = FindVoiceByName(*clsvoice.voices, stored);
-    if (found >= 0 && StoredVoiceName(*clsvoice.voices, g_readerindex) != stored &&
-        clsvoice.SpeaksAloudOnly(found) &&
-        (g_readerindex < 0 || g_readerindex >= clsvoice.voices->count ||
-         clsvoice.SpeaksAloudOnly(g_readerindex))) {
+    const int found = FindVoiceByName(*clsvoice().voices, stored);
+    if (found >= 0 && StoredVoiceName(*clsvoice().voices, g_readerindex) != stored &&
+        clsvoice().SpeaksAloudOnly(found) &&
+        (g_readerindex < 0 || g_readerindex >= clsvoice().voices->count ||
+         clsvoice().SpeaksAloudOnly(g_readerindex))) {
         g_readerindex = found;
-        clsvoice.SetVoice(g_readerindex);
+        clsvoice().SetVoice(g_readerindex);
     }
     if (frm_ptr_frmmain) frm_ptr_frmmain->VoicesAdded();
 }
@@ -111,7 +112,8 @@ bool ZirazeApp::OnInit() {
     SaveWorkWhenEndedFromOutside(*this);
     RemoveLeftoversOfKilledRuns();
 
-    clsvoice.StartSystemVoices(TakeUpSystemVoices);
+    StartSpeechChannel(WindowChannelOutlet());
+    clsvoice().StartSystemVoices(TakeUpSystemVoices);
     // Told at start-up, not when the first marked word is drawn beside its place.
     CharacterExtentsReplaced();
 
@@ -131,8 +133,8 @@ bool ZirazeApp::OnInit() {
 
 void SaveReadingSettings() {
     WriteIniFile(g_iniPath, "ReadSet", "Reader", wxString::Format("%d", g_readerindex));
-    if (clsvoice.voices) {
-        const wxString name = StoredVoiceName(*clsvoice.voices, g_readerindex);
+    if (clsvoice().voices) {
+        const wxString name = StoredVoiceName(*clsvoice().voices, g_readerindex);
         if (!name.empty()) WriteIniFile(g_iniPath, "ReadSet", "ReaderName", name);
     }
     WriteIniFile(g_iniPath, "ReadSet", "Speed", wxString::Format("%d", g_speed));
@@ -140,6 +142,8 @@ void SaveReadingSettings() {
 }
 
 int ZirazeApp::OnExit() {
+    // Nothing of the channel may run on once the toolkit starts going.
+    StopSpeechChannel();
     StopKeepingUnsavedText();
     m_checker.reset();
     UnRegHotKey();

@@ -8,7 +8,7 @@
 
 #include "app/globals.h"
 #include "settings/settings_store.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/toolkit_guard.h"
 #include "ui/main/main_globals.h"
@@ -37,7 +37,7 @@ void MiniBoardTest::SetUp() {
     g_lastreadstr.clear();
     ResetDragDetector();
 
-    m_savedVoices = *clsvoice.voices;
+    m_savedVoices = *clsvoice().voices;
     VoiceList voices;
     for (const char* name : {"Alpha", "Beta", "Gamma"}) {
         VoiceInfo v;
@@ -45,7 +45,7 @@ void MiniBoardTest::SetUp() {
         v.name = name;
         voices.entries.push_back(v);
     }
-    *clsvoice.voices = voices;
+    *clsvoice().voices = voices;
 
     mainFrame = new wxFrame(nullptr, 10000, "Parlance");
     auto* panel = new wxPanel(mainFrame, 10002);
@@ -72,7 +72,7 @@ void MiniBoardTest::TearDown() {
     g_parent = nullptr;
     mainFrame->Destroy();
     PumpFor(20);
-    *clsvoice.voices = m_savedVoices;
+    *clsvoice().voices = m_savedVoices;
     RestoreAssertionGuard();
 }
 

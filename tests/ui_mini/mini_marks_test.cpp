@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pronunciation/pronunciation_store.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "tests/support/gui_test.h"
 #include "tests/ui_mini/mini_fixture.h"
 #include "ui/main/main_globals.h"
