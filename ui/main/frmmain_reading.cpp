@@ -17,7 +17,7 @@
 #include "platform/desktop_notifier.h"
 #include "platform/media_library.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "ui/main/audio_export_options.h"
 #include "ui/main/audio_save_dialog.h"
 #include "ui/common/modal_watch.h"
@@ -46,8 +46,8 @@ void frmmain::formload() {
     // The chosen voice shows at once; GTK measures every name put into the list, and the
     // other 130 follow once the window is on screen.
     choice_speaker->Clear();
-    if (clsvoice.voices && g_readerindex >= 0 && g_readerindex < clsvoice.voices->count) {
-        choice_speaker->Append(clsvoice.voices->entries[g_readerindex].name);
+    if (clsvoice().voices && g_readerindex >= 0 && g_readerindex < clsvoice().voices->count) {
+        choice_speaker->Append(clsvoice().voices->entries[g_readerindex].name);
         choice_speaker->SetSelection(0);
         ShowSpeakerName();
     } else {
@@ -114,7 +114,7 @@ void frmmain::OnPlayClick() {
         ChangeStatStoped();
     } else if (ispause) {
         ChangeStatResumed();
-        clsvoice.Resume();
+        clsvoice().Resume();
     } else {
         bool cut = false;
         ReadingChoice choice = ChooseFromEditor(editor, &cut);
@@ -126,12 +126,12 @@ void frmmain::OnPlayClick() {
         ChangeStatSpeaked();
         if (!m_speakerListFull) FillSpeakerList();
         g_readerindex = choice_speaker->GetSelection();
-        clsvoice.SetVoice(g_readerindex);
+        clsvoice().SetVoice(g_readerindex);
         g_speed = sbar_speed->GetThumbPosition() - 10;
-        clsvoice.SetRate(g_speed);
+        clsvoice().SetRate(g_speed);
         if (cut) WarnReadingCut();
         // A long text is not copied once more on its way.
-        clsvoice.Speak(std::move(choice.text), 0);
+        clsvoice().Speak(std::move(choice.text), 0);
     }
     editor->SetFocus();
 }
@@ -140,19 +140,19 @@ void frmmain::OnPauseClick() {
     // The channel is writing a file, not speaking: a paused look would not be true.
     if (isidle || isexporting) return;
     ChangeStatPaused();
-    clsvoice.Pause();
+    clsvoice().Pause();
 }
 
 void frmmain::OnStopClick() {
     ChangeStatStoped();
     // A stopped export is over: no hand-off, and the channel removes the unfinished file.
     isexporting = false;
-    clsvoice.Stop();
+    clsvoice().Stop();
 }
 
 void frmmain::OnMp3Click() {
     // Said before a file name is asked for, which would be asked in vain.
-    if (clsvoice.SpeaksAloudOnly(m_speakerListFull ? choice_speaker->GetSelection()
+    if (clsvoice().SpeaksAloudOnly(m_speakerListFull ? choice_speaker->GetSelection()
                                                    : g_readerindex)) {
         wxMessageBox(AloudOnlyMessage(), MessageCaption(), wxOK | wxICON_INFORMATION, this);
         return;
@@ -167,13 +167,13 @@ void frmmain::OnMp3Click() {
     ChangeStatSpeaked();
     if (!m_speakerListFull) FillSpeakerList();
     g_readerindex = choice_speaker->GetSelection();
-    clsvoice.SetVoice(g_readerindex);
+    clsvoice().SetVoice(g_readerindex);
     g_speed = sbar_speed->GetThumbPosition() - 10;
-    clsvoice.SetRate(g_speed);
+    clsvoice().SetRate(g_speed);
     exportpath = path;
     isexporting = true;
     if (cut) WarnReadingCut();
-    clsvoice.Write(choice.text, path, SubtitleWriteFlags());
+    clsvoice().Write(choice.text, path, SubtitleWriteFlags());
 }
 
 void frmmain::AnnounceExport() {
@@ -210,7 +210,7 @@ void frmmain::OnTimerTick(wxTimerEvent&) {
 void frmmain::OnSbarSpeedScroll(wxScrollEvent& event) {
     g_speed = sbar_speed->GetThumbPosition() - 10;
     lbl_speed->SetLabel(_("Speed ") + wxString::Format("%d", g_speed));
-    if (!isexporting) clsvoice.SetRate(g_speed);
+    if (!isexporting) clsvoice().SetRate(g_speed);
     event.Skip();
 }
 
@@ -221,7 +221,7 @@ void frmmain::OnChoiceSpeakerSelected(wxCommandEvent& event) {
     else
         g_readerindex = choice_speaker->GetSelection();
     ShowSpeakerName();
-    if (!isexporting) clsvoice.SetVoice(g_readerindex);
+    if (!isexporting) clsvoice().SetVoice(g_readerindex);
     event.Skip();
 }
 
@@ -238,7 +238,7 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
                 endedwhilepaused = true;
                 break;
             }
-            const WriteOutcome written = clsvoice.FinishedWrite();
+            const WriteOutcome written = clsvoice().FinishedWrite();
             ChangeStatStoped();
             if (!isexporting) break;
             isexporting = false;
@@ -272,7 +272,7 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             // The MiniBoard takes the channel with a fresh text: the reading here ends first.
             if (!isidle || ispause) {
                 ChangeStatStoped();
-                clsvoice.Stop();
+                clsvoice().Stop();
             }
             auto* mini = new frmmini(nullptr, 10026, _("MiniBoard"), wxDefaultPosition,
                                      wxSize(300, 251), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
@@ -285,16 +285,16 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             if (event.kind == 14 && g_speed <= 9) ++g_speed;
             if (event.kind == 15 && g_speed > -10) --g_speed;
             ShowSpeed();
-            clsvoice.SetRate(g_speed);
+            clsvoice().SetRate(g_speed);
             break;
         case 16: {
-            const int count = clsvoice.voices ? clsvoice.voices->count : 0;
+            const int count = clsvoice().voices ? clsvoice().voices->count : 0;
             if (g_readerindex < count - 1)
                 ++g_readerindex;
             else
                 g_readerindex = 0;
             SelectSpeaker();
-            clsvoice.SetVoice(g_readerindex);
+            clsvoice().SetVoice(g_readerindex);
             break;
         }
         default:
@@ -309,7 +309,7 @@ void frmmain::OnCloseWindow(wxCloseEvent& event) {
     }
     event.Skip();
     g_parent = nullptr;
-    clsvoice.Stop();
+    clsvoice().Stop();
     hltimer->Stop();
     if (IsFindFormShow && m_findform) m_findform->Destroy();
     if (IsAddTagFormShow && m_addtagform) m_addtagform->Destroy();

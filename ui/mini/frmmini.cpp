@@ -11,7 +11,7 @@
 #include "platform/media_library.h"
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "ui/common/message_caption.h"
 #include "ui/main/audio_export_options.h"
 #include "ui/main/audio_save_dialog.h"
@@ -223,8 +223,8 @@ void frmmini::formload() {
     m_play->Show();
     m_pause->Hide();
 
-    clsvoice.SetVoice(g_readerindex);
-    clsvoice.SetRate(g_speed);
+    clsvoice().SetVoice(g_readerindex);
+    clsvoice().SetRate(g_speed);
 
     RegMouse();
 }
@@ -253,7 +253,7 @@ void frmmini::OnPlayClick(wxString text) {
         m_play->Hide();
         m_pause->Show();
         isidle = 0;
-        clsvoice.Resume();
+        clsvoice().Resume();
         return;
     }
     m_play->Hide();
@@ -262,9 +262,9 @@ void frmmini::OnPlayClick(wxString text) {
     // Offsets of an earlier reading must not paint into this one.
     hlend = 0;
     g_wordhl_pos = g_wordhl_len = 0;
-    clsvoice.SetVoice(g_readerindex);
-    clsvoice.SetRate(g_speed);
-    clsvoice.Speak(InitReading(text), 0);
+    clsvoice().SetVoice(g_readerindex);
+    clsvoice().SetRate(g_speed);
+    clsvoice().Speak(InitReading(text), 0);
     m_text->ShowText(text);
     hltimer.Start(kHighlightMs, wxTIMER_CONTINUOUS);
 }
@@ -274,7 +274,7 @@ void frmmini::OnPauseClick() {
     m_pause->Hide();
     ispause = 1;
     isidle = 1;
-    clsvoice.Pause();
+    clsvoice().Pause();
 }
 
 void frmmini::OnStopClick() {
@@ -320,7 +320,7 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
                 break;
             }
             // Taken now: the outcome is known only while the end is being delivered.
-            if (m_exporting) m_exportOutcome = clsvoice.FinishedWrite();
+            if (m_exporting) m_exportOutcome = clsvoice().FinishedWrite();
             m_voiceEndTimer.StartOnce(kVoiceEndDelayMs);
             break;
         case 11:
@@ -346,13 +346,13 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
         case 15:
             g_speed = MiniSpeedAfterHotkey(event.kind, g_speed);
             SyncMainSpeedControls();
-            clsvoice.SetRate(g_speed);
+            clsvoice().SetRate(g_speed);
             break;
         case 16:
             g_readerindex =
-                MiniReaderAfterHotkey(g_readerindex, clsvoice.voices ? clsvoice.voices->count : 0);
+                MiniReaderAfterHotkey(g_readerindex, clsvoice().voices ? clsvoice().voices->count : 0);
             SyncMainSpeakerChoice();
-            clsvoice.SetVoice(g_readerindex);
+            clsvoice().SetVoice(g_readerindex);
             break;
         default:
             break;
@@ -370,9 +370,9 @@ void frmmini::OnMiniMp3Click() {
     m_exportOutcome = WriteOutcome();
     m_exporting = true;
     m_audio->Enable(false);
-    clsvoice.SetVoice(g_readerindex);
-    clsvoice.SetRate(g_speed);
-    clsvoice.Write(InitReading(g_lastreadstr), m_exportPath, SubtitleWriteFlags());
+    clsvoice().SetVoice(g_readerindex);
+    clsvoice().SetRate(g_speed);
+    clsvoice().Write(InitReading(g_lastreadstr), m_exportPath, SubtitleWriteFlags());
 
     // The voice-end timer ends this loop with 0 and finishes the export; Cancel ends it here.
     minimp3splash = new MiniExportProgress(this);
@@ -407,7 +407,7 @@ void frmmini::FinishExport() {
 }
 
 void frmmini::CancelExport() {
-    clsvoice.Stop();
+    clsvoice().Stop();
     m_exporting = false;
     m_audio->Enable(true);
     m_audio->ShowPicture("minimp3_normal.png");
@@ -426,7 +426,7 @@ void frmmini::StopTimers() {
 
 void frmmini::CloseMe() {
     UnregMouse();
-    clsvoice.Stop();
+    clsvoice().Stop();
     OnStopClick();
     WriteIniFile(g_iniPath, "FrmSet", "IsShowText", m_textShown ? "true" : "false");
     // One-shot timers still pending must not reach a window that is about to go.
@@ -447,7 +447,7 @@ void frmmini::OnLeftDown_ID_MINIPAUSE(wxMouseEvent& event) {
 }
 
 void frmmini::OnMiNiStopLeftDown(wxMouseEvent& event) {
-    clsvoice.Stop();
+    clsvoice().Stop();
     OnStopClick();
     m_stop->ShowPicture("ministop_press.png");
     event.Skip();
@@ -534,7 +534,7 @@ void frmmini::OnTextSelectedEnd_Tick(wxTimerEvent&) {
     g_lastreadstr = text;
     // During an export the channel is writing the file; the capture waits for Play.
     if (g_wc && !m_exporting) {
-        clsvoice.Stop();
+        clsvoice().Stop();
         OnStopClick();
         OnPlayClick(g_lastreadstr);
     }
