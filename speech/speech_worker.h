@@ -97,6 +97,10 @@ class SpeechWorker {
     WriteOutcome LastWrite() const;
 
   private:
+    // Speed tags scale the user's speed within what the engine can say.
+    static constexpr int kSlowestWpm = 60;
+    static constexpr int kFastestWpm = 900;
+
     struct Job {
         uint64_t generation = 0;
         std::shared_ptr<const SpeechPlan> plan;
@@ -139,6 +143,8 @@ class SpeechWorker {
     void RunSpeak(const Job& job);
     void RunWrite(const Job& job);
     void RunFiles(const Job& job);
+    // Hands `milliseconds` of silence to `chunk`; false when it stopped taking them.
+    bool Silence(int milliseconds, const SpeechEngine::ChunkFunction& chunk) const;
     // Says a whole plan from the user's settings on; words at their place in the Say steps'
     // texts joined (`said_at`) and samples from the plan's start.
     bool SayWholePlan(const SpeechPlan& plan, const Settings& user, const std::vector<int>& said_at,
