@@ -115,7 +115,7 @@ bool SpeechWorker::PlanWritePieces(const SpeechPlan& plan, const Settings& user,
     visit.pause = [&](size_t, int milliseconds) {
         ExportPiece piece;
         piece.silence = static_cast<int64_t>(sample_rate_) * milliseconds / 1000;
-        pieces->push_back(std::move(piece));
+        pieces->push_back(piece);
         settings->push_back({plan_.percent, plan_.voice});
         piece_at->push_back(0);
         return true;
@@ -131,7 +131,7 @@ bool SpeechWorker::PlanWritePieces(const SpeechPlan& plan, const Settings& user,
             piece.text = std::u32string_view(step.text).substr(from, cut - from);
             // Every cut follows a sentence's end, whose pause the part keeps.
             piece.closing = cut < step.text.size() || closing;
-            pieces->push_back(std::move(piece));
+            pieces->push_back(piece);
             settings->push_back({plan_.percent, plan_.voice});
             piece_at->push_back(said_at[k] + static_cast<int>(from));
             from = cut;

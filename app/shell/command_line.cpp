@@ -108,8 +108,8 @@ struct CommandLineChannel {
         ChannelOutlet outlet;
         // Without a window the application object is a wxAppConsole: wxTheApp would cast it
         // to wxApp, which it is not.
-        outlet.post = [](std::function<void()> task) {
-            if (wxAppConsole* app = wxAppConsole::GetInstance()) app->CallAfter(std::move(task));
+        outlet.post = [](const std::function<void()>& task) {
+            if (wxAppConsole* app = wxAppConsole::GetInstance()) app->CallAfter(task);
         };
         outlet.deliver = [](int kind, int pos, int len) {
             if (g_receiver) g_receiver(kind, pos, len);

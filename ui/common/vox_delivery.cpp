@@ -26,8 +26,8 @@ ChannelOutlet WindowChannelOutlet() {
     ChannelOutlet outlet;
     // The channel is stopped before the application object goes, so the application is there
     // whenever a task is posted.
-    outlet.post = [](std::function<void()> task) {
-        if (wxTheApp) wxTheApp->CallAfter(std::move(task));
+    outlet.post = [](const std::function<void()>& task) {
+        if (wxTheApp) wxTheApp->CallAfter(task);
     };
     outlet.deliver = DeliverVoxEvent;
     return outlet;

@@ -153,7 +153,7 @@ void frmmain::OnStopClick() {
 void frmmain::OnMp3Click() {
     // Said before a file name is asked for, which would be asked in vain.
     if (clsvoice().SpeaksAloudOnly(m_speakerListFull ? choice_speaker->GetSelection()
-                                                   : g_readerindex)) {
+                                                     : g_readerindex)) {
         wxMessageBox(AloudOnlyMessage(), MessageCaption(), wxOK | wxICON_INFORMATION, this);
         return;
     }

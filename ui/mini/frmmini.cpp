@@ -349,8 +349,8 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
             clsvoice().SetRate(g_speed);
             break;
         case 16:
-            g_readerindex =
-                MiniReaderAfterHotkey(g_readerindex, clsvoice().voices ? clsvoice().voices->count : 0);
+            g_readerindex = MiniReaderAfterHotkey(g_readerindex,
+                                                  clsvoice().voices ? clsvoice().voices->count : 0);
             SyncMainSpeakerChoice();
             clsvoice().SetVoice(g_readerindex);
             break;
