@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "speech/speech_worker.h"
+#include "speech/reading_event.h"
 
 namespace {
 
@@ -56,10 +57,10 @@ struct Events {
     int done = 0;
     Clock::time_point first_word;
     SpeechWorker::Notify Notify() {
-        return [this](uint64_t, int kind, int, int) {
+        return [this](uint64_t, ReadingEvent kind, int, int) {
             std::lock_guard<std::mutex> lock(mutex);
-            if (kind == 1 && words++ == 0) first_word = Clock::now();
-            if (kind == 2) ++done;
+            if (kind == ReadingEvent::Word && words++ == 0) first_word = Clock::now();
+            if (kind == ReadingEvent::End) ++done;
             cv.notify_all();
         };
     }

@@ -2,7 +2,7 @@
 
 #include "base/globals.h"
 #include "settings/settings_store.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 
 HotKeyRef g_keyref[kHotKeySlots] = {};
 HotKeyHandlerRef g_funref[kHotKeySlots] = {};

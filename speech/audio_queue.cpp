@@ -18,20 +18,32 @@ void AudioQueue::Reset(uint64_t generation) {
 size_t AudioQueue::Push(uint64_t generation, const short* samples, size_t count,
                         const std::function<bool()>& interrupt) {
     const int64_t capacity = static_cast<int64_t>(ring_.size());
-    std::unique_lock<std::mutex> lock(mutex_);
     size_t taken = 0;
     while (count > 0) {
-        if (generation != generation_) break;
         if (interrupt && interrupt()) break;
-        int64_t room = capacity - (write_ - read_);
-        if (room <= 0) {
-            space_.wait_for(lock, std::chrono::milliseconds(50));
-            continue;
+        int64_t at = 0;
+        size_t n = 0;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (generation != generation_) break;
+            const int64_t room = capacity - (write_ - read_);
+            if (room <= 0) {
+                space_.wait_for(lock, std::chrono::milliseconds(50));
+                continue;
+            }
+            at = write_;
+            n = static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(count)));
         }
-        size_t n = static_cast<size_t>(std::min<int64_t>(room, static_cast<int64_t>(count)));
+        // The room past write_ is the producer's alone (there is one producer): the copy goes
+        // without the lock, which the output's callback takes.
         for (size_t i = 0; i < n; ++i)
-            ring_[static_cast<size_t>((write_ + i) % capacity)] = samples[i];
-        write_ += n;
+            ring_[static_cast<size_t>((at + static_cast<int64_t>(i)) % capacity)] = samples[i];
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            // A Reset meanwhile refused what was copied.
+            if (generation != generation_ || write_ != at) break;
+            write_ += static_cast<int64_t>(n);
+        }
         samples += n;
         count -= n;
         taken += n;
@@ -54,8 +66,9 @@ int64_t AudioQueue::WriteIndex() const {
 bool AudioQueue::CutAtNextWord(uint64_t generation, AudioMark* word) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (generation != generation_) return false;
-    auto it = std::find_if(marks_.begin(), marks_.end(),
-                           [&](const AudioMark& m) { return m.kind == 1 && m.at > read_; });
+    auto it = std::find_if(marks_.begin(), marks_.end(), [&](const AudioMark& m) {
+        return m.kind == AudioMark::Kind::Word && m.at > read_;
+    });
     // A word whose audio is not queued yet cannot be cut at; the caller tries again later.
     if (it == marks_.end() || it->at > write_) return false;
     *word = *it;
@@ -81,13 +94,21 @@ void AudioQueue::Resume() {
 }
 
 size_t AudioQueue::Pull(short* out, size_t frames) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    // The output's callback never waits for another thread: the lock is only ever held for a
+    // moment, and should it be taken just now, this round is silence.
+    std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+    for (int tries = 0; !lock.try_lock(); ++tries) {
+        if (tries < kLockTries) continue;
+        underruns_.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
     last_pull_ = std::chrono::steady_clock::now();
     int64_t limit = write_;
     if (pausing_) {
         if (pause_at_ < 0) {
             for (const AudioMark& m : marks_)
-                if ((m.kind == 1 || m.kind == kPausePoint) && m.at > pause_from_) {
+                if ((m.kind == AudioMark::Kind::Word || m.kind == AudioMark::Kind::PausePoint) &&
+                    m.at > pause_from_) {
                     pause_at_ = m.at;
                     break;
                 }
@@ -127,7 +148,8 @@ bool AudioQueue::DueLocked() {
     if (marks_.empty()) return false;
     // A word is due once its first sample is heard; the end once everything before it is.
     int64_t heard = HeardIndexLocked();
-    return marks_.front().kind == 1 ? marks_.front().at < heard : marks_.front().at <= heard;
+    return marks_.front().kind == AudioMark::Kind::Word ? marks_.front().at < heard
+                                                        : marks_.front().at <= heard;
 }
 
 std::vector<AudioMark> AudioQueue::TakeHeardLocked(uint64_t* generation) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -8,20 +9,22 @@
 #include <mutex>
 #include <vector>
 
-/// Something that becomes due when the audio before it has been heard: a word (kind 1) at its
-/// first sample, the end of a text (kind 2), or the start of a silence (kPausePoint), where a
-/// pause stops as it would before a word.
+/// Something that becomes due when the audio before it has been heard: a word at its first
+/// sample, the end of a text, or the start of a silence, where a pause stops as it would before a
+/// word.
 struct AudioMark {
+    enum class Kind {
+        Word,
+        End,
+        PausePoint,  ///< never notified
+    };
     int64_t at = 0;  ///< sample index in the queue's stream
-    int kind = 0;
+    Kind kind = Kind::Word;
     int pos = 0;  ///< a word: its place in the text the reader sees
     int len = 0;
     int step = 0;  ///< a word: the plan step and the offset in its said text, to speak on from
     int said = 0;
 };
-
-/// The kind of a mark where a silence starts; never notified.
-constexpr int kPausePoint = 3;
 
 /// The audio between the synthesiser and the output: a bounded ring of samples that the
 /// synthesiser fills (waiting while it is full) and the output drains, with the marks that fall
@@ -34,7 +37,8 @@ class AudioQueue {
     /// Starts generation `generation` with nothing queued.
     void Reset(uint64_t generation);
     /// Appends samples, waiting while the queue is full; returns how many it took, fewer when
-    /// the generation is no longer current or `interrupt` says so (checked while waiting).
+    /// the generation is no longer current or `interrupt` says so (checked while waiting, never
+    /// with the queue's lock held). One thread pushes.
     size_t Push(uint64_t generation, const short* samples, size_t count,
                 const std::function<bool()>& interrupt);
     /// Adds a mark of the current generation (ignored otherwise); marks come in order of `at`.
@@ -49,8 +53,11 @@ class AudioQueue {
     void Pause();
     void Resume();
 
-    /// Output side: fills up to `frames` samples and returns how many were given.
+    /// Output side: fills up to `frames` samples and returns how many were given. Never waits
+    /// for another thread.
     size_t Pull(short* out, size_t frames);
+    /// How many times Pull gave silence because the queue was busy at that moment.
+    uint64_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }
     /// The output's delay from pulling to hearing.
     void SetLatencyFrames(int64_t frames);
     /// Removes and returns the marks whose audio has been heard, with their generation.
@@ -67,6 +74,8 @@ class AudioQueue {
     bool DueLocked();
     std::vector<AudioMark> TakeHeardLocked(uint64_t* generation);
 
+    static constexpr int kLockTries = 1000;
+    std::atomic<uint64_t> underruns_{0};
     mutable std::mutex mutex_;
     std::condition_variable space_;
     std::condition_variable due_;

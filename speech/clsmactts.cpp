@@ -2,19 +2,24 @@
 
 #include <algorithm>
 
-#include <wx/app.h>
-
 #include "speech/multi_engine.h"
 #include "speech/reading_plan.h"
 #include "speech/reading_relay.h"
 #include "speech/speech_worker.h"
 #include "speech/system_reader.h"
 #include "speech/voice_order.h"
-#include "speech/vox_event.h"
-
-clsmactts clsvoice;
 
 namespace {
+
+std::unique_ptr<clsmactts>& Channel() {
+    static std::unique_ptr<clsmactts> channel;
+    return channel;
+}
+
+ChannelOutlet& DefaultOutlet() {
+    static ChannelOutlet outlet;
+    return outlet;
+}
 
 uint64_t g_delivering = 0;
 
@@ -23,25 +28,44 @@ const char kSystemPrefix[] = "System:";
 const char kAloudOnly[] =
     "system voices only speak aloud: choose an eSpeak NG or Flite voice to save speech to a file";
 
-// Runs on the GUI thread; without an application object (nothing to notify) it is dropped.
-void OnGuiThread(std::function<void()> f) {
-    wxAppConsole* app = wxAppConsole::GetInstance();
-    if (app) app->CallAfter(std::move(f));
-}
-
 }  // namespace
 
-clsmactts::clsmactts() {
-    // The readers report from their own threads; windows expect the GUI thread, and only the
-    // notifications of the text being spoken now may reach them.
+void StartSpeechChannel(ChannelOutlet outlet) {
+    if (!Channel()) Channel() = std::make_unique<clsmactts>(std::move(outlet));
+}
+
+void SetSpeechChannelOutlet(ChannelOutlet outlet) {
+    DefaultOutlet() = std::move(outlet);
+}
+
+void StopSpeechChannel() {
+    if (Channel()) Channel()->Shutdown();
+}
+
+clsmactts& clsvoice() {
+    if (!Channel()) StartSpeechChannel(DefaultOutlet());
+    return *Channel();
+}
+
+void clsmactts::Post(std::function<void()> task) {
+    if (!outlet_.post) return;
+    std::weak_ptr<bool> alive = alive_;
+    outlet_.post([alive, task = std::move(task)] {
+        if (alive.lock()) task();
+    });
+}
+
+clsmactts::clsmactts(ChannelOutlet outlet) : outlet_(std::move(outlet)) {
+    // The readers report from their own threads; receivers expect the outlet's thread, and
+    // only the notifications of the text being spoken now may reach them.
     worker_ = new SpeechWorker(CreateSpeechEngines(),
-                               [this](uint64_t generation, int kind, int pos, int len) {
-                                   OnGuiThread([this, generation, kind, pos, len] {
+                               [this](uint64_t generation, ReadingEvent kind, int pos, int len) {
+                                   Post([this, generation, kind, pos, len] {
                                        OnReaderEvent(false, generation, kind, pos, len);
                                    });
                                });
-    system_ = new SystemReader([this](uint64_t generation, int kind, int pos, int len) {
-        OnGuiThread([this, generation, kind, pos, len] {
+    system_ = new SystemReader([this](uint64_t generation, ReadingEvent kind, int pos, int len) {
+        Post([this, generation, kind, pos, len] {
             OnReaderEvent(true, generation, kind, pos, len);
         });
     });
@@ -53,16 +77,24 @@ clsmactts::clsmactts() {
 }
 
 clsmactts::~clsmactts() {
+    Shutdown();
+    alive_.reset();
+    delete voices;
+}
+
+void clsmactts::Shutdown() {
+    if (!relay_) return;
     delete relay_;
     relay_ = nullptr;
+    // Each joins its threads; what they posted meanwhile finds the channel shut and does nothing.
     delete worker_;
     worker_ = nullptr;
     delete system_;
     system_ = nullptr;
-    delete voices;
 }
 
-void clsmactts::OnReaderEvent(bool system, uint64_t generation, int kind, int pos, int len) {
+void clsmactts::OnReaderEvent(bool system, uint64_t generation, ReadingEvent kind, int pos,
+                              int len) {
     if (!relay_) return;
     uint64_t delivered = 0;
     if (!system && writing_ != 0 && generation == writing_ && worker_->Generation() == generation)
@@ -73,7 +105,7 @@ void clsmactts::OnReaderEvent(bool system, uint64_t generation, int kind, int po
     else
         return;
     g_delivering = delivered;
-    DeliverVoxEvent(kind, pos, len);
+    if (outlet_.deliver) outlet_.deliver(VoxKindOf(kind), pos, len);
     g_delivering = 0;
 }
 
@@ -112,8 +144,9 @@ wxString AloudOnlyMessage() {
 }
 
 void clsmactts::StartSystemVoices(std::function<void()> added) {
+    if (!system_) return;
     system_->Start([this, added] {
-        OnGuiThread([this, added] {
+        Post([this, added] {
             AddSystemVoices();
             if (added) added();
         });
@@ -121,12 +154,13 @@ void clsmactts::StartSystemVoices(std::function<void()> added) {
 }
 
 void clsmactts::WaitForSystemVoices(double seconds) {
+    if (!system_) return;
     system_->Start(nullptr);
     if (system_->WaitUntilListed(seconds)) AddSystemVoices();
 }
 
 void clsmactts::AddSystemVoices() {
-    if (system_added_ || !voices) return;
+    if (system_added_ || !voices || !system_) return;
     system_added_ = true;
     system_first_ = voices->entries.size();
     const std::vector<SystemVoice> found = system_->Voices();
@@ -155,7 +189,7 @@ bool clsmactts::SpeaksAloudOnly(int index) const {
 }
 
 void clsmactts::SetVoice(int index) {
-    if (index < 0 || index >= static_cast<int>(voice_ids_.size())) return;
+    if (!relay_ || index < 0 || index >= static_cast<int>(voice_ids_.size())) return;
     last_voice_ = index;
     system_voice_ = SpeaksAloudOnly(index);
     VoiceTarget voice;
@@ -184,12 +218,13 @@ VoiceTarget clsmactts::VoiceForTag(const std::u32string& name) const {
             voice.system = std::stoul(voice_ids_[i].substr(sizeof(kSystemPrefix) - 1));
             return voice;
         }
-    if (worker_->KnowsVoice(name)) voice.reader = VoiceTarget::Reader::Engine;
+    if (worker_ && worker_->KnowsVoice(name)) voice.reader = VoiceTarget::Reader::Engine;
     return voice;
 }
 
 void clsmactts::SetRate(int speed) {
     last_speed_ = speed;
+    if (!worker_) return;
     worker_->SetWordsPerMinute(WordsPerMinuteForSpeed(std::clamp(speed, -10, 10)));
     system_->SetSpeed(speed);
 }
@@ -204,11 +239,13 @@ void clsmactts::Write(wxString text, wxString path, int flags) {
 }
 
 void clsmactts::SpeakPlan(SpeechPlan plan) {
+    if (!relay_) return;
     writing_ = 0;
     relay_->Speak(std::make_shared<const SpeechPlan>(std::move(plan)));
 }
 
 void clsmactts::WritePlan(SpeechPlan plan, wxString path, int flags) {
+    if (!relay_) return;
     if (!system_voice_) {
         relay_->Stop();
         writing_ = worker_->Write(std::move(plan), std::string(path.utf8_str()), flags);
@@ -222,15 +259,16 @@ void clsmactts::WritePlan(SpeechPlan plan, wxString path, int flags) {
     refused_ = WriteOutcome();
     refused_.path = path;
     refused_.error = wxString::FromUTF8(kAloudOnly);
-    OnGuiThread([this, generation] {
+    Post([this, generation] {
         if (!relay_ || relay_->Generation() != generation) return;
         g_delivering = generation;
-        DeliverVoxEvent(2, 0, 0);
+        if (outlet_.deliver) outlet_.deliver(VoxKindOf(ReadingEvent::End), 0, 0);
         g_delivering = 0;
     });
 }
 
 void clsmactts::StartFiles(int flags) {
+    if (!relay_) return;
     relay_->Stop();
     files_generation_ = worker_->StartFiles(flags & (kWriteSubtitlesSrt | kWriteSubtitlesLrc));
     // The files' notices come from the worker under this generation, as a Write's do.
@@ -238,14 +276,17 @@ void clsmactts::StartFiles(int flags) {
 }
 
 void clsmactts::AddFile(int key, wxString text, wxString path) {
+    if (!worker_) return;
     worker_->AddFile(files_generation_, key, PlanForReading(text), std::string(path.utf8_str()));
 }
 
 void clsmactts::DropFile(int key) {
+    if (!worker_) return;
     worker_->DropFile(key);
 }
 
 WriteOutcome clsmactts::FileOutcome(int key) const {
+    if (!worker_) return WriteOutcome();
     const SpeechWorker::WriteOutcome ended = worker_->FileOutcome(key);
     WriteOutcome outcome;
     outcome.complete = ended.complete;
@@ -255,19 +296,20 @@ WriteOutcome clsmactts::FileOutcome(int key) const {
 }
 
 void clsmactts::Pause() {
-    relay_->Pause();
+    if (relay_) relay_->Pause();
 }
 void clsmactts::Resume() {
-    relay_->Resume();
+    if (relay_) relay_->Resume();
 }
 void clsmactts::Stop() {
     writing_ = 0;
-    relay_->Stop();
+    if (relay_) relay_->Stop();
 }
 
 WriteOutcome clsmactts::FinishedWrite() const {
     WriteOutcome outcome;
     if (refused_generation_ != 0 && refused_generation_ == g_delivering) return refused_;
+    if (!worker_) return outcome;
     const SpeechWorker::WriteOutcome last = worker_->LastWrite();
     if (last.generation == 0 || last.generation != g_delivering) return outcome;
     outcome.complete = last.complete;
@@ -285,13 +327,18 @@ wxString clsmactts::TakeSpeakFailure() {
 }
 
 uint64_t clsmactts::SpeakingGeneration() const {
+    if (!relay_) return 0;
     return writing_ != 0 ? worker_->Generation() : relay_->Generation();
 }
 
 bool clsmactts::ReadingWithSystemVoice() const {
-    return relay_->Speaking() == VoiceTarget::Reader::System;
+    return relay_ && relay_->Speaking() == VoiceTarget::Reader::System;
 }
 
 uint64_t clsmactts::DeliveringGeneration() {
     return g_delivering;
+}
+
+int WordsPerMinuteForSpeed(int speed) {
+    return speed >= 0 ? 160 + 20 * speed : 160 + 10 * speed;
 }

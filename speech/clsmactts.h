@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "speech/reading_event.h"
 #include "speech/speech_plan.h"
 #include "speech/subtitles.h"
 
@@ -39,6 +41,15 @@ int WordsPerMinuteForSpeed(int speed);
 /// What the user is told when a voice that only speaks aloud is asked for a file.
 wxString AloudOnlyMessage();
 
+/// How the channel's notifications reach their receivers.
+struct ChannelOutlet {
+    /// Runs a task later on the thread that drives the channel (the GUI thread); it may drop
+    /// the task when nothing runs there any more.
+    std::function<void(std::function<void()>)> post;
+    /// Called on that thread with each notification of the text being spoken now.
+    std::function<void(int kind, int pos, int len)> deliver;
+};
+
 /// How an audio file export ended.
 struct WriteOutcome {
     bool complete = false;  ///< the whole file is in place at `path`
@@ -48,11 +59,15 @@ struct WriteOutcome {
 
 /// The one speech channel. Speak and Write return at once; words about to be heard (kind 1),
 /// the end of speech or of the file (kind 2) and the end of a file of a run of files (kind 3)
-/// reach g_parent as VoxEvents on the GUI thread.
+/// reach the outlet's `deliver` on the thread its `post` runs tasks on.
 class clsmactts {
   public:
-    clsmactts();
+    explicit clsmactts(ChannelOutlet outlet);
     ~clsmactts();
+    /// Silences the channel and joins every thread it owns (the worker, the audio output, the
+    /// system's reader); afterwards the voice list stays and everything else does nothing.
+    void Shutdown();
+    bool IsShutDown() const { return relay_ == nullptr; }
     clsmactts(const clsmactts&) = delete;
     clsmactts& operator=(const clsmactts&) = delete;
 
@@ -82,7 +97,7 @@ class clsmactts {
     void WritePlan(SpeechPlan plan, wxString path, int flags = 0);
     /// Starts a run of audio files said side by side, each by a process of its own; whatever
     /// was read or written before stops. Files join it through AddFile; the end of each
-    /// reaches g_parent as kind 3 with the file's key as pos.
+    /// reaches the outlet as kind 3 with the file's key as pos.
     void StartFiles(int flags);
     /// Adds `text` to the run, to be spoken into an audio file at `path` as Write would.
     void AddFile(int key, wxString text, wxString path);
@@ -120,11 +135,15 @@ class clsmactts {
 
   private:
     void AddSystemVoices();
+    // Runs `task` on the outlet's thread unless the channel is gone by then.
+    void Post(std::function<void()> task);
     // On the GUI thread: a notification of the worker (system false) or the system's reader.
-    void OnReaderEvent(bool system, uint64_t generation, int kind, int pos, int len);
+    void OnReaderEvent(bool system, uint64_t generation, ReadingEvent kind, int pos, int len);
     // Which voice a speaker tag names.
     VoiceTarget VoiceForTag(const std::u32string& name) const;
 
+    ChannelOutlet outlet_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // expires with the channel
     SpeechWorker* worker_ = nullptr;
     SystemReader* system_ = nullptr;
     ReadingRelay* relay_ = nullptr;  // reads aloud with either
@@ -140,5 +159,13 @@ class clsmactts {
     int last_voice_ = 0;
 };
 
-/// The program's one channel, built when the program is loaded.
-extern clsmactts clsvoice;
+/// Makes the program's one channel (once; later calls do nothing): at start-up, for the window
+/// and for the command line.
+void StartSpeechChannel(ChannelOutlet outlet);
+/// Where a channel made on first use delivers (tests and tools that start none themselves).
+void SetSpeechChannelOutlet(ChannelOutlet outlet);
+/// Shuts the channel down (see clsmactts::Shutdown) before the toolkit goes; it stays in place,
+/// silent, for whatever asks it afterwards.
+void StopSpeechChannel();
+/// The program's one channel; made on first use when nothing started it.
+clsmactts& clsvoice();

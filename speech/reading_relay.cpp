@@ -187,11 +187,12 @@ uint64_t ReadingRelay::Stop() {
     return ++generation_;
 }
 
-bool ReadingRelay::Take(Reader reader, uint64_t generation, int kind, int pos, int /*len*/) {
+bool ReadingRelay::Take(Reader reader, uint64_t generation, ReadingEvent event, int pos,
+                        int /*len*/) {
     const Reader speaking =
         segment_.voice.reader == Reader::System ? Reader::System : Reader::Engine;
     if (!reading_ || reader != speaking || generation != reader_generation_) return false;
-    if (kind == 1 && switch_due_) {
+    if (event == ReadingEvent::Word && switch_due_) {
         switch_due_ = false;
         // The word about to be heard is said again by the other reader, which notifies it.
         size_t step = 0;
@@ -201,7 +202,7 @@ bool ReadingRelay::Take(Reader reader, uint64_t generation, int kind, int pos, i
             return false;
         }
     }
-    if (kind == 2) {
+    if (event == ReadingEvent::End) {
         if (segment_.end < plan_->steps.size()) {
             // The next segment opens with a speaker tag, which overrides a choice made before it.
             switch_due_ = false;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "speech/reading_event.h"
 #include "speech/speech_plan.h"
 
 class SpeechWorker;
@@ -75,7 +76,8 @@ class ReadingRelay {
 
     /// A notification of `reader`'s generation `generation`: true when it goes on to the
     /// windows as one of this reading's (Generation()); a segment's end starts the next one.
-    bool Take(VoiceTarget::Reader reader, uint64_t generation, int kind, int pos, int len);
+    bool Take(VoiceTarget::Reader reader, uint64_t generation, ReadingEvent event, int pos,
+              int len);
     uint64_t Generation() const { return generation_; }
     /// The reader saying the words now; None when nothing is read.
     VoiceTarget::Reader Speaking() const;

@@ -19,6 +19,7 @@
 #include "platform/speech_engine.h"
 #include "speech/audio_queue.h"
 #include "speech/parallel_export.h"
+#include "speech/reading_event.h"
 #include "speech/speech_plan.h"
 
 /// Owns the speech engine on a thread of its own and streams its audio to the output through a
@@ -26,7 +27,7 @@
 /// called from the worker's threads with the generation of the text it concerns.
 class SpeechWorker {
   public:
-    using Notify = std::function<void(uint64_t generation, int kind, int pos, int len)>;
+    using Notify = std::function<void(uint64_t generation, ReadingEvent event, int pos, int len)>;
 
     /// Starts the engine and returns once its voices are known. A long text goes to the engine
     /// in pieces of about `piece_length` characters, ending at a sentence where possible.
@@ -101,6 +102,10 @@ class SpeechWorker {
     bool EnginePreparing() const { return engine_ && engine_->Preparing(); }
 
   private:
+    // Speed tags scale the user's speed within what the engine can say.
+    static constexpr int kSlowestWpm = 60;
+    static constexpr int kFastestWpm = 900;
+
     struct Job {
         uint64_t generation = 0;
         std::shared_ptr<const SpeechPlan> plan;
@@ -143,6 +148,8 @@ class SpeechWorker {
     void RunSpeak(const Job& job);
     void RunWrite(const Job& job);
     void RunFiles(const Job& job);
+    // Hands `milliseconds` of silence to `chunk`; false when it stopped taking them.
+    bool Silence(int milliseconds, const SpeechEngine::ChunkFunction& chunk) const;
     // Says a whole plan from the user's settings on; words at their place in the Say steps'
     // texts joined (`said_at`) and samples from the plan's start.
     bool SayWholePlan(const SpeechPlan& plan, const Settings& user, const std::vector<int>& said_at,

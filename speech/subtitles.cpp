@@ -87,7 +87,7 @@ std::string BuildSubtitles(SubtitleKind kind, const std::u32string& text,
     std::vector<Sentence> sentences;
     for (size_t i = 0; i < words.size(); ++i) {
         if (sentences.empty() ||
-            EndsSentence(text, size_t(words[i - 1].start + words[i - 1].length),
+            EndsSentence(text, size_t(words[i - 1].start) + size_t(words[i - 1].length),
                          size_t(words[i].start)))
             sentences.push_back({i, i});
         else
@@ -100,7 +100,7 @@ std::string BuildSubtitles(SubtitleKind kind, const std::u32string& text,
         const int64_t begin = first.sample;
         const int64_t end = s + 1 < sentences.size() ? words[sentences[s + 1].first].sample
                                                      : std::max(totalSamples, begin);
-        const size_t textEnd = WordTail(text, size_t(last.start + last.length));
+        const size_t textEnd = WordTail(text, size_t(last.start) + size_t(last.length));
         if (kind == SubtitleKind::Srt) {
             out += std::to_string(s + 1) + "\n" + SrtTime(begin, sampleRate) + " --> " +
                    SrtTime(end, sampleRate) + "\n" + OneLine(text, size_t(first.start), textEnd) +

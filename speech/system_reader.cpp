@@ -32,9 +32,8 @@ void AppendEscaped(std::string& out, const std::u32string& text, size_t from, si
             default:
                 // XML allows no other control characters, and a tag character in the text
                 // must stay text.
-                if (c < 0x20 && c != U'\t' && c != U'\n' && c != U'\r')
-                    out += ' ';
-                else if (c == 0xFFFE || c == 0xFFFF)
+                if ((c < 0x20 && c != U'\t' && c != U'\n' && c != U'\r') || c == 0xFFFE ||
+                    c == 0xFFFF)
                     out += ' ';
                 else
                     AppendUtf8(out, c);
@@ -47,6 +46,10 @@ std::string RateTag(int percent) {
 }
 
 constexpr uint64_t kFirstGeneration = uint64_t(1) << 40;
+
+// How long the program's end waits for a service still starting; one that hangs longer is
+// left behind, fenced off from everything outside the reader.
+constexpr double kConnectWaitSeconds = 5;
 
 }  // namespace
 
@@ -216,7 +219,27 @@ struct SystemReader::Shared {
     // step from one message to the next comes rarely.
     size_t piece_bytes = 2000;
     long notified_item = -1;
-    std::weak_ptr<Shared> self;
+
+    // Notifications made under `mutex` wait here and go out after it is released, in order,
+    // one deliverer at a time.
+    struct Notice {
+        uint64_t generation;
+        ReadingEvent event;
+        int pos, len;
+    };
+    std::vector<Notice> outbox;
+    bool delivering = false;
+    bool closed = false;              // the reader is gone: nothing more is notified or said
+    int in_listed = 0;                // the `listed` function runs now
+    bool connect_over = true;         // no connect under way
+    std::condition_variable over_cv;  // connect_over, in_listed
+    // The next piece is said from this thread: the service answers no call from its event
+    // thread.
+    std::thread caller;
+    std::condition_variable caller_cv;
+    bool piece_due = false;
+    size_t piece_next = 0;
+    uint64_t piece_generation = 0;
 
     std::unique_ptr<SystemSpeech> speech;  // last, so it goes first: no event comes after it
 
@@ -235,35 +258,78 @@ struct SystemReader::Shared {
         }
     }
 
-    // mutex held: the service answers no call from its event thread, so the next piece goes
-    // from a thread of its own.
+    // mutex held
+    void Queue(ReadingEvent event, int pos, int len) {
+        if (!closed) outbox.push_back({generation, event, pos, len});
+    }
+
+    // mutex not held: hands out what was notified so far.
+    void Flush() {
+        std::vector<Notice> out;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (delivering) return;  // the one delivering now takes these too
+            delivering = true;
+        }
+        while (true) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                out.clear();
+                out.swap(outbox);
+                if (out.empty()) {
+                    delivering = false;
+                    over_cv.notify_all();
+                    return;
+                }
+            }
+            for (const Notice& n : out) notify(n.generation, n.event, n.pos, n.len);
+        }
+    }
+
+    // mutex held: the next piece goes from the caller thread.
     void SayNextPiece() {
         message = -1;
         resume_item = piece_end;
-        const size_t next = piece_end;
-        const uint64_t current = generation;
-        std::shared_ptr<Shared> me = self.lock();
-        if (!me) return;
-        std::thread([me, next, current] {
-            std::lock_guard<std::mutex> calls(me->call_mutex);
+        piece_due = true;
+        piece_next = piece_end;
+        piece_generation = generation;
+        caller_cv.notify_all();
+    }
+
+    void RunCaller() {
+        while (true) {
+            size_t next = 0;
+            uint64_t current = 0;
             {
-                std::lock_guard<std::mutex> lock(me->mutex);
-                // Stopped, paused or said again meanwhile: that took over.
-                if (me->generation != current || !me->speaking || me->paused || me->message != -1 ||
-                    me->resume_item != next)
-                    return;
+                std::unique_lock<std::mutex> lock(mutex);
+                caller_cv.wait(lock, [this] { return closed || piece_due; });
+                if (closed) return;
+                piece_due = false;
+                next = piece_next;
+                current = piece_generation;
             }
-            me->SayFrom(next);
-        }).detach();
+            std::lock_guard<std::mutex> calls(call_mutex);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                // Stopped, paused or said again meanwhile: that took over.
+                if (closed || generation != current || !speaking || paused || message != -1 ||
+                    resume_item != next)
+                    continue;
+            }
+            SayFrom(next);
+        }
     }
 
     void OnEvent(SystemSpeech::Event event, long id, const std::string& mark) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (awaiting) {
-            early.push_back({event, id, mark});
-            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (awaiting) {
+                early.push_back({event, id, mark});
+                return;
+            }
+            Handle(event, id, mark);
         }
-        Handle(event, id, mark);
+        Flush();
     }
 
     // mutex held
@@ -279,7 +345,7 @@ struct SystemReader::Shared {
                 if (static_cast<long>(item) == notified_item) return;
                 notified_item = static_cast<long>(item);
                 const SystemScript::Item& word = script.items[item];
-                notify(generation, 1, word.pos, word.len);
+                Queue(ReadingEvent::Word, word.pos, word.len);
                 break;
             }
             case SystemSpeech::Event::End:
@@ -291,7 +357,7 @@ struct SystemReader::Shared {
             case SystemSpeech::Event::Cancel:  // another program's speech took over
                 speaking = false;
                 message = -1;
-                notify(generation, 2, 0, 0);
+                Queue(ReadingEvent::End, 0, 0);
                 break;
             default:
                 break;
@@ -322,31 +388,51 @@ void SystemReader::Shared::SayFrom(size_t item) {
         }
     }
     const long id = ssml.empty() ? -1 : service->Say(chosen, rate, ssml);
-    std::lock_guard<std::mutex> lock(mutex);
-    awaiting = false;
-    if (generation != asked) return;
-    if (id < 0) {
-        // Nothing will be said: the reading ends rather than waiting for ever.
-        speaking = false;
-        notify(asked, 2, 0, 0);
-        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        awaiting = false;
+        if (generation != asked) return;
+        if (id < 0) {
+            // Nothing will be said: the reading ends rather than waiting for ever.
+            speaking = false;
+            Queue(ReadingEvent::End, 0, 0);
+        } else {
+            message = id;
+            std::vector<Early> held;
+            held.swap(early);
+            for (const Early& e : held) Handle(e.event, e.message, e.mark);
+        }
     }
-    message = id;
-    std::vector<Early> held;
-    held.swap(early);
-    for (const Early& e : held) Handle(e.event, e.message, e.mark);
+    Flush();
 }
 
 SystemReader::SystemReader(Notify notify, Connect connect, size_t piece_bytes)
     : shared_(std::make_shared<Shared>()) {
     shared_->piece_bytes = std::max<size_t>(piece_bytes, 1);
-    shared_->self = shared_;
     shared_->notify = std::move(notify);
     shared_->connect = std::move(connect);
 }
 
 SystemReader::~SystemReader() {
     Stop();
+    Shared& s = *shared_;
+    bool connect_over = false;
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.closed = true;
+        s.caller_cv.notify_all();
+        // Nothing is delivered after this returns: a delivery or `listed` under way ends first.
+        s.over_cv.wait(lock, [&] { return !s.delivering && s.in_listed == 0; });
+        connect_over = s.over_cv.wait_for(lock, std::chrono::duration<double>(kConnectWaitSeconds),
+                                          [&] { return s.connect_over; });
+    }
+    if (s.caller.joinable()) s.caller.join();
+    if (connect_thread_.joinable()) {
+        if (connect_over)
+            connect_thread_.join();
+        else
+            connect_thread_.detach();  // keeps only the shared state alive
+    }
 }
 
 void SystemReader::Start(std::function<void()> listed) {
@@ -354,11 +440,13 @@ void SystemReader::Start(std::function<void()> listed) {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         if (shared_->started) return;
         shared_->started = true;
+        shared_->connect_over = false;
     }
-    // Detached: a service that takes long to start must hold up neither the window nor the
-    // program's end. The thread keeps what it needs alive.
+    // A service that takes long to start holds up no window; the program's end waits for it
+    // a little. The thread keeps what it needs alive.
     std::shared_ptr<Shared> shared = shared_;
-    std::thread([shared, listed] {
+    shared->caller = std::thread([shared] { shared->RunCaller(); });
+    connect_thread_ = std::thread([shared, listed] {
         Shared* raw = shared.get();
         std::unique_ptr<SystemSpeech> speech =
             shared->connect([raw](SystemSpeech::Event event, long id, const std::string& mark) {
@@ -366,15 +454,22 @@ void SystemReader::Start(std::function<void()> listed) {
             });
         std::vector<SystemVoice> voices;
         if (speech) voices = speech->Voices();
+        bool tell = false;
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
             shared->speech = std::move(speech);
             shared->voices = std::move(voices);
             shared->listed = true;
+            tell = listed && !shared->closed;
+            if (tell) ++shared->in_listed;
         }
         shared->listed_cv.notify_all();
-        if (listed) listed();
-    }).detach();
+        if (tell) listed();
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (tell) --shared->in_listed;
+        shared->connect_over = true;
+        shared->over_cv.notify_all();
+    });
 }
 
 bool SystemReader::WaitUntilListed(double seconds) {

@@ -7,9 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/system_speech.h"
+#include "speech/reading_event.h"
 #include "speech/speech_plan.h"
 #include "speech/word_tokens.h"
 
@@ -68,7 +70,7 @@ int SystemRateForSpeed(int speed);
 /// never match one of the worker's.
 class SystemReader {
   public:
-    using Notify = std::function<void(uint64_t generation, int kind, int pos, int len)>;
+    using Notify = std::function<void(uint64_t generation, ReadingEvent event, int pos, int len)>;
     using Connect = std::function<std::unique_ptr<SystemSpeech>(SystemSpeech::Listener)>;
 
     /// A long text goes to the service in messages of about `piece_bytes` bytes of text.
@@ -105,4 +107,5 @@ class SystemReader {
     void Restart();  // says on from the word being spoken, with the new settings
 
     std::shared_ptr<Shared> shared_;
+    std::thread connect_thread_;  // connects and lists the voices
 };

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <wx/event.h>
 
 class VoxEvent;
@@ -29,17 +27,3 @@ class VoxEvent : public wxCommandEvent {
 typedef void (wxEvtHandler::*VoxEventFunction)(VoxEvent&);
 #define VoxEventHandler(func) wxEVENT_HANDLER_CAST(VoxEventFunction, func)
 #define EVT_VOX(func) wx__DECLARE_EVT1(VOX_EVENT_ID_ALL, wxID_ANY, VoxEventHandler(func))
-
-/// The one shared notification object; filled and delivered by every sender.
-extern VoxEvent g_event;
-/// The window that receives VoxEvents: the main window, the MiniBoard or the batch converter.
-extern wxWindow* g_parent;
-
-/// Where notifications go while no window takes them: the command-line mode, which has none.
-void SetHeadlessVoxReceiver(std::function<void(int kind, int pos, int len)> receiver);
-
-/// Fills g_event and has g_parent's handler process it at once, on the calling (GUI) thread.
-/// Dropped when g_parent is null (unless a headless receiver is set).
-void DeliverVoxEvent(int kind, int pos, int len);
-/// As DeliverVoxEvent, but leaves pos and len as they were (the hotkey path).
-void DeliverVoxKind(int kind);

@@ -100,6 +100,30 @@ constexpr double kSystemVoicesSeconds = 60;
 // A piece said aloud at a time: some minutes of speech, a few megabytes in code points.
 constexpr size_t kSayPieceBytes = 1 << 20;
 
+// The receiver of the channel's notifications while the command line runs; none before.
+std::function<void(int kind, int pos, int len)> g_receiver;
+
+// The channel lives while the command runs, and is shut down before the toolkit's base goes.
+struct CommandLineChannel {
+    explicit CommandLineChannel(bool wanted) {
+        if (!wanted) return;
+        ChannelOutlet outlet;
+        // Without a window the application object is a wxAppConsole: wxTheApp would cast it
+        // to wxApp, which it is not.
+        outlet.post = [](const std::function<void()>& task) {
+            if (wxAppConsole* app = wxAppConsole::GetInstance()) app->CallAfter(task);
+        };
+        outlet.deliver = [](int kind, int pos, int len) {
+            if (g_receiver) g_receiver(kind, pos, len);
+        };
+        StartSpeechChannel(std::move(outlet));
+    }
+    ~CommandLineChannel() {
+        StopSpeechChannel();
+        g_receiver = nullptr;
+    }
+};
+
 void WaitForEndOfSpeech(const bool& done) {
     while (!done) {
         // Without a window the application object is a wxAppConsole: wxTheApp would cast it
@@ -227,11 +251,14 @@ std::string CommandLineUsage() {
 }
 
 int RunCommandLine(const CommandLine& command) {
+    const CommandLineChannel channel(command.action == CommandLine::Action::ListVoices ||
+                                     command.action == CommandLine::Action::Say ||
+                                     command.action == CommandLine::Action::Export);
     // The system's voices are looked for only when a voice is listed or named; a service that
     // does not answer in time leaves them out.
     if (command.action == CommandLine::Action::ListVoices || !command.voiceName.empty() ||
-        (command.voice >= 0 && command.voice >= clsvoice.voices->count))
-        clsvoice.WaitForSystemVoices(kSystemVoicesSeconds);
+        (command.voice >= 0 && command.voice >= clsvoice().voices->count))
+        clsvoice().WaitForSystemVoices(kSystemVoicesSeconds);
     switch (command.action) {
         case CommandLine::Action::Invalid:
             std::fprintf(stderr, "parlance: %s (see parlance --help)\n", command.error.c_str());
@@ -243,7 +270,7 @@ int RunCommandLine(const CommandLine& command) {
             std::puts("Parlance Linux 2.0");
             return FinishOutput();
         case CommandLine::Action::ListVoices:
-            for (const VoiceInfo& v : clsvoice.voices->entries)
+            for (const VoiceInfo& v : clsvoice().voices->entries)
                 std::printf("%d\t%s\n", v.index, static_cast<const char*>(v.name.utf8_str()));
             return FinishOutput();
         case CommandLine::Action::Window:
@@ -255,10 +282,10 @@ int RunCommandLine(const CommandLine& command) {
 
     int voice = command.voice;
     if (!command.voiceName.empty()) {
-        voice = FindVoiceByName(*clsvoice.voices, wxString::FromUTF8(command.voiceName));
+        voice = FindVoiceByName(*clsvoice().voices, wxString::FromUTF8(command.voiceName));
         if (voice < 0) {
             const std::vector<int> fits =
-                VoicesSharingName(*clsvoice.voices, wxString::FromUTF8(command.voiceName));
+                VoicesSharingName(*clsvoice().voices, wxString::FromUTF8(command.voiceName));
             if (fits.empty()) {
                 std::fprintf(stderr, "parlance: --voice '%s' names no voice (see --list-voices)\n",
                              command.voiceName.c_str());
@@ -268,7 +295,7 @@ int RunCommandLine(const CommandLine& command) {
             for (int fit : fits)
                 names += std::string(names.empty() ? "" : ", ") + std::to_string(fit) + " \"" +
                          std::string(
-                             clsvoice.voices->entries[static_cast<size_t>(fit)].name.utf8_str()) +
+                             clsvoice().voices->entries[static_cast<size_t>(fit)].name.utf8_str()) +
                          "\"";
             std::fprintf(stderr,
                          "parlance: --voice '%s' fits %zu voices: %s; give the position or the "
@@ -277,9 +304,9 @@ int RunCommandLine(const CommandLine& command) {
             return 2;
         }
     }
-    if (voice >= clsvoice.voices->count) {
+    if (voice >= clsvoice().voices->count) {
         std::fprintf(stderr, "parlance: --voice %d names no voice (there are %d)\n", command.voice,
-                     clsvoice.voices->count);
+                     clsvoice().voices->count);
         return 2;
     }
     if (command.action == CommandLine::Action::Export) {
@@ -362,21 +389,21 @@ int RunCommandLine(const CommandLine& command) {
 
     bool done = false;
     WriteOutcome outcome;
-    SetHeadlessVoxReceiver([&done, &outcome](int kind, int, int) {
-        if (kind != 2) return;
+    g_receiver = [&done, &outcome](int kind, int, int) {
+        if (kind != VoxKindOf(ReadingEvent::End)) return;
         done = true;
-        outcome = clsvoice.FinishedWrite();
-    });
-    if (voice >= 0) clsvoice.SetVoice(voice);
-    clsvoice.SetRate(command.speed);
+        outcome = clsvoice().FinishedWrite();
+    };
+    if (voice >= 0) clsvoice().SetVoice(voice);
+    clsvoice().SetRate(command.speed);
     if (say) {
         PlanPieces pieces(sayText, std::move(rules), options, kSayPieceBytes);
         SpeechPlan plan;
         while (pieces.Next(&plan)) {
             done = false;
-            clsvoice.SpeakPlan(std::move(plan));
+            clsvoice().SpeakPlan(std::move(plan));
             WaitForEndOfSpeech(done);
-            const wxString failure = clsvoice.TakeSpeakFailure();
+            const wxString failure = clsvoice().TakeSpeakFailure();
             if (!failure.empty()) {
                 std::fprintf(stderr, "parlance: %s\n",
                              static_cast<const char*>(failure.utf8_str()));
@@ -387,7 +414,7 @@ int RunCommandLine(const CommandLine& command) {
     }
     feeder.Finish();
     SpeechPlan plan = builder.Finish();
-    clsvoice.WritePlan(std::move(plan), wxString::FromUTF8(command.output), command.subtitles);
+    clsvoice().WritePlan(std::move(plan), wxString::FromUTF8(command.output), command.subtitles);
     WaitForEndOfSpeech(done);
     if (!outcome.complete) {
         std::fprintf(stderr, "parlance: cannot write %s: %s\n", command.output.c_str(),

@@ -22,9 +22,9 @@ void LoadStartupState() {
     RegHotKey();
     ReadFontStyle();
     g_readerindex = ParseLeadingInt(ReadIniFile(g_iniPath, "ReadSet", "Reader", "0"));
-    if (clsvoice.voices)
+    if (clsvoice().voices)
         g_readerindex = ResolveStoredVoice(
-            *clsvoice.voices, ReadIniFile(g_iniPath, "ReadSet", "ReaderName", ""), g_readerindex);
+            *clsvoice().voices, ReadIniFile(g_iniPath, "ReadSet", "ReaderName", ""), g_readerindex);
     g_speed = ParseLeadingInt(ReadIniFile(g_iniPath, "ReadSet", "Speed", "0"));
     g_wc = ReadIniFile(g_iniPath, "FrmSet", "IsWatchClipboard", "false") != "false";
 }

@@ -18,7 +18,7 @@
 #include "app/shell/zirazeapp.h"
 #include "platform/display_loss.h"
 #include "platform/export_target.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "ui/common/message_caption.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmmain.h"

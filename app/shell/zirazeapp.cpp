@@ -27,6 +27,7 @@
 #include "ui/main/main_globals.h"
 #include "documents/text_file.h"
 #include "ui/common/media_keys.h"
+#include "ui/common/vox_delivery.h"
 
 namespace {
 // Created in OnInit, released in OnExit: holds the per-user lock for the whole run.
@@ -74,15 +75,15 @@ wxString LockNameForUser(const wxString& login) {
 // The system's voices arrive after the window is up: a stored choice of one of them, which
 // could not be found at start-up, is taken up now.
 void TakeUpSystemVoices() {
-    if (!clsvoice.voices) return;
+    if (!clsvoice().voices) return;
     const wxString stored = ReadIniFile(g_iniPath, "ReadSet", "ReaderName", "");
-    const int found = FindVoiceByName(*clsvoice.voices, stored);
-    if (found >= 0 && StoredVoiceName(*clsvoice.voices, g_readerindex) != stored &&
-        clsvoice.SpeaksAloudOnly(found) &&
-        (g_readerindex < 0 || g_readerindex >= clsvoice.voices->count ||
-         clsvoice.SpeaksAloudOnly(g_readerindex))) {
+    const int found = FindVoiceByName(*clsvoice().voices, stored);
+    if (found >= 0 && StoredVoiceName(*clsvoice().voices, g_readerindex) != stored &&
+        clsvoice().SpeaksAloudOnly(found) &&
+        (g_readerindex < 0 || g_readerindex >= clsvoice().voices->count ||
+         clsvoice().SpeaksAloudOnly(g_readerindex))) {
         g_readerindex = found;
-        clsvoice.SetVoice(g_readerindex);
+        clsvoice().SetVoice(g_readerindex);
     }
     if (frm_ptr_frmmain) frm_ptr_frmmain->VoicesAdded();
 }
@@ -112,7 +113,8 @@ bool ZirazeApp::OnInit() {
     SaveWorkWhenEndedFromOutside(*this);
     RemoveLeftoversOfKilledRuns();
 
-    clsvoice.StartSystemVoices(TakeUpSystemVoices);
+    StartSpeechChannel(WindowChannelOutlet());
+    clsvoice().StartSystemVoices(TakeUpSystemVoices);
     // Told at start-up, not when the first marked word is drawn beside its place.
     CharacterExtentsReplaced();
 
@@ -134,8 +136,8 @@ bool ZirazeApp::OnInit() {
 
 void SaveReadingSettings() {
     WriteIniFile(g_iniPath, "ReadSet", "Reader", wxString::Format("%d", g_readerindex));
-    if (clsvoice.voices) {
-        const wxString name = StoredVoiceName(*clsvoice.voices, g_readerindex);
+    if (clsvoice().voices) {
+        const wxString name = StoredVoiceName(*clsvoice().voices, g_readerindex);
         if (!name.empty()) WriteIniFile(g_iniPath, "ReadSet", "ReaderName", name);
     }
     WriteIniFile(g_iniPath, "ReadSet", "Speed", wxString::Format("%d", g_speed));
@@ -144,6 +146,8 @@ void SaveReadingSettings() {
 
 int ZirazeApp::OnExit() {
     StopMediaKeys();
+    // Nothing of the channel may run on once the toolkit starts going.
+    StopSpeechChannel();
     StopKeepingUnsavedText();
     m_checker.reset();
     UnRegHotKey();

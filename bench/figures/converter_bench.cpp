@@ -24,7 +24,7 @@
 #include "platform/session.h"
 #include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "ui/batch/batch_rows.h"
 #include "ui/batch/frmbatchconv.h"
 

@@ -28,7 +28,7 @@
 #include "platform/session.h"
 #include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/frmmain.h"
@@ -108,9 +108,9 @@ int Read(const std::string& path, double seconds, double settleMs) {
     // BENCH_VOICE: the speaker, by its full name in the list; the first one otherwise.
     if (const char* voice = std::getenv("BENCH_VOICE")) {
         // The system's voices join the list once the service has listed them.
-        if (std::string(voice).rfind("System", 0) == 0) clsvoice.WaitForSystemVoices(120);
+        if (std::string(voice).rfind("System", 0) == 0) clsvoice().WaitForSystemVoices(120);
         g_readerindex = -1;
-        for (const VoiceInfo& v : clsvoice.voices->entries)
+        for (const VoiceInfo& v : clsvoice().voices->entries)
             if (v.name == wxString::FromUTF8(voice)) g_readerindex = v.index;
         if (g_readerindex < 0) {
             std::printf("error no-such-voice\n");

@@ -25,7 +25,7 @@
 
 #include "platform/session.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "ui/batch/batch_rows.h"
 #include "ui/batch/frmbatchconv.h"
 
@@ -116,7 +116,7 @@ class BenchApp : public wxApp {
         if (std::system(loop.c_str()) != 0) std::fprintf(stderr, "espeak-ng loop failed\n");
         const double shell = Seconds(s0, Clock::now());
 
-        clsvoice.SetRate(0);
+        clsvoice().SetRate(0);
         auto* conv = new frmbatchconv(nullptr, wxID_ANY, "Batch Converter");
         g_parent = conv;
         conv->Show();

@@ -242,9 +242,9 @@ void frmproeditor::OnButtonModifyClick(wxCommandEvent&) {
 }
 
 void frmproeditor::OnLeftDown_ID_BMP_SPEAKER(wxMouseEvent& event) {
-    clsvoice.SetVoice(g_readerindex);
-    clsvoice.SetRate(g_speed);
-    clsvoice.Speak(m_txtReplace->GetValue(), clsmactts::kAsWritten);
+    clsvoice().SetVoice(g_readerindex);
+    clsvoice().SetRate(g_speed);
+    clsvoice().Speak(m_txtReplace->GetValue(), clsmactts::kAsWritten);
     event.Skip();
 }
 
@@ -254,7 +254,7 @@ void frmproeditor::SaveAndStop() {
     if (!m_grid) return;
     const wxString path = PronunciationListPath();
     const PeSaveOutcome outcome = SaveWordXml(path);
-    clsvoice.Stop();
+    clsvoice().Stop();
     wxString message;
     if (outcome.kind == PeSaveOutcome::Kind::KeptBeside)
         message = wxString::Format(_("\"%s\" could not be read (%s), so it was left as it is.\n\n"

@@ -10,7 +10,7 @@
 
 #include "base/globals.h"
 #include "hotkeys/hotkeys.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "tests/support/e2e.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"

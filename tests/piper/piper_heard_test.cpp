@@ -89,7 +89,7 @@ std::vector<double> MarkErrors(const std::vector<Heard>& words, const std::vecto
 }
 
 int VoiceNamed(const wxString& name) {
-    for (const VoiceInfo& v : clsvoice.voices->entries)
+    for (const VoiceInfo& v : clsvoice().voices->entries)
         if (v.name == name) return v.index;
     return -1;
 }
@@ -123,13 +123,13 @@ TEST(PiperHeard, EveryMarkedWordIsHeardWithin50MsAndTheMarksComeInOrder) {
     unsetenv("PARLANCE_AUDIO");
 
     SpeechRecorder recorder;
-    clsvoice.SetRate(0);
+    clsvoice().SetRate(0);
     // A null sink stalls at the start of a stream; the helper starts and loads the voice.
     const int voice =
         VoiceNamed(wxString::FromUTF8("Piper \u2014 English (United States), ljspeech, medium"));
     ASSERT_GE(voice, 0);
-    clsvoice.SetVoice(voice);
-    clsvoice.Speak("Ready.", 0);
+    clsvoice().SetVoice(voice);
+    clsvoice().Speak("Ready.", 0);
     ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 120000));
 
     // Words without a stop consonant at their end, whose closure would read as a pause.
@@ -142,7 +142,7 @@ TEST(PiperHeard, EveryMarkedWordIsHeardWithin50MsAndTheMarksComeInOrder) {
             text += wxString(w) + ". ";
         }
     recorder.events.clear();
-    clsvoice.Speak(text, 0);
+    clsvoice().Speak(text, 0);
     ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 120000));
     const std::vector<Heard> marks = recorder.Words();
     ASSERT_EQ(marks.size(), starts.size());

@@ -11,7 +11,7 @@
 #include "base/globals.h"
 #include "pronunciation/pronunciation_store.h"
 #include "pronunciation/ui/frmproeditor.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "tests/pronunciation/pair_list.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"

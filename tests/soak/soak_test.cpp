@@ -18,7 +18,7 @@
 #include "base/globals.h"
 #include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "tests/support/file_chooser.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
@@ -107,7 +107,7 @@ TEST(Soak, ReadingControlsInRandomOrder) {
     frame->Show();
     ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
     // The whole speaker list follows the first paint.
-    const size_t installed = clsvoice.voices ? clsvoice.voices->entries.size() : 0;
+    const size_t installed = clsvoice().voices ? clsvoice().voices->entries.size() : 0;
     ASSERT_TRUE(WaitFor([&] { return frame->choice_speaker->GetCount() == installed; }));
     DeliveryWatch watch;
     frame->PushEventHandler(&watch);
@@ -137,7 +137,7 @@ TEST(Soak, ReadingControlsInRandomOrder) {
                     frame->editor->ProgramSetText(random() % 2 ? kText : "A short one.", true);
                     frame->editor->SetCharInsertionPoint(0);
                     frame->OnPlayClick();
-                    watch.reading = clsvoice.SpeakingGeneration();
+                    watch.reading = clsvoice().SpeakingGeneration();
                     ++done[a];
                 }
                 break;
@@ -158,7 +158,7 @@ TEST(Soak, ReadingControlsInRandomOrder) {
                 break;
             case SaveAudio:
                 frame->OnMp3Click();
-                watch.reading = clsvoice.SpeakingGeneration();
+                watch.reading = clsvoice().SpeakingGeneration();
                 ++done[a];
                 break;
             case Speed: {
@@ -206,7 +206,7 @@ TEST(Soak, ReadingControlsInRandomOrder) {
     frame->editor->ProgramSetText("A short one.", true);
     frame->editor->SetCharInsertionPoint(0);
     frame->OnPlayClick();
-    watch.reading = clsvoice.SpeakingGeneration();
+    watch.reading = clsvoice().SpeakingGeneration();
     EXPECT_TRUE(WaitFor([&] { return watch.ends > endsBefore; })) << "the last reading never ended";
     EXPECT_GT(watch.words, wordsBefore) << "the last reading was not read";
     std::printf(

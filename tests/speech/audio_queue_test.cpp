@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <numeric>
 #include <thread>
 
@@ -16,11 +18,11 @@ std::vector<short> Ramp(int n, short from = 1) {
 TEST(AudioQueue, WordsFallDueWhenTheirFirstSampleIsHeardAndTheEndWhenAllIs) {
     AudioQueue queue(100);
     queue.Reset(1);
-    queue.AddMark(1, {0, 1, 0, 5});
-    queue.AddMark(1, {40, 1, 6, 4});
+    queue.AddMark(1, {0, AudioMark::Kind::Word, 0, 5});
+    queue.AddMark(1, {40, AudioMark::Kind::Word, 6, 4});
     std::vector<short> audio = Ramp(60);
     ASSERT_EQ(queue.Push(1, audio.data(), audio.size(), nullptr), 60u);
-    queue.AddMark(1, {60, 2, 0, 0});
+    queue.AddMark(1, {60, AudioMark::Kind::End, 0, 0});
     uint64_t gen = 0;
     EXPECT_TRUE(queue.TakeHeard(&gen).empty());
     short out[100];
@@ -33,7 +35,7 @@ TEST(AudioQueue, WordsFallDueWhenTheirFirstSampleIsHeardAndTheEndWhenAllIs) {
     EXPECT_EQ(queue.Pull(out, 100), 20u);
     due = queue.TakeHeard(&gen);
     ASSERT_EQ(due.size(), 2u);
-    EXPECT_EQ(due[1].kind, 2);
+    EXPECT_EQ(due[1].kind, AudioMark::Kind::End);
 }
 
 TEST(AudioQueue, LatencyDelaysMarksUntilSilencePushesTheLastSamplesThrough) {
@@ -42,8 +44,8 @@ TEST(AudioQueue, LatencyDelaysMarksUntilSilencePushesTheLastSamplesThrough) {
     queue.SetLatencyFrames(30);
     std::vector<short> audio = Ramp(50);
     queue.Push(1, audio.data(), audio.size(), nullptr);
-    queue.AddMark(1, {20, 1, 3, 3});
-    queue.AddMark(1, {50, 2, 0, 0});
+    queue.AddMark(1, {20, AudioMark::Kind::Word, 3, 3});
+    queue.AddMark(1, {50, AudioMark::Kind::End, 0, 0});
     short out[100];
     uint64_t gen = 0;
     queue.Pull(out, 40);  // heard up to 10
@@ -61,10 +63,10 @@ TEST(AudioQueue, ResetRefusesTheOldGenerationsAudioAndMarks) {
     queue.Reset(1);
     std::vector<short> audio = Ramp(30);
     queue.Push(1, audio.data(), audio.size(), nullptr);
-    queue.AddMark(1, {10, 1, 0, 1});
+    queue.AddMark(1, {10, AudioMark::Kind::Word, 0, 1});
     queue.Reset(2);
     EXPECT_EQ(queue.Push(1, audio.data(), audio.size(), nullptr), 0u);
-    queue.AddMark(1, {10, 1, 0, 1});
+    queue.AddMark(1, {10, AudioMark::Kind::Word, 0, 1});
     short out[100];
     EXPECT_EQ(queue.Pull(out, 100), 0u);
     uint64_t gen = 0;
@@ -91,8 +93,8 @@ TEST(AudioQueue, PauseHoldsAtTheNextWordAndResumeGoesOn) {
     AudioQueue queue(100);
     queue.Reset(1);
     std::vector<short> audio = Ramp(60);
-    queue.AddMark(1, {0, 1, 0, 2});
-    queue.AddMark(1, {30, 1, 3, 2});
+    queue.AddMark(1, {0, AudioMark::Kind::Word, 0, 2});
+    queue.AddMark(1, {30, AudioMark::Kind::Word, 3, 2});
     queue.Push(1, audio.data(), audio.size(), nullptr);
     short out[100];
     queue.Pull(out, 10);
@@ -112,9 +114,9 @@ TEST(AudioQueue, PauseHoldsBeforeASilenceAndResumePlaysIt) {
     AudioQueue queue(100);
     queue.Reset(1);
     std::vector<short> audio = Ramp(60);
-    queue.AddMark(1, {0, 1, 0, 2});
-    queue.AddMark(1, {20, kPausePoint, 0, 0});
-    queue.AddMark(1, {50, 1, 3, 2});
+    queue.AddMark(1, {0, AudioMark::Kind::Word, 0, 2});
+    queue.AddMark(1, {20, AudioMark::Kind::PausePoint, 0, 0});
+    queue.AddMark(1, {50, AudioMark::Kind::Word, 3, 2});
     queue.Push(1, audio.data(), audio.size(), nullptr);
     short out[100];
     queue.Pull(out, 10);
@@ -134,9 +136,9 @@ TEST(AudioQueue, CutAtNextWordDropsTheAudioFromTheFirstWordNotYetPlaying) {
     AudioQueue queue(100);
     queue.Reset(1);
     std::vector<short> audio = Ramp(60);
-    queue.AddMark(1, {0, 1, 0, 2});
-    queue.AddMark(1, {20, 1, 3, 2});
-    queue.AddMark(1, {40, 1, 6, 2});
+    queue.AddMark(1, {0, AudioMark::Kind::Word, 0, 2});
+    queue.AddMark(1, {20, AudioMark::Kind::Word, 3, 2});
+    queue.AddMark(1, {40, AudioMark::Kind::Word, 6, 2});
     queue.Push(1, audio.data(), audio.size(), nullptr);
     short out[100];
     queue.Pull(out, 25);
@@ -146,6 +148,65 @@ TEST(AudioQueue, CutAtNextWordDropsTheAudioFromTheFirstWordNotYetPlaying) {
     EXPECT_EQ(queue.WriteIndex(), 40);
     EXPECT_EQ(queue.Pull(out, 100), 15u);
     EXPECT_FALSE(queue.CutAtNextWord(1, &word));
+}
+
+// The output's callback must not wait while the synthesis thread is inside Push: here the
+// producer stands still in its interrupt check (as a slow machine might stall it anywhere in
+// Push), and the output still gets the queued audio.
+TEST(AudioQueue, PullGoesOnWhileTheProducerStandsStillInsidePush) {
+    AudioQueue queue(100);
+    queue.Reset(1);
+    std::vector<short> audio = Ramp(40);
+    ASSERT_EQ(queue.Push(1, audio.data(), audio.size(), nullptr), 40u);
+    std::promise<void> inside, pulled;
+    std::shared_future<void> pulled_done = pulled.get_future().share();
+    std::thread producer([&] {
+        bool first = true;
+        queue.Push(1, audio.data(), audio.size(), [&] {
+            if (first) {
+                first = false;
+                inside.set_value();
+                pulled_done.wait();
+            }
+            return false;
+        });
+    });
+    inside.get_future().wait();
+    std::future<size_t> got = std::async(std::launch::async, [&] {
+        short out[100];
+        return queue.Pull(out, 100);
+    });
+    // A Pull that waits for the producer never returns: the cap only ends a failing run.
+    const bool returned = got.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    pulled.set_value();
+    producer.join();
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(got.get(), 40u);
+    EXPECT_EQ(queue.Underruns(), 0u);
+}
+
+// Audio pushed while the output pulls arrives whole and in order, with no underrun while nothing
+// else holds the queue for long.
+TEST(AudioQueue, AudioPushedWhileTheOutputPullsArrivesWholeAndInOrder) {
+    AudioQueue queue(64);
+    queue.Reset(1);
+    const int total = 20000;
+    std::vector<short> audio(total);
+    for (int i = 0; i < total; ++i) audio[static_cast<size_t>(i)] = static_cast<short>(i % 30000);
+    std::thread producer([&] {
+        for (int at = 0; at < total; at += 50)
+            queue.Push(1, audio.data() + at, static_cast<size_t>(std::min(50, total - at)),
+                       nullptr);
+    });
+    std::vector<short> heard;
+    short out[37];
+    while (static_cast<int>(heard.size()) < total) {
+        const size_t n = queue.Pull(out, 37);
+        heard.insert(heard.end(), out, out + n);
+        if (n == 0) std::this_thread::yield();
+    }
+    producer.join();
+    EXPECT_EQ(heard, audio);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "speech/speech_worker.h"
 #include "speech/subtitles.h"
+#include "speech/reading_event.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -91,8 +92,8 @@ struct Done {
     std::condition_variable cv;
     uint64_t last = 0;
     SpeechWorker::Notify Notify() {
-        return [this](uint64_t generation, int kind, int, int) {
-            if (kind != 2) return;
+        return [this](uint64_t generation, ReadingEvent kind, int, int) {
+            if (kind != ReadingEvent::End) return;
             std::lock_guard<std::mutex> lock(mutex);
             last = generation;
             cv.notify_all();

@@ -21,6 +21,7 @@
 #include "speech/parallel_export.h"
 #include "speech/speech_worker.h"
 #include "speech/subtitles.h"
+#include "speech/reading_event.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -150,8 +151,8 @@ struct Ends {
     std::condition_variable cv;
     std::vector<uint64_t> done;
     SpeechWorker::Notify Notify() {
-        return [this](uint64_t generation, int kind, int, int) {
-            if (kind != 2) return;
+        return [this](uint64_t generation, ReadingEvent kind, int, int) {
+            if (kind != ReadingEvent::End) return;
             std::lock_guard<std::mutex> lock(mutex);
             done.push_back(generation);
             cv.notify_all();

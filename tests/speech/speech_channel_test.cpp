@@ -24,11 +24,11 @@ class SpeechChannel : public ::testing::Test {
   protected:
     void SetUp() override {
         recorder = std::make_unique<SpeechRecorder>();
-        clsvoice.SetVoice(0);
-        clsvoice.SetRate(10);
+        clsvoice().SetVoice(0);
+        clsvoice().SetRate(10);
     }
     void TearDown() override {
-        clsvoice.Stop();
+        clsvoice().Stop();
         HandleQueuedEvents();
         recorder.reset();
     }
@@ -43,7 +43,7 @@ class SpeechChannel : public ::testing::Test {
     std::vector<Heard> BeforeNextReading() {
         const wxString next = "Next reading";
         const int ends = recorder->Count(2);
-        clsvoice.Speak(next, 0);
+        clsvoice().Speak(next, 0);
         EXPECT_TRUE(WaitFor([&] { return recorder->Count(2) > ends; }));
         std::vector<Heard> events = recorder->events;
         EXPECT_GE(events.size(), 3u);
@@ -105,14 +105,14 @@ long FramesOf(const std::string& path, SF_INFO* info) {
 }
 
 TEST_F(SpeechChannel, VoicesAreListedTrimmedWithEnglishAmericaFirstForTheCLocale) {
-    ASSERT_NE(clsvoice.voices, nullptr);
-    ASSERT_GT(clsvoice.voices->count, 100);
-    ASSERT_EQ(static_cast<int>(clsvoice.voices->entries.size()), clsvoice.voices->count);
-    EXPECT_EQ(clsvoice.voices->entries[0].name,
+    ASSERT_NE(clsvoice().voices, nullptr);
+    ASSERT_GT(clsvoice().voices->count, 100);
+    ASSERT_EQ(static_cast<int>(clsvoice().voices->entries.size()), clsvoice().voices->count);
+    EXPECT_EQ(clsvoice().voices->entries[0].name,
               wxString::FromUTF8("eSpeak NG \u2014 English (America)"));
-    EXPECT_EQ(clsvoice.voices->entries[0].engine, "eSpeak NG");
-    for (int i = 0; i < clsvoice.voices->count; ++i) {
-        const VoiceInfo& v = clsvoice.voices->entries[i];
+    EXPECT_EQ(clsvoice().voices->entries[0].engine, "eSpeak NG");
+    for (int i = 0; i < clsvoice().voices->count; ++i) {
+        const VoiceInfo& v = clsvoice().voices->entries[i];
         EXPECT_EQ(v.index, i);
         EXPECT_FALSE(v.name.empty());
         EXPECT_EQ(wxString(v.name).Trim(true).Trim(false), v.name);
@@ -122,7 +122,7 @@ TEST_F(SpeechChannel, VoicesAreListedTrimmedWithEnglishAmericaFirstForTheCLocale
 
 TEST_F(SpeechChannel, WordsOfAccentedTextSelectExactlyTheirWords) {
     wxString text = wxString::FromUTF8("Hello café world, naïve test.");
-    clsvoice.Speak(text, 0);
+    clsvoice().Speak(text, 0);
     ASSERT_TRUE(WaitDone());
     std::vector<wxString> expected = {"Hello", wxString::FromUTF8("café"), "world",
                                       wxString::FromUTF8("naïve"), "test"};
@@ -152,7 +152,7 @@ TEST_F(SpeechChannel, EngineWordFaultsAreSnappedToTheWordsOfTheText) {
     for (const Case& c : cases) {
         recorder->events.clear();
         wxString text = wxString::FromUTF8(c.text);
-        clsvoice.Speak(text, 0);
+        clsvoice().Speak(text, 0);
         ASSERT_TRUE(WaitDone()) << c.text;
         std::vector<wxString> expected;
         for (const char* w : c.words) expected.push_back(wxString::FromUTF8(w));
@@ -179,11 +179,11 @@ TEST_F(SpeechChannel, RateChangeWhileSpeakingIsFasterFromTheNextWordWithExactOff
     wxString text =
         "alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima mike "
         "november oscar papa quebec romeo sierra tango";
-    clsvoice.SetRate(-6);
-    clsvoice.Speak(text, 0);
+    clsvoice().SetRate(-6);
+    clsvoice().Speak(text, 0);
     ASSERT_TRUE(WaitWords(5));
     size_t changed_at = recorder->Words().size();
-    clsvoice.SetRate(10);
+    clsvoice().SetRate(10);
     ASSERT_TRUE(WaitDone());
     std::vector<Heard> words = recorder->Words();
     EXPECT_EQ(WordsOf(text, words), AllWords(text));
@@ -200,20 +200,20 @@ TEST_F(SpeechChannel, RateChangeWhileSpeakingIsFasterFromTheNextWordWithExactOff
 
 TEST_F(SpeechChannel, VoiceChangeWhileSpeakingKeepsEveryWordOnce) {
     wxString text = kTwelveWords;
-    clsvoice.Speak(text, 0);
+    clsvoice().Speak(text, 0);
     ASSERT_TRUE(WaitWords(3));
-    clsvoice.SetVoice(1);
+    clsvoice().SetVoice(1);
     ASSERT_TRUE(WaitDone());
     EXPECT_EQ(WordsOf(text, recorder->Words()), AllWords(text));
-    clsvoice.SetVoice(0);
+    clsvoice().SetVoice(0);
 }
 
 TEST_F(SpeechChannel, PauseHoldsAtTheEndOfTheWordAndResumeGoesOnWithTheNext) {
     wxString text = kTwelveWords;
-    clsvoice.SetRate(0);
-    clsvoice.Speak(text, 0);
+    clsvoice().SetRate(0);
+    clsvoice().Speak(text, 0);
     ASSERT_TRUE(WaitWords(3));
-    clsvoice.Pause();
+    clsvoice().Pause();
     // Words heard before the pause may still be on their way to the window.
     HandleQueuedEvents();
     size_t at_pause = recorder->Words().size();
@@ -224,27 +224,27 @@ TEST_F(SpeechChannel, PauseHoldsAtTheEndOfTheWordAndResumeGoesOnWithTheNext) {
     EXPECT_EQ(recorder->Count(2), 0);
     PumpFor(500);
     EXPECT_EQ(recorder->Words().size(), held);
-    clsvoice.Resume();
+    clsvoice().Resume();
     ASSERT_TRUE(WaitDone());
     EXPECT_EQ(WordsOf(text, recorder->Words()), AllWords(text));
     EXPECT_EQ(recorder->Count(2), 1);
 }
 
 TEST_F(SpeechChannel, StopSilencesAtOnceAndNothingOfTheStoppedTextArrivesLater) {
-    clsvoice.Speak(kTwelveWords, 0);
+    clsvoice().Speak(kTwelveWords, 0);
     ASSERT_TRUE(WaitWords(2));
-    clsvoice.Stop();
+    clsvoice().Stop();
     size_t at_stop = recorder->events.size();
     EXPECT_EQ(BeforeNextReading().size(), at_stop);
 }
 
 TEST_F(SpeechChannel, StopThenSpeakAtOnceDeliversOnlyTheNewText) {
-    clsvoice.Speak(kTwelveWords, 0);
+    clsvoice().Speak(kTwelveWords, 0);
     ASSERT_TRUE(WaitWords(1));
-    clsvoice.Stop();
+    clsvoice().Stop();
     size_t at_stop = recorder->events.size();
     wxString second = "Second text";
-    clsvoice.Speak(second, 0);
+    clsvoice().Speak(second, 0);
     ASSERT_TRUE(WaitDone());
     const std::vector<Heard> before = BeforeNextReading();
     ASSERT_GE(before.size(), at_stop);
@@ -259,7 +259,7 @@ TEST_F(SpeechChannel, EveryTextEndsWithExactlyOneDoneAlsoWhenEmpty) {
     const wxString texts[] = {"", "   \n", "Hello.", "?!...;;,,"};
     for (const wxString& text : texts) {
         recorder->events.clear();
-        clsvoice.Speak(text, 0);
+        clsvoice().Speak(text, 0);
         ASSERT_TRUE(WaitDone()) << text;
         const std::vector<Heard> got = BeforeNextReading();
         EXPECT_EQ(CountOf(got, 2), 1) << text;
@@ -279,26 +279,26 @@ TEST_F(SpeechChannel, BadInputIsSpokenOrSkippedWithoutCrashOrHang) {
     invalid += " points";
     for (const wxString& text : {with_nul, invalid}) {
         recorder->events.clear();
-        clsvoice.Speak(text, 0);
+        clsvoice().Speak(text, 0);
         ASSERT_TRUE(WaitDone());
         EXPECT_EQ(recorder->Count(2), 1);
         ExpectWordsOfText(text, recorder->Words());
         EXPECT_FALSE(recorder->Words().empty());
     }
     recorder->events.clear();
-    clsvoice.Speak(with_nul, 0);
+    clsvoice().Speak(with_nul, 0);
     ASSERT_TRUE(WaitDone());
     EXPECT_EQ(WordsOf(with_nul, recorder->Words()), (std::vector<wxString>{"one", "two", "three"}));
 }
 
 TEST_F(SpeechChannel, FourHundredThousandCharactersWithoutASpaceStartAndStop) {
     wxString text(wxUniChar('a'), 400000);
-    clsvoice.Speak(text, 0);
+    clsvoice().Speak(text, 0);
     ASSERT_TRUE(WaitWords(1, 60000));
     EXPECT_EQ(recorder->Words()[0].pos, 0);
-    clsvoice.Stop();
+    clsvoice().Stop();
     recorder->events.clear();
-    clsvoice.Speak("ok", 0);
+    clsvoice().Speak("ok", 0);
     ASSERT_TRUE(WaitDone());
     EXPECT_EQ(recorder->Count(2), 1);
 }
@@ -317,8 +317,8 @@ class SpeechWrite : public SpeechChannel {
 
 TEST_F(SpeechWrite, WritesAnAiffOfTheWholeSpeechThenSpeaksAloudAgain) {
     const char* text = "Hello café world, naïve test. This file holds the whole text.";
-    clsvoice.SetRate(0);
-    clsvoice.Write(wxString::FromUTF8(text), Path("out.aiff"), 0);
+    clsvoice().SetRate(0);
+    clsvoice().Write(wxString::FromUTF8(text), Path("out.aiff"), 0);
     ASSERT_TRUE(WaitDone());
     // Spoken aloud after the file, and nothing more of the file's arrives before that.
     EXPECT_EQ(CountOf(BeforeNextReading(), 2), 1);
@@ -338,14 +338,19 @@ TEST_F(SpeechWrite, WritesAnAiffOfTheWholeSpeechThenSpeaksAloudAgain) {
     ASSERT_GT(ref_frames, 22050);
     EXPECT_NEAR(static_cast<double>(frames) / ref_frames, 1.0, 0.05)
         << frames << " vs " << ref_frames;
+
+    recorder->events.clear();
+    clsvoice().Speak("aloud again", 0);
+    ASSERT_TRUE(WaitDone());
+    EXPECT_EQ(recorder->Words().size(), 2u);
 }
 
 // "oﬃcer" with its ligature is said as "officer", not spelled out as a character's name (which
 // takes about three times as long), by every engine; and its word is marked as written.
 TEST_F(SpeechWrite, CompatibilityCharactersAreSaidAsThePlainLettersTheyStandFor) {
     std::vector<int> voices = {0};
-    for (int i = 0; i < clsvoice.voices->count; ++i)
-        if (clsvoice.voices->entries[i].engine == "Flite") {
+    for (int i = 0; i < clsvoice().voices->count; ++i)
+        if (clsvoice().voices->entries[i].engine == "Flite") {
             voices.push_back(i);
             break;
         }
@@ -353,15 +358,15 @@ TEST_F(SpeechWrite, CompatibilityCharactersAreSaidAsThePlainLettersTheyStandFor)
     const wxString written = wxString::FromUTF8("The o\uFB03cer saw \uFF48\uFF49 x\u00B2.");
     const wxString plain = "The officer saw hi x2.";
     for (int voice : voices) {
-        SCOPED_TRACE(clsvoice.voices->entries[voice].name.utf8_string());
-        clsvoice.SetVoice(voice);
+        SCOPED_TRACE(clsvoice().voices->entries[voice].name.utf8_string());
+        clsvoice().SetVoice(voice);
         long frames[2];
         const wxString texts[2] = {written, plain};
         for (int k = 0; k < 2; ++k) {
             recorder->events.clear();
             const std::string path =
                 Path("said" + std::to_string(voice) + std::to_string(k) + ".wav");
-            clsvoice.Write(texts[k], path, 0);
+            clsvoice().Write(texts[k], path, 0);
             ASSERT_TRUE(WaitDone());
             SF_INFO info{};
             frames[k] = FramesOf(path, &info);
@@ -371,7 +376,7 @@ TEST_F(SpeechWrite, CompatibilityCharactersAreSaidAsThePlainLettersTheyStandFor)
             << frames[0] << " vs " << frames[1];
 
         recorder->events.clear();
-        clsvoice.Speak(written, 0);
+        clsvoice().Speak(written, 0);
         ASSERT_TRUE(WaitDone());
         const std::vector<wxString> expected = {"The", wxString::FromUTF8("o\uFB03cer"), "saw",
                                                 wxString::FromUTF8("\uFF48\uFF49"),
@@ -384,25 +389,25 @@ TEST_F(SpeechWrite, CompatibilityCharactersAreSaidAsThePlainLettersTheyStandFor)
 // every engine, with its words marked as written.
 TEST_F(SpeechWrite, CellsOfATableRowAreSaidWithAPauseBetweenThem) {
     std::vector<int> voices = {0};
-    for (int i = 0; i < clsvoice.voices->count; ++i)
-        if (clsvoice.voices->entries[i].engine == "Flite") {
+    for (int i = 0; i < clsvoice().voices->count; ++i)
+        if (clsvoice().voices->entries[i].engine == "Flite") {
             voices.push_back(i);
             break;
         }
     ASSERT_EQ(voices.size(), 2u) << "no Flite voice";
-    clsvoice.SetRate(0);
+    clsvoice().SetRate(0);
     const wxString table = "Name\tColour\nApple\tgreen\nCherry\tred\n";
     const wxString prose = "Name Colour Apple green Cherry red\n";
     for (int voice : voices) {
-        SCOPED_TRACE(clsvoice.voices->entries[voice].name.utf8_string());
-        clsvoice.SetVoice(voice);
+        SCOPED_TRACE(clsvoice().voices->entries[voice].name.utf8_string());
+        clsvoice().SetVoice(voice);
         long frames[2];
         const wxString texts[2] = {table, prose};
         for (int k = 0; k < 2; ++k) {
             recorder->events.clear();
             const std::string path =
                 Path("cells" + std::to_string(voice) + std::to_string(k) + ".wav");
-            clsvoice.Write(texts[k], path, 0);
+            clsvoice().Write(texts[k], path, 0);
             ASSERT_TRUE(WaitDone());
             SF_INFO info{};
             frames[k] = FramesOf(path, &info);
@@ -412,7 +417,7 @@ TEST_F(SpeechWrite, CellsOfATableRowAreSaidWithAPauseBetweenThem) {
         EXPECT_GT(frames[0] - frames[1], 22050 * 5 / 20) << frames[0] << " vs " << frames[1];
 
         recorder->events.clear();
-        clsvoice.Speak(table, 0);
+        clsvoice().Speak(table, 0);
         ASSERT_TRUE(WaitDone());
         const std::vector<wxString> expected = {"Name",  "Colour", "Apple",
                                                 "green", "Cherry", "red"};
@@ -423,9 +428,9 @@ TEST_F(SpeechWrite, CellsOfATableRowAreSaidWithAPauseBetweenThem) {
 TEST_F(SpeechWrite, AStoppedExportLeavesNoFile) {
     wxString text;
     for (int i = 0; i < 3000; ++i) text += "a rather long export that is stopped midway ";
-    clsvoice.Write(text, Path("stopped.aiff"), 0);
+    clsvoice().Write(text, Path("stopped.aiff"), 0);
     ASSERT_TRUE(WaitFor([&] { return !Files().empty(); }));
-    clsvoice.Stop();
+    clsvoice().Stop();
     // The worker drops the temporary once the engine hands it the next piece of sound.
     EXPECT_TRUE(WaitFor([&] { return Files().empty(); }, 60000)) << "a stopped export left a file";
     EXPECT_EQ(recorder->events.size(), 0u);
@@ -433,7 +438,7 @@ TEST_F(SpeechWrite, AStoppedExportLeavesNoFile) {
 
 TEST_F(SpeechWrite, AnUnwritablePathEndsWithDoneAndNoFile) {
     std::string path = Path("missing-folder/out.aiff");
-    clsvoice.Write("nothing to keep", path, 0);
+    clsvoice().Write("nothing to keep", path, 0);
     ASSERT_TRUE(WaitDone());
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(Files().empty());
@@ -443,8 +448,8 @@ TEST_F(SpeechWrite, AVoiceIndexNamingNoVoiceChangesNothing) {
     const wxString text = "Which voice is this?";
     auto frames_with = [&](int index, const std::string& name) {
         recorder->events.clear();
-        clsvoice.SetVoice(index);
-        clsvoice.Write(text, Path(name), 0);
+        clsvoice().SetVoice(index);
+        clsvoice().Write(text, Path(name), 0);
         EXPECT_TRUE(WaitDone());
         SF_INFO info{};
         return FramesOf(Path(name), &info);
@@ -455,14 +460,14 @@ TEST_F(SpeechWrite, AVoiceIndexNamingNoVoiceChangesNothing) {
     // The last espeak-ng voice (Cantonese): Flite's English voices after it can come out as
     // long as the first.
     int lastEspeak = 0;
-    for (const VoiceInfo& v : clsvoice.voices->entries)
+    for (const VoiceInfo& v : clsvoice().voices->entries)
         if (v.engine == "eSpeak NG") lastEspeak = v.index;
     long last = frames_with(lastEspeak, "last.aiff");
     long first = frames_with(0, "first.aiff");
     ASSERT_FALSE(same(first, last)) << first << " vs " << last;
     long negative = frames_with(-1, "negative.aiff");
     EXPECT_TRUE(same(negative, first)) << negative << " vs " << first;
-    long past = frames_with(clsvoice.voices->count, "past-the-end.aiff");
+    long past = frames_with(clsvoice().voices->count, "past-the-end.aiff");
     EXPECT_TRUE(same(past, first)) << past << " vs " << first;
 }
 
@@ -471,9 +476,9 @@ TEST_F(SpeechWrite, SpeakingTimeGrowsAllTheWayDownTheSpeedScale) {
     long previous = 0;
     for (int speed : {10, 5, 0, -5, -8, -9, -10}) {
         recorder->events.clear();
-        clsvoice.SetRate(speed);
+        clsvoice().SetRate(speed);
         std::string path = Path("speed" + std::to_string(speed + 10) + ".aiff");
-        clsvoice.Write(text, path, 0);
+        clsvoice().Write(text, path, 0);
         ASSERT_TRUE(WaitDone());
         SF_INFO info{};
         long frames = FramesOf(path, &info);

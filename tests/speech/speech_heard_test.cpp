@@ -108,7 +108,7 @@ double Drift(const std::vector<Heard>& words, const std::vector<double>& errors)
 }
 
 int VoiceNamed(const wxString& name) {
-    for (const VoiceInfo& v : clsvoice.voices->entries)
+    for (const VoiceInfo& v : clsvoice().voices->entries)
         if (v.name == name) return v.index;
     return -1;
 }
@@ -186,10 +186,10 @@ TEST(SpeechHeard, EveryMarkedWordIsHeardWithin50MsThroughTheReading) {
 
     SpeechRecorder recorder;
     SinkClock sink(raw);
-    clsvoice.SetRate(0);
+    clsvoice().SetRate(0);
     // A null sink stalls at the start of a stream: the readings come once it plays.
-    clsvoice.SetVoice(0);
-    clsvoice.Speak("Ready.", 0);
+    clsvoice().SetVoice(0);
+    clsvoice().Speak("Ready.", 0);
     ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 60000));
 
     struct Reading {
@@ -202,8 +202,8 @@ TEST(SpeechHeard, EveryMarkedWordIsHeardWithin50MsThroughTheReading) {
         const int voice = VoiceNamed(wxString::FromUTF8(r.voice));
         ASSERT_GE(voice, 0) << r.voice;
         recorder.events.clear();
-        clsvoice.SetVoice(voice);
-        clsvoice.Speak(text, 0);
+        clsvoice().SetVoice(voice);
+        clsvoice().Speak(text, 0);
         ASSERT_TRUE(WaitFor(
             [&] {
                 sink.Note();

@@ -35,7 +35,7 @@ TEST(SpeechNoDevice, FallsBackToTheSilentSinkWithoutAWordOnStderr) {
 
     SpeechRecorder recorder;
     wxString text = "Nobody hears this";
-    clsvoice.Speak(text, 0);
+    clsvoice().Speak(text, 0);
     bool done = WaitFor([&] { return recorder.Count(2) > 0; }, 60000);
 
     fflush(stderr);

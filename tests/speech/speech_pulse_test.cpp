@@ -79,10 +79,10 @@ TEST(SpeechPulse, PlaysThroughPortAudioIntoAPulseAudioSinkWithWordsAndDone) {
     unsetenv("PARLANCE_AUDIO");
 
     SpeechRecorder recorder;
-    clsvoice.SetVoice(0);
-    clsvoice.SetRate(0);
+    clsvoice().SetVoice(0);
+    clsvoice().SetRate(0);
     wxString text = "Hello again from our loudspeaker test.";
-    clsvoice.Speak(text, 0);
+    clsvoice().Speak(text, 0);
     // A null sink may stall for a second or two at the start of a stream.
     ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 60000));
 
@@ -107,7 +107,7 @@ TEST(SpeechPulse, PlaysThroughPortAudioIntoAPulseAudioSinkWithWordsAndDone) {
     // The sound server goes away in the middle of a reading: the reading still ends.
     recorder.events.clear();
     wxString longer = "one two three four five six seven eight nine ten eleven twelve";
-    clsvoice.Speak(longer, 0);
+    clsvoice().Speak(longer, 0);
     ASSERT_TRUE(WaitFor([&] { return recorder.Words().size() >= 2; }, 60000));
     server.Kill();
     ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 60000));
@@ -125,7 +125,7 @@ TEST(SpeechPulse, PlaysThroughPortAudioIntoAPulseAudioSinkWithWordsAndDone) {
         [] { return std::system("pactl list short source-outputs | grep -q .") == 0; }, 60000))
         << "parec never started recording again";
     recorder.events.clear();
-    clsvoice.Speak(text, 0);
+    clsvoice().Speak(text, 0);
     ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 60000));
     EXPECT_TRUE(WaitFor(
         [&] {

@@ -4,7 +4,7 @@
 
 #include <wx/frame.h>
 
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 
 /// One notification as g_parent received it.
 struct Heard {

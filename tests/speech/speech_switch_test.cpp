@@ -16,7 +16,7 @@
 #include "speech/clsmactts.h"
 #include "speech/reading_plan.h"
 #include "speech/speech_plan.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "speech/word_tokens.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/private_speechd.h"
@@ -38,7 +38,7 @@ class Listener : public wxFrame {
     Listener() : wxFrame(nullptr, wxID_ANY, "listener") {
         Bind(VOX_EVENT_ID_ALL, [this](VoxEvent& event) {
             got.push_back({event.kind, event.pos, event.len, clsmactts::DeliveringGeneration(),
-                           clsvoice.ReadingWithSystemVoice()});
+                           clsvoice().ReadingWithSystemVoice()});
         });
         g_parent = this;
     }
@@ -60,7 +60,7 @@ const char kEspeakAmerican[] = "eSpeak NG \xe2\x80\x94 English (America)";
 const char kFliteKal[] = "Flite \xe2\x80\x94 kal16 (US English, male)";
 
 int VoiceIndex(const char* name) {
-    for (const VoiceInfo& v : clsvoice.voices->entries)
+    for (const VoiceInfo& v : clsvoice().voices->entries)
         if (v.name == wxString::FromUTF8(name)) return v.index;
     ADD_FAILURE() << name << " is not listed";
     return 0;
@@ -119,10 +119,10 @@ class SpeechSwitch : public ::testing::Test {
             std::fprintf(stderr, "%s\n", error.c_str());
             return;
         }
-        clsvoice.WaitForSystemVoices(600);
+        clsvoice().WaitForSystemVoices(600);
     }
     static void TearDownTestSuite() {
-        clsvoice.Stop();
+        clsvoice().Stop();
         HandleQueuedEvents();
         service_->Stop();
         EXPECT_FALSE(service_->AnyRunning());
@@ -131,19 +131,19 @@ class SpeechSwitch : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(started_);
         listener = std::make_unique<Listener>();
-        clsvoice.SetRate(10);
+        clsvoice().SetRate(10);
     }
     void TearDown() override {
-        clsvoice.Stop();
+        clsvoice().Stop();
         HandleQueuedEvents();
         listener.reset();
     }
 
     // Reads `text` with the voice `user`; its words and the reading's generation.
     uint64_t Read(const std::u32string& text, const char* user) {
-        clsvoice.SetVoice(VoiceIndex(user));
-        clsvoice.SpeakPlan(BuildSpeechPlan(text, {}, PlanOptions()));
-        return clsvoice.SpeakingGeneration();
+        clsvoice().SetVoice(VoiceIndex(user));
+        clsvoice().SpeakPlan(BuildSpeechPlan(text, {}, PlanOptions()));
+        return clsvoice().SpeakingGeneration();
     }
     bool WaitEnd(uint64_t generation) {
         return WaitFor([&] { return !listener->Of(generation, 2).empty(); }, 120000);
@@ -215,10 +215,10 @@ TEST_F(SpeechSwitch, PauseAndResumeWorkInEverySegment) {
     // In each segment: pause after a word there, resume once the pause is in place.
     for (int at : {0, systemFrom, systemTo}) {
         ASSERT_TRUE(WaitWord(reading, [&](const Got& g) { return g.pos >= at; })) << at;
-        clsvoice.Pause();
+        clsvoice().Pause();
         // Notifications already on their way arrive while paused (a segment's end among them).
         PumpFor(100);
-        clsvoice.Resume();
+        clsvoice().Resume();
     }
     ASSERT_TRUE(WaitEnd(reading));
     EXPECT_EQ(Heard(listener->Of(reading, 1)), PlanWords(plan, false, {systemFrom, systemTo}));
@@ -231,7 +231,7 @@ TEST_F(SpeechSwitch, StopInASystemSegmentEndsTheWholeReading) {
                                 Tag(kEspeakAmerican) + U" Kilo lima.";
     const uint64_t stopped = Read(text, kEspeakAmerican);
     ASSERT_TRUE(WaitWord(stopped, [](const Got& g) { return g.system; }));
-    clsvoice.Stop();
+    clsvoice().Stop();
     const size_t before = listener->got.size();
     // The next reading runs to its end: anything late of the stopped one would be there by then.
     const uint64_t next = Read(U"Two words.", kEspeakAmerican);
@@ -247,13 +247,13 @@ TEST_F(SpeechSwitch, AVoiceChosenWhileReadingTakesOverAtTheNextWord) {
         U"of the sentence, and the first voice comes back for the last words of this text.";
     const uint64_t reading = Read(text, kEspeakAmerican);
     ASSERT_TRUE(WaitWord(reading, [](const Got&) { return true; }));
-    clsvoice.SetVoice(VoiceIndex(kSystemAmerican));
+    clsvoice().SetVoice(VoiceIndex(kSystemAmerican));
     ASSERT_TRUE(WaitWord(reading, [](const Got& g) { return g.system; }));
     int systemFrom = -1;
     for (const Got& g : listener->Of(reading, 1))
         if (g.system && systemFrom < 0) systemFrom = g.pos;
     ASSERT_TRUE(WaitWord(reading, [&](const Got& g) { return g.pos > systemFrom; }));
-    clsvoice.SetVoice(VoiceIndex(kEspeakAmerican));
+    clsvoice().SetVoice(VoiceIndex(kEspeakAmerican));
     ASSERT_TRUE(WaitWord(reading, [&](const Got& g) { return g.pos > systemFrom && !g.system; }));
     int systemTo = 0;
     for (const Got& g : listener->Of(reading, 1))

@@ -25,6 +25,7 @@
 #include "speech/subtitles.h"
 #include "speech/voice_order.h"
 #include "speech/word_tokens.h"
+#include "speech/reading_event.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,11 +38,11 @@ struct Received {
     int done = 0;
     std::vector<int> files;  // keys of the files of a run that ended, in order
     SpeechWorker::Notify Notify() {
-        return [this](uint64_t, int kind, int pos, int len) {
+        return [this](uint64_t, ReadingEvent kind, int pos, int len) {
             std::lock_guard<std::mutex> lock(mutex);
-            if (kind == 1) words.push_back({pos, len});
-            if (kind == 2) ++done;
-            if (kind == 3) files.push_back(pos);
+            if (kind == ReadingEvent::Word) words.push_back({pos, len});
+            if (kind == ReadingEvent::End) ++done;
+            if (kind == ReadingEvent::FileEnd) files.push_back(pos);
             cv.notify_all();
         };
     }

@@ -2,16 +2,20 @@
 // test's own (espeak-ng and Flite modules, audio into a PulseAudio null sink).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <future>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/speechd/voice_list.h"
 #include "speech/speech_plan.h"
 #include "speech/system_reader.h"
 #include "speech/word_tokens.h"
+#include "speech/reading_event.h"
 #include "tests/support/e2e.h"
 #include "tests/support/private_speechd.h"
 
@@ -172,13 +176,14 @@ TEST(SystemScript, SpeedSpansTheServicesWholeRange) {
 // What a reader reported, in order, with the generation each came with.
 struct Heard {
     uint64_t generation;
-    int kind, pos, len;
+    ReadingEvent kind;
+    int pos, len;
 };
 
 class Recorder {
   public:
     SystemReader::Notify Notify() {
-        return [this](uint64_t generation, int kind, int pos, int len) {
+        return [this](uint64_t generation, ReadingEvent kind, int pos, int len) {
             std::lock_guard<std::mutex> lock(mutex_);
             heard_.push_back({generation, kind, pos, len});
             cv_.notify_all();
@@ -194,8 +199,9 @@ class Recorder {
         });
     }
     bool WaitForEnd(uint64_t generation) {
-        return WaitFor(
-            [generation](const Heard& h) { return h.generation == generation && h.kind == 2; });
+        return WaitFor([generation](const Heard& h) {
+            return h.generation == generation && h.kind == ReadingEvent::End;
+        });
     }
     bool WaitForWords(uint64_t generation, size_t count) {
         return WaitFor([this, generation, count](const Heard&) {
@@ -207,7 +213,8 @@ class Recorder {
         if (lock) guard.lock();
         std::vector<std::pair<int, int>> words;
         for (const Heard& h : heard_)
-            if (h.generation == generation && h.kind == 1) words.push_back({h.pos, h.len});
+            if (h.generation == generation && h.kind == ReadingEvent::Word)
+                words.push_back({h.pos, h.len});
         return words;
     }
     std::vector<Heard> All() {
@@ -348,6 +355,35 @@ TEST(SystemReadingWithoutService, NoServiceMeansNoVoicesAndNoHang) {
     const uint64_t generation = reader.Speak(PlainSpeechPlan(U"Nobody says this."));
     ASSERT_TRUE(recorder.WaitForEnd(generation));
     EXPECT_TRUE(recorder.Words(generation).empty());
+}
+
+// Quitting while the voices are still being listed: once the reader is gone, its threads are
+// over and hold nothing, and what was to be told of the list either came before or never does.
+TEST(SystemReadingWithoutService, AReaderGoneWhileListingLeavesNothingRunning) {
+    Recorder recorder;
+    std::promise<void> entered, open;
+    std::shared_future<void> opened = open.get_future().share();
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> held = token;
+    std::atomic<bool> gone{false}, late{false};
+    auto reader = std::make_unique<SystemReader>(
+        recorder.Notify(), [&entered, opened, token](SystemSpeech::Listener listener) {
+            entered.set_value();
+            opened.wait();  // the service is still starting
+            return ConnectSpeechDispatcher(std::move(listener));
+        });
+    token.reset();
+    reader->Start([&] {
+        if (gone) late = true;
+    });
+    entered.get_future().wait();
+    // The service answers while the program ends.
+    std::thread service([&open] { open.set_value(); });
+    reader.reset();
+    gone = true;
+    service.join();
+    EXPECT_TRUE(held.expired()) << "a thread of the reader outlived it";
+    EXPECT_FALSE(late);
 }
 
 }  // namespace

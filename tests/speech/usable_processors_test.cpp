@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/usable_processors.h"
+#include "speech/reading_event.h"
 #include "speech/speech_worker.h"
 #include "tests/support/temp_dir.h"
 
@@ -179,8 +180,8 @@ TEST(UsableProcessors, AnExportOnTwoProcessorsIsSaidByTwoProcessesAtATime) {
     std::condition_variable cv;
     bool done = false;
     // The worker's threads are started here, on the two processors.
-    SpeechWorker worker(CreateEspeakEngine(), [&](uint64_t, int kind, int, int) {
-        if (kind != 2) return;
+    SpeechWorker worker(CreateEspeakEngine(), [&](uint64_t, ReadingEvent kind, int, int) {
+        if (kind != ReadingEvent::End) return;
         std::lock_guard<std::mutex> lock(mutex);
         done = true;
         cv.notify_all();

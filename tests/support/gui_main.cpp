@@ -9,7 +9,9 @@
 #include <wx/log.h>
 
 #include "platform/session.h"
+#include "speech/clsmactts.h"
 #include "tests/support/toolkit_guard.h"
+#include "ui/common/vox_delivery.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ class GuiTestApp : public wxApp {
         // Logged errors go to the test's output: a log dialog at exit would wait for a click.
         delete wxLog::SetActiveTarget(new wxLogStderr);
         SetExitOnFrameDelete(false);
+        // A test that speaks makes the channel on first use, delivering as the program does.
+        SetSpeechChannelOutlet(WindowChannelOutlet());
         // Toolkit error notices go to the test's output: a message box left to show at exit
         // would wait for a click that never comes.
         delete wxLog::SetActiveTarget(new wxLogStderr);
@@ -30,6 +34,10 @@ class GuiTestApp : public wxApp {
             ExitMainLoop();
         });
         return true;
+    }
+    int OnExit() override {
+        StopSpeechChannel();
+        return wxApp::OnExit();
     }
 };
 

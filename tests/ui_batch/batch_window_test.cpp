@@ -38,7 +38,7 @@
 #include "platform/audio_format.h"
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "tests/documents/document_fixtures.h"
 #include "tests/support/file_chooser.h"
 #include "tests/support/gui_test.h"
@@ -162,8 +162,8 @@ class BatchWindow : public ::testing::Test {
         fs::permissions(dir.File("bin/xdg-open"), fs::perms::owner_all);
         setenv("PATH", (dir.File("bin") + ":" + savedPath).c_str(), 1);
 
-        clsvoice.SetVoice(0);
-        clsvoice.SetRate(0);
+        clsvoice().SetVoice(0);
+        clsvoice().SetRate(0);
         main = new wxFrame(nullptr, wxID_ANY, "Main stand-in");
         SetMainWindow(main);
         conv = new frmbatchconv(nullptr, wxID_ANY, "Batch Converter");
@@ -181,7 +181,7 @@ class BatchWindow : public ::testing::Test {
     }
 
     void TearDown() override {
-        clsvoice.Stop();
+        clsvoice().Stop();
         DestroyAndWait(conv);
         DestroyAndWait(main);
         g_parent = nullptr;
@@ -661,7 +661,7 @@ TEST_F(BatchWindow, ListChangesDuringARunKeepTheRunOnItsOwnFile) {
     AddRows(src);
     ASSERT_EQ(Grid()->GetCellValue(0, 0), "a.txt");
     conv->txtPath->SetValue(U8(out));
-    clsvoice.SetRate(10);
+    clsvoice().SetRate(10);
     wxTEST_DIALOG(
         {
             PressStart();

@@ -18,8 +18,8 @@ class TagWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         // A known voice list, whatever the engine offers.
-        if (!clsvoice.voices) clsvoice.GetVoicesInfo();
-        savedVoices = *clsvoice.voices;
+        if (!clsvoice().voices) clsvoice().GetVoicesInfo();
+        savedVoices = *clsvoice().voices;
         VoiceList known;
         for (const char* name : {"V1", "Voice Two"}) {
             VoiceInfo v;
@@ -27,7 +27,7 @@ class TagWindow : public ::testing::Test {
             v.name = name;
             known.entries.push_back(v);
         }
-        *clsvoice.voices = known;
+        *clsvoice().voices = known;
         frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(500, 300));
         editor = new EditorBox(frame, wxID_ANY);
         ShowLikeTheProgram(frame);
@@ -46,7 +46,7 @@ class TagWindow : public ::testing::Test {
         }
         gtxtbox = nullptr;
         DestroyAndWait(frame);
-        *clsvoice.voices = savedVoices;
+        *clsvoice().voices = savedVoices;
     }
     void Press(int buttonId) {
         auto* button = wxDynamicCast(win->FindWindow(buttonId), wxButton);
@@ -70,10 +70,10 @@ TEST_F(TagWindow, StartsWithItsInitialValuesInThreeColumns) {
     auto* silence = wxDynamicCast(win->FindWindow(10044), wxTextCtrl);
     auto* speeds = wxDynamicCast(win->FindWindow(10046), wxChoice);
     ASSERT_TRUE(speakers && silence && speeds);
-    ASSERT_NE(clsvoice.voices, nullptr);
-    ASSERT_EQ(speakers->GetCount(), clsvoice.voices->entries.size());
+    ASSERT_NE(clsvoice().voices, nullptr);
+    ASSERT_EQ(speakers->GetCount(), clsvoice().voices->entries.size());
     for (size_t i = 0; i < speakers->GetCount(); ++i)
-        EXPECT_EQ(speakers->GetString(i), clsvoice.voices->entries[i].name);
+        EXPECT_EQ(speakers->GetString(i), clsvoice().voices->entries[i].name);
     EXPECT_EQ(speakers->GetSelection(), 0);
     EXPECT_EQ(silence->GetValue(), "1");
     ASSERT_EQ(speeds->GetCount(), 21u);
@@ -162,8 +162,8 @@ TEST_F(TagWindow, ASelectionIsKeptAndTheTagGoesAtTheCaret) {
 TEST_F(TagWindow, WithoutVoicesTheSpeakerListIsEmptyAndItsButtonDoesNothing) {
     win->Destroy();
     ASSERT_TRUE(WaitFor([] { return !IsAddTagFormShow; }));
-    clsvoice.voices->entries.clear();
-    clsvoice.voices->count = 0;
+    clsvoice().voices->entries.clear();
+    clsvoice().voices->count = 0;
     win = new frmaddtag(nullptr, wxID_ANY);
     IsAddTagFormShow = true;
     EXPECT_EQ(win->cbospeaker->GetCount(), 0u);

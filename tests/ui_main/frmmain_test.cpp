@@ -32,7 +32,7 @@
 #include "platform/media_library.h"
 #include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "tests/export/small_disk.h"
 #include "tests/support/file_chooser.h"
 #include "tests/support/gui_test.h"
@@ -120,7 +120,7 @@ class MainWindow : public ::testing::Test {
         editor = frame->editor;
         ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
         // The whole speaker list follows the first paint.
-        const size_t voices = clsvoice.voices ? clsvoice.voices->entries.size() : 0;
+        const size_t voices = clsvoice().voices ? clsvoice().voices->entries.size() : 0;
         ASSERT_TRUE(WaitFor([&] { return frame->choice_speaker->GetCount() == voices; }));
     }
 
@@ -379,19 +379,19 @@ TEST_F(MainWindow, SpeedHotkeysStopAtTheEndsAndRewriteBarAndLabel) {
 TEST(MainWindowStart, ChosenSpeakerShowsAtOnceAndTheWholeListOnceOnScreen) {
     ReportToolkitAssertions();
     UseProgramFolder(ProgramFolder().Path());
-    ASSERT_TRUE(clsvoice.voices && clsvoice.voices->count > 3);
+    ASSERT_TRUE(clsvoice().voices && clsvoice().voices->count > 3);
     g_readerindex = 2;
     auto* frame = new frmmain(nullptr);
     // Before any event: the chosen voice alone, selected.
     ASSERT_EQ(frame->choice_speaker->GetCount(), 1u);
-    EXPECT_EQ(frame->choice_speaker->GetString(0), clsvoice.voices->entries[2].name);
+    EXPECT_EQ(frame->choice_speaker->GetString(0), clsvoice().voices->entries[2].name);
     EXPECT_EQ(frame->choice_speaker->GetSelection(), 0);
     frame->Show();
-    const size_t voices = clsvoice.voices->entries.size();
+    const size_t voices = clsvoice().voices->entries.size();
     ASSERT_TRUE(WaitFor([&] { return frame->choice_speaker->GetCount() == voices; }));
     EXPECT_TRUE(frame->IsShownOnScreen());
     EXPECT_EQ(frame->choice_speaker->GetSelection(), 2);
-    EXPECT_EQ(frame->choice_speaker->GetString(2), clsvoice.voices->entries[2].name);
+    EXPECT_EQ(frame->choice_speaker->GetString(2), clsvoice().voices->entries[2].name);
     EXPECT_EQ(g_readerindex, 2);
     DestroyAndWait(frame);
     g_readerindex = 0;
@@ -400,14 +400,14 @@ TEST(MainWindowStart, ChosenSpeakerShowsAtOnceAndTheWholeListOnceOnScreen) {
 TEST(MainWindowStart, PlayBeforeTheListIsFullKeepsTheChosenVoice) {
     ReportToolkitAssertions();
     UseProgramFolder(ProgramFolder().Path());
-    ASSERT_TRUE(clsvoice.voices && clsvoice.voices->count > 3);
+    ASSERT_TRUE(clsvoice().voices && clsvoice().voices->count > 3);
     g_readerindex = 3;
     auto* frame = new frmmain(nullptr);
     ASSERT_EQ(frame->choice_speaker->GetCount(), 1u);
     frame->editor->ProgramSetText("Two words.", true);
     frame->OnPlayClick();
     EXPECT_EQ(g_readerindex, 3);
-    EXPECT_EQ(clsvoice.LastVoice(), 3);
+    EXPECT_EQ(clsvoice().LastVoice(), 3);
     EXPECT_EQ(frame->choice_speaker->GetSelection(), 3);
     frame->OnStopClick();
     DestroyAndWait(frame);
@@ -415,7 +415,7 @@ TEST(MainWindowStart, PlayBeforeTheListIsFullKeepsTheChosenVoice) {
 }
 
 TEST_F(MainWindow, SpeakerHotkeyCyclesBackToTheFirstVoice) {
-    const int count = clsvoice.voices ? clsvoice.voices->count : 0;
+    const int count = clsvoice().voices ? clsvoice().voices->count : 0;
     g_readerindex = count - 1;
     DeliverVoxKind(16);
     EXPECT_EQ(g_readerindex, 0);
@@ -1019,12 +1019,12 @@ TEST_F(MainWindow, PauseOnTheLastWordStaysPausedAtTheEnd) {
 TEST_F(MainWindow, SpeedBarAndSpeakerActOnTheReadingUnderWay) {
     SetText("Some words to read while the speed and the speaker change.");
     frame->OnPlayClick();
-    ASSERT_EQ(clsvoice.LastSpeed(), 0);
+    ASSERT_EQ(clsvoice().LastSpeed(), 0);
     frame->sbar_speed->SetThumbPosition(15);
     wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, ID_SBAR_SPEED, 15, wxHORIZONTAL);
     scroll.SetEventObject(frame->sbar_speed);
     frame->sbar_speed->ProcessWindowEvent(scroll);
-    EXPECT_EQ(clsvoice.LastSpeed(), 5) << "the reading goes on at the new speed";
+    EXPECT_EQ(clsvoice().LastSpeed(), 5) << "the reading goes on at the new speed";
     ExpectSpeaking();
     if (frame->choice_speaker->GetCount() > 1) {
         frame->choice_speaker->SetSelection(1);
@@ -1032,7 +1032,7 @@ TEST_F(MainWindow, SpeedBarAndSpeakerActOnTheReadingUnderWay) {
         chosen.SetEventObject(frame->choice_speaker);
         chosen.SetInt(1);
         frame->choice_speaker->ProcessWindowEvent(chosen);
-        EXPECT_EQ(clsvoice.LastVoice(), 1) << "the reading goes on with the new speaker";
+        EXPECT_EQ(clsvoice().LastVoice(), 1) << "the reading goes on with the new speaker";
         EXPECT_EQ(frame->choice_speaker->GetToolTipText(), frame->choice_speaker->GetString(1))
             << "the closed box shows only the start of the name";
     }
@@ -1114,7 +1114,7 @@ TEST_F(MainWindow, AFliteVoiceChosenInTheSpeakerListReadsWithItsWordsMarkedAndSa
     frame->Bind(VOX_EVENT_ID_ALL, hear);
     frame->Bind(wxEVT_TIMER, tick);
     frame->OnPlayClick();
-    EXPECT_EQ(clsvoice.LastVoice(), slt);
+    EXPECT_EQ(clsvoice().LastVoice(), slt);
     const bool ended = WaitFor([&] { return frame->isidle == 1; });
     frame->Unbind(VOX_EVENT_ID_ALL, hear);
     frame->Unbind(wxEVT_TIMER, tick);
@@ -1159,7 +1159,7 @@ TEST_F(MainWindow, DuringAnExportPauseAndTheStartingHotkeysChangeNothing) {
     });
     frame->OnMp3Click();
     ASSERT_TRUE(frame->isexporting);
-    const int speedBefore = clsvoice.LastSpeed();
+    const int speedBefore = clsvoice().LastSpeed();
     frame->OnPauseClick();
     ExpectSpeaking();
     DeliverVoxKind(11);
@@ -1174,7 +1174,7 @@ TEST_F(MainWindow, DuringAnExportPauseAndTheStartingHotkeysChangeNothing) {
     wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, ID_SBAR_SPEED, 20, wxHORIZONTAL);
     scroll.SetEventObject(frame->sbar_speed);
     frame->sbar_speed->ProcessWindowEvent(scroll);
-    EXPECT_EQ(clsvoice.LastSpeed(), speedBefore) << "the file keeps its speed";
+    EXPECT_EQ(clsvoice().LastSpeed(), speedBefore) << "the file keeps its speed";
     EXPECT_EQ(g_speed, 10) << "the next start takes the new speed";
 
     ASSERT_TRUE(WaitFor([&] { return frame->isidle == 1; }, 120000)) << "export did not end";
@@ -1186,10 +1186,10 @@ TEST_F(MainWindow, DuringAnExportPauseAndTheStartingHotkeysChangeNothing) {
 TEST_F(MainWindow, MiniBoardHotkeyWhileReadingStopsTheReadingFirst) {
     SetText("A reading that the MiniBoard hotkey interrupts.");
     frame->OnPlayClick();
-    const uint64_t reading = clsvoice.SpeakingGeneration();
+    const uint64_t reading = clsvoice().SpeakingGeneration();
     DeliverVoxKind(13);
     ExpectStopped();
-    EXPECT_NE(clsvoice.SpeakingGeneration(), reading) << "the speech was not stopped";
+    EXPECT_NE(clsvoice().SpeakingGeneration(), reading) << "the speech was not stopped";
     EXPECT_FALSE(frame->IsShown());
 }
 

@@ -23,7 +23,7 @@
 #include "tests/support/temp_dir.h"
 #include "ui/common/media_keys.h"
 #include "ui/main/editor_box.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "ui/main/frmmain.h"
 #include "ui/mini/frmmini.h"
 
@@ -146,7 +146,7 @@ class MediaKeys : public ::testing::Test {
         ReadFontStyle();
         frame = new frmmain(nullptr);
         frame->Show();
-        const size_t voices = clsvoice.voices ? clsvoice.voices->entries.size() : 0;
+        const size_t voices = clsvoice().voices ? clsvoice().voices->entries.size() : 0;
         ASSERT_TRUE(WaitFor([&] { return frame->choice_speaker->GetCount() == voices; }));
         StartMediaKeys();
     }

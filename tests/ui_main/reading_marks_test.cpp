@@ -10,7 +10,7 @@
 #include "ui/common/editor_font.h"
 #include "settings/reading_switches.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
 #include "ui/main/editor_box.h"

@@ -123,7 +123,7 @@ class ReadingSteps : public ::testing::Test {
     // Chooses the voice of that name for the next reading.
     bool UseVoice(const char* name) {
         const wxString wanted = wxString::FromUTF8(name);
-        for (const VoiceInfo& v : clsvoice.voices->entries)
+        for (const VoiceInfo& v : clsvoice().voices->entries)
             if (v.name == wanted) {
                 g_readerindex = v.index;
                 if (frame->choice_speaker->GetCount() > static_cast<unsigned>(v.index))

@@ -19,7 +19,7 @@
 #include "base/globals.h"
 #include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/private_speechd.h"
 #include "tests/support/temp_dir.h"
@@ -70,7 +70,7 @@ class SystemVoicesWindow : public ::testing::Test {
         if (!started_) std::fprintf(stderr, "%s\n", error.c_str());
     }
     static void TearDownTestSuite() {
-        clsvoice.Stop();
+        clsvoice().Stop();
         service_->Stop();
         EXPECT_FALSE(service_->AnyRunning());
         delete service_;
@@ -87,14 +87,15 @@ class SystemVoicesWindow : public ::testing::Test {
         editor = frame->editor;
         // The list fills after the first paint; the system's voices join it when they come.
         if (!listed_) {
-            clsvoice.StartSystemVoices([this] {
+            clsvoice().StartSystemVoices([this] {
                 listed_ = true;
                 frame->VoicesAdded();
             });
             ASSERT_TRUE(WaitFor([&] { return listed_; }, 600000));
         }
-        ASSERT_TRUE(WaitFor(
-            [&] { return frame->choice_speaker->GetCount() == clsvoice.voices->entries.size(); }));
+        ASSERT_TRUE(WaitFor([&] {
+            return frame->choice_speaker->GetCount() == clsvoice().voices->entries.size();
+        }));
     }
 
     void TearDown() override {
@@ -143,7 +144,7 @@ TEST_F(SystemVoicesWindow, SystemVoicesComeAfterEveryOtherVoice) {
     EXPECT_NE(frame->choice_speaker->FindString(wxString::FromUTF8("System \u2014 kal16 (flite)")),
               wxNOT_FOUND);
     for (unsigned i = 0; i < frame->choice_speaker->GetCount(); ++i)
-        EXPECT_EQ(clsvoice.SpeaksAloudOnly(static_cast<int>(i)),
+        EXPECT_EQ(clsvoice().SpeaksAloudOnly(static_cast<int>(i)),
                   frame->choice_speaker->GetString(i).StartsWith("System"))
             << frame->choice_speaker->GetString(i);
 }
@@ -190,7 +191,7 @@ TEST_F(SystemVoicesWindow, ASpeakerTagAndTheSpeakerListHandTheReadingToASystemVo
     auto watch = [&] {
         const wxString word = MarkedWord();
         if (!word.empty() && (marked.empty() || marked.back().word != word))
-            marked.push_back({word, clsvoice.ReadingWithSystemVoice()});
+            marked.push_back({word, clsvoice().ReadingWithSystemVoice()});
     };
     ASSERT_TRUE(WaitFor([&] {
         watch();

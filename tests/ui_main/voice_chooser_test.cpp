@@ -24,7 +24,7 @@
 namespace {
 
 int VoiceNamed(const wxString& name) {
-    for (const VoiceInfo& v : clsvoice.voices->entries)
+    for (const VoiceInfo& v : clsvoice().voices->entries)
         if (v.name == name) return v.index;
     return -1;
 }
@@ -102,15 +102,16 @@ TEST_F(VoiceChooser, TypingNarrowsToTheVoicesThatMatchGroupedByEngine) {
         [&](frmvoicechooser* chooser) {
             EXPECT_EQ(wxWindow::FindFocus(), static_cast<wxWindow*>(chooser->m_search))
                 << "the search box has the keys first";
-            EXPECT_EQ(chooser->ShownVoices().size(), clsvoice.voices->entries.size())
+            EXPECT_EQ(chooser->ShownVoices().size(), clsvoice().voices->entries.size())
                 << "every voice before a search";
             EXPECT_EQ(chooser->ChosenVoice(), 0) << "the reading voice is picked at first";
             wxUIActionSimulator sim;
             sim.Text("kal16");
             ASSERT_TRUE(WaitFor([&] { return chooser->ShownVoices().size() < 5; }, 10000));
             for (int v : chooser->ShownVoices())
-                EXPECT_TRUE(clsvoice.voices->entries[static_cast<size_t>(v)].name.Contains("kal16"))
-                    << clsvoice.voices->entries[static_cast<size_t>(v)].name;
+                EXPECT_TRUE(
+                    clsvoice().voices->entries[static_cast<size_t>(v)].name.Contains("kal16"))
+                    << clsvoice().voices->entries[static_cast<size_t>(v)].name;
             EXPECT_EQ(chooser->ShownVoices().front(), kal);
             // The first engine row is Flite, with its English group under it.
             wxTreeItemIdValue cookie;

@@ -20,7 +20,7 @@
 #include "base/globals.h"
 #include "platform/audio_file.h"
 #include "platform/audio_format.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "tests/support/e2e.h"
 #include "tests/support/file_chooser.h"
 #include "tests/support/framed_rect.h"
@@ -488,11 +488,11 @@ TEST_F(MiniBoard, SettingsDialogActsOnTheReadingUnderWay) {
                       ran = true;
                       auto* reader = dynamic_cast<SpeakerChoice*>(dlg->FindWindow(10047));
                       Choose(reader, 2);
-                      EXPECT_EQ(clsvoice.LastVoice(), 2) << "from the next word on";
+                      EXPECT_EQ(clsvoice().LastVoice(), 2) << "from the next word on";
                       EXPECT_EQ(reader->GetToolTipText(), "Gamma");
                       Scroll(dynamic_cast<wxScrollBar*>(dlg->FindWindow(10048)), 14,
                              wxEVT_SCROLL_THUMBTRACK);
-                      EXPECT_EQ(clsvoice.LastSpeed(), 4) << "from the next word on";
+                      EXPECT_EQ(clsvoice().LastSpeed(), 4) << "from the next word on";
                       return wxID_CANCEL;
                   }));
     EXPECT_TRUE(ran);

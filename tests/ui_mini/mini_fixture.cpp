@@ -10,6 +10,7 @@
 #include "settings/settings_store.h"
 #include "speech/vox_event.h"
 #include "tests/support/framed_rect.h"
+#include "ui/common/vox_delivery.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/toolkit_guard.h"
 #include "ui/common/window_globals.h"
@@ -38,7 +39,7 @@ void MiniBoardTest::SetUp() {
     g_lastreadstr.clear();
     ResetDragDetector();
 
-    m_savedVoices = *clsvoice.voices;
+    m_savedVoices = *clsvoice().voices;
     VoiceList voices;
     for (const char* name : {"Alpha", "Beta", "Gamma"}) {
         VoiceInfo v;
@@ -46,7 +47,7 @@ void MiniBoardTest::SetUp() {
         v.name = name;
         voices.entries.push_back(v);
     }
-    *clsvoice.voices = voices;
+    *clsvoice().voices = voices;
 
     mainFrame = new wxFrame(nullptr, 10000, "Parlance");
     auto* panel = new wxPanel(mainFrame, 10002);
@@ -72,7 +73,7 @@ void MiniBoardTest::TearDown() {
     SetMainWindow(nullptr);
     g_parent = nullptr;
     DestroyAndWait(mainFrame);
-    *clsvoice.voices = m_savedVoices;
+    *clsvoice().voices = m_savedVoices;
     RestoreAssertionGuard();
 }
 

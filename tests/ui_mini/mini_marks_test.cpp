@@ -9,6 +9,7 @@
 #include "pronunciation/pronunciation_store.h"
 #include "speech/text_units.h"
 #include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "tests/support/gui_test.h"
 #include "tests/ui_mini/mini_fixture.h"
 #include "ui/common/window_globals.h"
@@ -106,7 +107,7 @@ TEST_F(MiniReadingMarks, StepButtonsOnTheTextPanelMoveTheReadingByClicks) {
     // "Next paragraph" on the only paragraph goes nowhere: the reading goes on.
     board->StepReading(TextUnit::Paragraph, 1);
     EXPECT_EQ(board->ReadingBase(), long(starts[1]));
-    clsvoice.Stop();
+    clsvoice().Stop();
     board->OnStopClick();
     board->PopEventHandler();
 }

@@ -23,7 +23,7 @@
 #include "settings/reading_switches.h"
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "tests/support/e2e.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"
@@ -60,15 +60,15 @@ class SettingsDialog : public ::testing::Test {
         CopyProgramFolder(dir.Path());
         UseProgramFolder(dir.Path());
         WriteSettings("", "");
-        savedVoices = clsvoice.voices->entries;
-        clsvoice.voices->entries.clear();
+        savedVoices = clsvoice().voices->entries;
+        clsvoice().voices->entries.clear();
         for (const char* name : {"Voice A", "Voice B", "Voice C", "Voice D"}) {
             VoiceInfo v;
-            v.index = static_cast<int>(clsvoice.voices->entries.size());
+            v.index = static_cast<int>(clsvoice().voices->entries.size());
             v.name = name;
-            clsvoice.voices->entries.push_back(v);
+            clsvoice().voices->entries.push_back(v);
         }
-        clsvoice.voices->count = static_cast<int>(clsvoice.voices->entries.size());
+        clsvoice().voices->count = static_cast<int>(clsvoice().voices->entries.size());
         g_readerindex = 1;
         g_speed = 0;
         g_font = wxFont(wxFontInfo(13));
@@ -77,8 +77,8 @@ class SettingsDialog : public ::testing::Test {
         DestroyAndWait(dialog);
         DestroyAndWait(main);
         UnRegHotKey();
-        clsvoice.voices->entries = savedVoices;
-        clsvoice.voices->count = static_cast<int>(savedVoices.size());
+        clsvoice().voices->entries = savedVoices;
+        clsvoice().voices->count = static_cast<int>(savedVoices.size());
         frm_ptr_frmmain = nullptr;
         g_parent = nullptr;
     }
@@ -108,7 +108,7 @@ class SettingsDialog : public ::testing::Test {
         wxWindow* w = main.get();
         if (!w->FindWindow(10010)) {
             auto* speaker = new wxChoice(w, 10010);
-            for (auto& v : clsvoice.voices->entries) speaker->Append(v.name);
+            for (auto& v : clsvoice().voices->entries) speaker->Append(v.name);
             speaker->SetSelection(g_readerindex);
         }
         if (!w->FindWindow(10009)) {
@@ -118,7 +118,7 @@ class SettingsDialog : public ::testing::Test {
         main->Show();
         // The main window's whole speaker list follows its first paint.
         auto* speaker = dynamic_cast<SpeakerChoice*>(w->FindWindow(10010));
-        const size_t voices = clsvoice.voices->entries.size();
+        const size_t voices = clsvoice().voices->entries.size();
         ASSERT_TRUE(WaitFor([&] { return speaker->GetCount() == voices; }));
     }
     wxString Stored(const char* key) { return ReadIniFile(g_iniPath, "ReadSet", key, "(none)"); }
@@ -261,8 +261,8 @@ TEST_F(SettingsDialog, SpeakerListFollowsTheVoicesAndChoosingIsLiveInTheMainWind
 }
 
 TEST_F(SettingsDialog, NoVoicesGiveAnEmptySpeakerList) {
-    clsvoice.voices->entries.clear();
-    clsvoice.voices->count = 0;
+    clsvoice().voices->entries.clear();
+    clsvoice().voices->count = 0;
     g_readerindex = 0;
     Open();
     EXPECT_EQ(dialog->m_choiceSpeaker->GetCount(), 0u);

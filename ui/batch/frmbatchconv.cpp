@@ -23,7 +23,7 @@
 #include "platform/media_library.h"
 #include "platform/usable_processors.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "ui/batch/batch_rows.h"
 #include "ui/batch/batch_text.h"
 #include "ui/common/audio_export_options.h"
@@ -164,8 +164,8 @@ void frmbatchconv::formload() {
     choiceFormat->SetSelection(static_cast<int>(
         std::find(formats.begin(), formats.end(), LastAudioFormat()) - formats.begin()));
     m_run.Reset(gridFiles->GetNumberRows());
-    clsvoice.Stop();
-    clsvoice.SetVoice(g_readerindex);
+    clsvoice().Stop();
+    clsvoice().SetVoice(g_readerindex);
 }
 
 wxBitmapBundle frmbatchconv::GetBitmapResource(const wxString& name) {
@@ -187,7 +187,7 @@ void frmbatchconv::OnBtnOpenClick(wxCommandEvent&) {
     if (!ChooseFiles(paths, names)) return;
     // The list the run was working through is gone, and so is the run.
     if (m_running) {
-        clsvoice.Stop();
+        clsvoice().Stop();
         currow = 0;
         gaugeProgress->SetValue(0);
     }
@@ -247,7 +247,7 @@ void frmbatchconv::RemoveSelectedRows() {
             // A file being converted was taken off the list: its audio is not wanted any more.
             auto job = m_jobs.find(m_run.IdAt(row));
             if (job != m_jobs.end()) {
-                clsvoice.DropFile(static_cast<int>(job->first));
+                clsvoice().DropFile(static_cast<int>(job->first));
                 m_jobs.erase(job);
                 dropped = true;
             }
@@ -286,18 +286,18 @@ AudioFormat frmbatchconv::ChosenFormat() const {
 void frmbatchconv::OnBtnStartClick(wxCommandEvent&) {
     if (!HasBatchFiles(*gridFiles->GetTable())) return;
     if (txtPath->GetValue().empty()) return;
-    if (clsvoice.SpeaksAloudOnly(g_readerindex)) {
+    if (clsvoice().SpeaksAloudOnly(g_readerindex)) {
         wxMessageBox(AloudOnlyMessage(), MessageCaption(), wxOK | wxICON_INFORMATION, this);
         return;
     }
     // A file still being written belongs to the run that is replaced.
-    clsvoice.Stop();
+    clsvoice().Stop();
     m_jobs.clear();
     m_run.RowsAdded(gridFiles->GetNumberRows());
     m_run.Start();
     currow = 0;
     m_running = true;
-    clsvoice.StartFiles(SubtitleWriteFlags());
+    clsvoice().StartFiles(SubtitleWriteFlags());
     ShowProgress();
     // The rows are taken once the press is over, so the run shows its start first.
     CallAfter([this] {
@@ -346,7 +346,7 @@ void frmbatchconv::ConvertMoreRows() {
         if (!m_running) break;
         curoutput = job.output;
         if (job.text) {
-            clsvoice.AddFile(static_cast<int>(id), *job.text, job.output);
+            clsvoice().AddFile(static_cast<int>(id), *job.text, job.output);
             m_jobs[id] = std::move(job);
             continue;
         }
@@ -370,7 +370,7 @@ void frmbatchconv::VoxEventProgress(VoxEvent& event) {
     const uint64_t id = static_cast<uint64_t>(event.pos);
     auto it = m_jobs.find(id);
     if (it == m_jobs.end()) return;  // taken off the list while it was converted
-    const WriteOutcome written = clsvoice.FileOutcome(event.pos);
+    const WriteOutcome written = clsvoice().FileOutcome(event.pos);
     const BatchJob job = std::move(it->second);
     m_jobs.erase(it);
     const int row = m_run.RowOf(id);
@@ -387,7 +387,7 @@ void frmbatchconv::SetStatus(int row, const wxString& status) {
 }
 
 void frmbatchconv::OnCloseWindow(wxCloseEvent& event) {
-    clsvoice.Stop();
+    clsvoice().Stop();
     m_running = false;
     m_jobs.clear();
     g_parent = MainWindow();

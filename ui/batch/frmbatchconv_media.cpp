@@ -12,8 +12,8 @@ MediaState frmbatchconv::CurrentMediaState() {
     state.title = wxString::Format(_("Batch Converter: %d of %d files"),
                                    m_running ? m_run.DoneRows() : 0, rows)
                       .utf8_string();
-    if (clsvoice.voices && g_readerindex >= 0 && g_readerindex < clsvoice.voices->count)
-        state.artist = clsvoice.voices->entries[g_readerindex].name.utf8_string();
+    if (clsvoice().voices && g_readerindex >= 0 && g_readerindex < clsvoice().voices->count)
+        state.artist = clsvoice().voices->entries[g_readerindex].name.utf8_string();
     // A run goes to its end or is ended by closing the window, as with the mouse.
     state.canPause = false;
     state.canPlay = !m_running && rows > 0;

@@ -5,7 +5,7 @@
 #include <wx/app.h>
 #include <wx/toplevel.h>
 
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 
 namespace {
 

@@ -97,8 +97,8 @@ void frmaddtag::CreateControls() {
 
 void frmaddtag::formload() {
     cbospeaker->Clear();
-    if (clsvoice.voices)
-        for (const VoiceInfo& voice : clsvoice.voices->entries) cbospeaker->Append(voice.name);
+    if (clsvoice().voices)
+        for (const VoiceInfo& voice : clsvoice().voices->entries) cbospeaker->Append(voice.name);
     if (cbospeaker->GetCount() > 0) cbospeaker->SetSelection(0);
 }
 
@@ -123,10 +123,10 @@ void frmaddtag::InsertTag(const wxString& tag) {
 
 void frmaddtag::OnButtonSpeakerClick(wxCommandEvent&) {
     const int i = cbospeaker->GetSelection();
-    if (i == wxNOT_FOUND || !clsvoice.voices ||
-        static_cast<size_t>(i) >= clsvoice.voices->entries.size())
+    if (i == wxNOT_FOUND || !clsvoice().voices ||
+        static_cast<size_t>(i) >= clsvoice().voices->entries.size())
         return;
-    InsertTag(SpeakerTag(clsvoice.voices->entries[static_cast<size_t>(i)].name));
+    InsertTag(SpeakerTag(clsvoice().voices->entries[static_cast<size_t>(i)].name));
 }
 
 void frmaddtag::OnButtonSilenceClick(wxCommandEvent&) {

@@ -23,7 +23,7 @@
 #include "pronunciation/ui/frmproeditor.h"
 #include "ui/common/editor_font.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "ui/batch/frmbatchconv.h"
 #include "ui/common/file_drop_target.h"
 #include "ui/common/modal_watch.h"
@@ -639,7 +639,7 @@ void frmmain::OnMiNiLeftDown(wxMouseEvent&) {
                              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     mini->Show(true);
     ChangeStatStoped();
-    clsvoice.Stop();
+    clsvoice().Stop();
     Hide();
 }
 
@@ -761,13 +761,13 @@ void frmmain::OnMenuChooseVoiceClick(wxCommandEvent&) {
     // editor, so that this window does not stay locked in it.
     if (!isidle || ispause) {
         ChangeStatStoped();
-        clsvoice.Stop();
+        clsvoice().Stop();
     }
     frmvoicechooser chooser(this, g_readerindex);
     if (chooser.ShowModal() != wxID_OK || chooser.ChosenVoice() < 0) return;
     g_readerindex = chooser.ChosenVoice();
     SelectSpeaker();
-    if (!isexporting) clsvoice.SetVoice(g_readerindex);
+    if (!isexporting) clsvoice().SetVoice(g_readerindex);
 }
 
 // Edit menu.
@@ -834,7 +834,7 @@ void frmmain::OnMenuPronunciationeditorClick(wxCommandEvent&) {
     // first, as for the batch converter, so that this window does not stay locked in it.
     if (!isidle || ispause) {
         ChangeStatStoped();
-        clsvoice.Stop();
+        clsvoice().Stop();
     }
     auto* dialog = new frmproeditor(this, wxID_ANY, _("Pronunciation Editor"));
     dialog->ShowModal();
@@ -844,7 +844,7 @@ void frmmain::OnMenuPronunciationeditorClick(wxCommandEvent&) {
 void frmmain::OnMenuBatchconverterClick(wxCommandEvent&) {
     // The converter takes the speech channel for itself: nothing of ours may still be speaking.
     ChangeStatStoped();
-    clsvoice.Stop();
+    clsvoice().Stop();
     auto* converter = new frmbatchconv(nullptr, wxID_ANY, _("Batch Converter"));
     g_parent = converter;
     MediaStateChanged();
@@ -860,8 +860,8 @@ void frmmain::ShowSpeed() {
 void frmmain::FillSpeakerList() {
     m_speakerListFull = true;
     wxArrayString names;
-    if (clsvoice.voices)
-        for (const auto& voice : clsvoice.voices->entries) names.Add(voice.name);
+    if (clsvoice().voices)
+        for (const auto& voice : clsvoice().voices->entries) names.Add(voice.name);
     choice_speaker->Set(names);
     SelectSpeaker();
 }
@@ -889,8 +889,8 @@ void frmmain::ShowSpeakerName() {
     // The closed box shows the voice's own name only; the tooltip names its engine too.
     choice_speaker->SetToolTip(choice_speaker->GetStringSelection());
     wxString engine;
-    if (clsvoice.voices && g_readerindex >= 0 && g_readerindex < clsvoice.voices->count)
-        engine = clsvoice.voices->entries[static_cast<size_t>(g_readerindex)].engine;
+    if (clsvoice().voices && g_readerindex >= 0 && g_readerindex < clsvoice().voices->count)
+        engine = clsvoice().voices->entries[static_cast<size_t>(g_readerindex)].engine;
     // "Loading voice…" until a voice that is being loaded speaks; a long reading's progress
     // stands there until it ends.
     const wxString caption =

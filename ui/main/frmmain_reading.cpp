@@ -20,6 +20,7 @@
 #include "speech/vox_event.h"
 #include "ui/common/audio_export_options.h"
 #include "ui/common/audio_save_dialog.h"
+#include "ui/common/vox_delivery.h"
 #include "ui/common/modal_watch.h"
 #include "ui/common/window_globals.h"
 #include "ui/common/message_caption.h"
@@ -47,8 +48,8 @@ void frmmain::formload() {
     // The chosen voice shows at once; GTK measures every name put into the list, and the
     // other 130 follow once the window is on screen.
     choice_speaker->Clear();
-    if (clsvoice.voices && g_readerindex >= 0 && g_readerindex < clsvoice.voices->count) {
-        choice_speaker->Append(clsvoice.voices->entries[g_readerindex].name);
+    if (clsvoice().voices && g_readerindex >= 0 && g_readerindex < clsvoice().voices->count) {
+        choice_speaker->Append(clsvoice().voices->entries[g_readerindex].name);
         choice_speaker->SetSelection(0);
         ShowSpeakerName();
     } else {
@@ -122,7 +123,7 @@ void frmmain::OnPlayClick() {
     } else if (ispause && SpeakSteeredPlace()) {
     } else if (ispause) {
         ChangeStatResumed();
-        clsvoice.Resume();
+        clsvoice().Resume();
     } else {
         bool cut = false;
         const bool selected = editor->GetSelectionStart() < editor->GetSelectionEnd();
@@ -138,12 +139,12 @@ void frmmain::OnPlayClick() {
         ChangeStatSpeaked();
         if (!m_speakerListFull) FillSpeakerList();
         g_readerindex = choice_speaker->GetSelection();
-        clsvoice.SetVoice(g_readerindex);
+        clsvoice().SetVoice(g_readerindex);
         g_speed = sbar_speed->GetThumbPosition() - 10;
-        clsvoice.SetRate(g_speed);
+        clsvoice().SetRate(g_speed);
         if (cut) WarnReadingCut();
         // A long text is not copied once more on its way.
-        clsvoice.Speak(std::move(choice.text), 0);
+        clsvoice().Speak(std::move(choice.text), 0);
     }
     editor->SetFocus();
 }
@@ -152,20 +153,20 @@ void frmmain::OnPauseClick() {
     // The channel is writing a file, not speaking: a paused look would not be true.
     if (isidle || isexporting) return;
     ChangeStatPaused();
-    clsvoice.Pause();
+    clsvoice().Pause();
 }
 
 void frmmain::OnStopClick() {
     ChangeStatStoped();
     // A stopped export is over: no hand-off, and the channel removes the unfinished file.
     isexporting = false;
-    clsvoice.Stop();
+    clsvoice().Stop();
 }
 
 void frmmain::OnMp3Click() {
     // Said before a file name is asked for, which would be asked in vain.
-    if (clsvoice.SpeaksAloudOnly(m_speakerListFull ? choice_speaker->GetSelection()
-                                                   : g_readerindex)) {
+    if (clsvoice().SpeaksAloudOnly(m_speakerListFull ? choice_speaker->GetSelection()
+                                                     : g_readerindex)) {
         wxMessageBox(AloudOnlyMessage(), MessageCaption(), wxOK | wxICON_INFORMATION, this);
         return;
     }
@@ -179,13 +180,13 @@ void frmmain::OnMp3Click() {
     ChangeStatSpeaked();
     if (!m_speakerListFull) FillSpeakerList();
     g_readerindex = choice_speaker->GetSelection();
-    clsvoice.SetVoice(g_readerindex);
+    clsvoice().SetVoice(g_readerindex);
     g_speed = sbar_speed->GetThumbPosition() - 10;
-    clsvoice.SetRate(g_speed);
+    clsvoice().SetRate(g_speed);
     exportpath = path;
     isexporting = true;
     if (cut) WarnReadingCut();
-    clsvoice.Write(choice.text, path, SubtitleWriteFlags());
+    clsvoice().Write(choice.text, path, SubtitleWriteFlags());
 }
 
 void frmmain::AnnounceExport() {
@@ -217,7 +218,7 @@ void frmmain::wordhl(long start, long end) {
 
 void frmmain::OnTimerTick(wxTimerEvent&) {
     // A voice that takes a while to load says so under the voice buttons until it speaks.
-    const bool loading = clsvoice.EnginePreparing();
+    const bool loading = clsvoice().EnginePreparing();
     if (loading != m_loadingVoice) {
         m_loadingVoice = loading;
         ShowSpeakerName();
@@ -230,7 +231,7 @@ void frmmain::OnTimerTick(wxTimerEvent&) {
 void frmmain::OnSbarSpeedScroll(wxScrollEvent& event) {
     g_speed = sbar_speed->GetThumbPosition() - 10;
     lbl_speed->SetLabel(_("Speed ") + wxString::Format("%d", g_speed));
-    if (!isexporting) clsvoice.SetRate(g_speed);
+    if (!isexporting) clsvoice().SetRate(g_speed);
     event.Skip();
 }
 
@@ -241,7 +242,7 @@ void frmmain::OnChoiceSpeakerSelected(wxCommandEvent& event) {
     else
         g_readerindex = choice_speaker->GetSelection();
     ShowSpeakerName();
-    if (!isexporting) clsvoice.SetVoice(g_readerindex);
+    if (!isexporting) clsvoice().SetVoice(g_readerindex);
     event.Skip();
 }
 
@@ -258,10 +259,10 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
                 endedwhilepaused = true;
                 break;
             }
-            const WriteOutcome written = clsvoice.FinishedWrite();
+            const WriteOutcome written = clsvoice().FinishedWrite();
             ChangeStatStoped();
             if (!isexporting) {
-                const wxString failure = clsvoice.TakeSpeakFailure();
+                const wxString failure = clsvoice().TakeSpeakFailure();
                 if (!failure.empty())
                     wxMessageBox(failure, MessageCaption(), wxOK | wxICON_ERROR, this);
                 break;
@@ -297,7 +298,7 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             // The MiniBoard takes the channel with a fresh text: the reading here ends first.
             if (!isidle || ispause) {
                 ChangeStatStoped();
-                clsvoice.Stop();
+                clsvoice().Stop();
             }
             auto* mini = new frmmini(nullptr, 10026, _("MiniBoard"), wxDefaultPosition,
                                      wxSize(300, 251), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
@@ -310,7 +311,7 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
             if (event.kind == 14 && g_speed <= 9) ++g_speed;
             if (event.kind == 15 && g_speed > -10) --g_speed;
             ShowSpeed();
-            clsvoice.SetRate(g_speed);
+            clsvoice().SetRate(g_speed);
             break;
         // Steps wait for no dialog either.
         case 17:
@@ -322,13 +323,13 @@ void frmmain::VoxEventProgress(VoxEvent& event) {
                          event.kind % 2 == 1 ? -1 : 1);
             break;
         case 16: {
-            const int count = clsvoice.voices ? clsvoice.voices->count : 0;
+            const int count = clsvoice().voices ? clsvoice().voices->count : 0;
             if (g_readerindex < count - 1)
                 ++g_readerindex;
             else
                 g_readerindex = 0;
             SelectSpeaker();
-            clsvoice.SetVoice(g_readerindex);
+            clsvoice().SetVoice(g_readerindex);
             break;
         }
         default:
@@ -343,7 +344,7 @@ void frmmain::OnCloseWindow(wxCloseEvent& event) {
     }
     event.Skip();
     g_parent = nullptr;
-    clsvoice.Stop();
+    clsvoice().Stop();
     hltimer->Stop();
     if (IsFindFormShow && m_findform) m_findform->Destroy();
     if (IsAddTagFormShow && m_addtagform) m_addtagform->Destroy();

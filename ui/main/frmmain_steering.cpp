@@ -110,13 +110,13 @@ void frmmain::SteerReading(TextUnit unit, int steps) {
 
     if (ispause) {
         // The place moves; Play reads on from it.
-        clsvoice.Stop();
+        clsvoice().Stop();
         endedwhilepaused = false;
         m_speakAfresh = true;
         return;
     }
     const long end = std::min(m_readTo, target + kReadingLimit);
-    clsvoice.Speak(TextOf(text, static_cast<size_t>(target), static_cast<size_t>(end)), 0);
+    clsvoice().Speak(TextOf(text, static_cast<size_t>(target), static_cast<size_t>(end)), 0);
 }
 
 bool frmmain::SpeakSteeredPlace() {
@@ -125,7 +125,7 @@ bool frmmain::SpeakSteeredPlace() {
     const std::u32string& text = ReadText();
     const long end = std::min(m_readTo, readbase + kReadingLimit);
     ChangeStatResumed();
-    clsvoice.Speak(TextOf(text, static_cast<size_t>(readbase), static_cast<size_t>(end)), 0);
+    clsvoice().Speak(TextOf(text, static_cast<size_t>(readbase), static_cast<size_t>(end)), 0);
     return true;
 }
 
@@ -133,7 +133,7 @@ void frmmain::ReadFromChar(long pos) {
     if (isexporting) return;
     if (!isidle || ispause) {
         ChangeStatStoped();
-        clsvoice.Stop();
+        clsvoice().Stop();
     }
     editor->SetCharInsertionPoint(pos);
     OnPlayClick();

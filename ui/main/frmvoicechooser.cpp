@@ -28,7 +28,7 @@ int VoiceAt(const wxTreeCtrl* tree, const wxTreeItemId& item) {
 
 const VoiceList& Voices() {
     static const VoiceList none;
-    return clsvoice.voices ? *clsvoice.voices : none;
+    return clsvoice().voices ? *clsvoice().voices : none;
 }
 
 wxString NameOf(int index) {
@@ -55,8 +55,8 @@ frmvoicechooser::frmvoicechooser(wxWindow* parent, int current, wxWindowID id,
 frmvoicechooser::~frmvoicechooser() {
     // A sample still speaking ends with the chooser; the reading voice is the chosen one again.
     if (m_listened) {
-        clsvoice.Stop();
-        clsvoice.SetVoice(g_readerindex);
+        clsvoice().Stop();
+        clsvoice().SetVoice(g_readerindex);
     }
 }
 
@@ -230,10 +230,10 @@ void frmvoicechooser::OnActivated(wxTreeEvent& event) {
 void frmvoicechooser::OnListen(wxCommandEvent&) {
     if (m_chosen < 0) return;
     m_listened = true;
-    clsvoice.Stop();
-    clsvoice.SetVoice(m_chosen);
-    clsvoice.SetRate(g_speed);
-    clsvoice.Speak(_("This is how this voice sounds."), clsmactts::kAsWritten);
+    clsvoice().Stop();
+    clsvoice().SetVoice(m_chosen);
+    clsvoice().SetRate(g_speed);
+    clsvoice().Speak(_("This is how this voice sounds."), clsmactts::kAsWritten);
 }
 
 void frmvoicechooser::OnOk(wxCommandEvent&) {

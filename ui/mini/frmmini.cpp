@@ -13,7 +13,7 @@
 #include "platform/media_library.h"
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_delivery.h"
 #include "ui/common/message_caption.h"
 #include "ui/common/audio_export_options.h"
 #include "ui/common/audio_save_dialog.h"
@@ -276,8 +276,8 @@ void frmmini::formload() {
     m_play->Show();
     m_pause->Hide();
 
-    clsvoice.SetVoice(g_readerindex);
-    clsvoice.SetRate(g_speed);
+    clsvoice().SetVoice(g_readerindex);
+    clsvoice().SetRate(g_speed);
 
     RegMouse();
 }
@@ -309,9 +309,9 @@ void frmmini::OnPlayClick(wxString text) {
         isidle = 0;
         if (m_speakAfresh) {
             m_speakAfresh = false;
-            clsvoice.Speak(TextFrom(m_readText, m_base), 0);
+            clsvoice().Speak(TextFrom(m_readText, m_base), 0);
         } else {
-            clsvoice.Resume();
+            clsvoice().Resume();
         }
         return;
     }
@@ -321,13 +321,13 @@ void frmmini::OnPlayClick(wxString text) {
     // Offsets of an earlier reading must not paint into this one.
     hlend = 0;
     g_wordhl_pos = g_wordhl_len = 0;
-    clsvoice.SetVoice(g_readerindex);
-    clsvoice.SetRate(g_speed);
+    clsvoice().SetVoice(g_readerindex);
+    clsvoice().SetRate(g_speed);
     const wxString spoken = InitReading(text);
     ForgetSteps();
     const std::wstring wide = spoken.ToStdWstring();
     m_readText.assign(wide.data(), wide.data() + wide.length());
-    clsvoice.Speak(spoken, 0);
+    clsvoice().Speak(spoken, 0);
     m_text->ShowText(text);
     hltimer.Start(kHighlightMs, wxTIMER_CONTINUOUS);
 }
@@ -338,7 +338,7 @@ void frmmini::OnPauseClick() {
     m_pause->Hide();
     ispause = 1;
     isidle = 1;
-    clsvoice.Pause();
+    clsvoice().Pause();
 }
 
 void frmmini::OnStopClick() {
@@ -386,7 +386,7 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
                 break;
             }
             // Taken now: the outcome is known only while the end is being delivered.
-            if (m_exporting) m_exportOutcome = clsvoice.FinishedWrite();
+            if (m_exporting) m_exportOutcome = clsvoice().FinishedWrite();
             m_voiceEndTimer.StartOnce(kVoiceEndDelayMs);
             break;
         case 11:
@@ -412,7 +412,7 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
         case 15:
             g_speed = MiniSpeedAfterHotkey(event.kind, g_speed);
             SyncMainSpeedControls();
-            clsvoice.SetRate(g_speed);
+            clsvoice().SetRate(g_speed);
             break;
         case 17:
         case 18:
@@ -423,10 +423,10 @@ void frmmini::VoxEventProgress(VoxEvent& event) {
                         event.kind % 2 == 1 ? -1 : 1);
             break;
         case 16:
-            g_readerindex =
-                MiniReaderAfterHotkey(g_readerindex, clsvoice.voices ? clsvoice.voices->count : 0);
+            g_readerindex = MiniReaderAfterHotkey(g_readerindex,
+                                                  clsvoice().voices ? clsvoice().voices->count : 0);
             SyncMainSpeakerChoice();
-            clsvoice.SetVoice(g_readerindex);
+            clsvoice().SetVoice(g_readerindex);
             break;
         default:
             break;
@@ -445,9 +445,9 @@ void frmmini::OnMiniMp3Click() {
     m_exportOutcome = WriteOutcome();
     m_exporting = true;
     m_audio->Enable(false);
-    clsvoice.SetVoice(g_readerindex);
-    clsvoice.SetRate(g_speed);
-    clsvoice.Write(InitReading(g_lastreadstr), m_exportPath, SubtitleWriteFlags());
+    clsvoice().SetVoice(g_readerindex);
+    clsvoice().SetRate(g_speed);
+    clsvoice().Write(InitReading(g_lastreadstr), m_exportPath, SubtitleWriteFlags());
 
     // The voice-end timer ends this loop with 0 and finishes the export; Cancel ends it here.
     minimp3splash = new MiniExportProgress(this);
@@ -482,7 +482,7 @@ void frmmini::FinishExport() {
 }
 
 void frmmini::CancelExport() {
-    clsvoice.Stop();
+    clsvoice().Stop();
     m_exporting = false;
     m_audio->Enable(true);
     m_audio->ShowPicture("minimp3_normal.png");
@@ -526,12 +526,12 @@ void frmmini::StepReading(TextUnit unit, int steps) {
     m_text->MarkWord(target, wordEnd);
     m_text->Refresh();
     if (ispause) {
-        clsvoice.Stop();
+        clsvoice().Stop();
         m_endedWhilePaused = false;
         m_speakAfresh = true;
         return;
     }
-    clsvoice.Speak(TextFrom(m_readText, m_base), 0);
+    clsvoice().Speak(TextFrom(m_readText, m_base), 0);
 }
 
 void frmmini::StartSelectionTimer() {
@@ -545,7 +545,7 @@ void frmmini::StopTimers() {
 
 void frmmini::CloseMe() {
     UnregMouse();
-    clsvoice.Stop();
+    clsvoice().Stop();
     OnStopClick();
     WriteIniFile(g_iniPath, "FrmSet", "IsShowText", m_textShown ? "true" : "false");
     // One-shot timers still pending must not reach a window that is about to go.
@@ -567,7 +567,7 @@ void frmmini::OnLeftDown_ID_MINIPAUSE(wxMouseEvent& event) {
 }
 
 void frmmini::OnMiNiStopLeftDown(wxMouseEvent& event) {
-    clsvoice.Stop();
+    clsvoice().Stop();
     OnStopClick();
     m_stop->ShowPicture("ministop_press.png");
     event.Skip();
@@ -654,7 +654,7 @@ void frmmini::OnTextSelectedEnd_Tick(wxTimerEvent&) {
     g_lastreadstr = text;
     // During an export the channel is writing the file; the capture waits for Play.
     if (g_wc && !m_exporting) {
-        clsvoice.Stop();
+        clsvoice().Stop();
         OnStopClick();
         OnPlayClick(g_lastreadstr);
     }

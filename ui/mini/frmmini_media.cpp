@@ -11,8 +11,8 @@ MediaState frmmini::CurrentMediaState() {
     else if (ispause)
         state.status = MediaState::Status::Paused;
     state.title = _("MiniBoard").utf8_string();
-    if (clsvoice.voices && g_readerindex >= 0 && g_readerindex < clsvoice.voices->count)
-        state.artist = clsvoice.voices->entries[g_readerindex].name.utf8_string();
+    if (clsvoice().voices && g_readerindex >= 0 && g_readerindex < clsvoice().voices->count)
+        state.artist = clsvoice().voices->entries[g_readerindex].name.utf8_string();
     state.lengthMicroseconds = ReadingMicroseconds(g_lastreadstr, g_speed);
     state.canPlay = state.canPause = !m_exporting;
     state.canGoNext = state.canGoPrevious = !m_exporting && (!isidle || ispause);
@@ -29,7 +29,7 @@ void frmmini::MediaPause() {
 
 void frmmini::MediaStop() {
     if (m_exporting || (isidle && !ispause)) return;
-    clsvoice.Stop();
+    clsvoice().Stop();
     OnStopClick();
 }
 

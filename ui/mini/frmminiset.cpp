@@ -112,8 +112,8 @@ bool frmminiset::KeepsAbove() const {
 
 void frmminiset::formload() {
     m_reader->Clear();
-    if (clsvoice.voices)
-        for (const VoiceInfo& voice : clsvoice.voices->entries) m_reader->Append(voice.name);
+    if (clsvoice().voices)
+        for (const VoiceInfo& voice : clsvoice().voices->entries) m_reader->Append(voice.name);
     if (g_readerindex >= 0 && g_readerindex < static_cast<int>(m_reader->GetCount()))
         m_reader->SetSelection(g_readerindex);
     m_reader->SetToolTip(m_reader->GetStringSelection());
@@ -127,7 +127,7 @@ void frmminiset::OnChoiceReaderSelected(wxCommandEvent& event) {
     g_readerindex = m_reader->GetSelection();
     m_reader->SetToolTip(m_reader->GetStringSelection());
     SyncMainSpeakerChoice();
-    if (ReadingTakesChanges()) clsvoice.SetVoice(g_readerindex);
+    if (ReadingTakesChanges()) clsvoice().SetVoice(g_readerindex);
     event.Skip();
 }
 
@@ -136,7 +136,7 @@ void frmminiset::OnScrollbarMinispeedScroll(wxScrollEvent& event) {
     m_speedValue->SetLabel(wxString::Format("%d", g_speed));
     // The main window's label follows too, or it would show a stale speed on its return.
     SyncMainSpeedControls();
-    if (ReadingTakesChanges()) clsvoice.SetRate(g_speed);
+    if (ReadingTakesChanges()) clsvoice().SetRate(g_speed);
     event.Skip();
 }
 

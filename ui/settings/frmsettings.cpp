@@ -227,8 +227,9 @@ void frmsettings::CreateControls() {
 
 void frmsettings::formload() {
     m_choiceSpeaker->Clear();
-    if (clsvoice.voices)
-        for (const VoiceInfo& voice : clsvoice.voices->entries) m_choiceSpeaker->Append(voice.name);
+    if (clsvoice().voices)
+        for (const VoiceInfo& voice : clsvoice().voices->entries)
+            m_choiceSpeaker->Append(voice.name);
     if (g_readerindex >= 0 && g_readerindex < static_cast<int>(m_choiceSpeaker->GetCount()))
         m_choiceSpeaker->SetSelection(g_readerindex);
 

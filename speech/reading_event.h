@@ -1,0 +1,14 @@
+#pragma once
+
+/// What a reader (the speech worker, the system's reader) reports about the text it says. The
+/// values are the kinds a VoxEvent carries to the windows.
+enum class ReadingEvent {
+    Word = 1,     ///< a word is about to be heard: pos, len in the original text
+    End = 2,      ///< the end of speech, or of an audio file
+    FileEnd = 3,  ///< the end of one file of a run of files: pos is the file's key
+};
+
+/// The VoxEvent kind of a reader's report.
+constexpr int VoxKindOf(ReadingEvent event) {
+    return static_cast<int>(event);
+}
