@@ -22,6 +22,7 @@
 #include "speech/speech_worker.h"
 #include "speech/subtitles.h"
 #include "speech/word_tokens.h"
+#include "speech/reading_event.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -34,10 +35,10 @@ struct Received {
     std::vector<std::pair<int, int>> words;
     int done = 0;
     SpeechWorker::Notify Notify() {
-        return [this](uint64_t, int kind, int pos, int len) {
+        return [this](uint64_t, ReadingEvent kind, int pos, int len) {
             std::lock_guard<std::mutex> lock(mutex);
-            if (kind == 1) words.push_back({pos, len});
-            if (kind == 2) ++done;
+            if (kind == ReadingEvent::Word) words.push_back({pos, len});
+            if (kind == ReadingEvent::End) ++done;
             cv.notify_all();
         };
     }
