@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <wx/bmpbndl.h>
@@ -9,6 +10,7 @@
 #include "settings/recent_documents.h"
 #include "ui/common/speaker_choice.h"
 
+class DocumentPlace;
 class EditorBox;
 class VoxEvent;
 class frmaddtag;
@@ -57,6 +59,13 @@ enum {
     /// File > Open Recent: one id for each of the ten places.
     ID_MENU_RECENT_FIRST = 10140,
     ID_MENU_RECENT_LAST = 10149,
+    ID_MENU_ADDBOOKMARK = 10700,
+    /// Bookmarks > the bookmarks to jump to, one id each.
+    ID_MENU_BOOKMARK_FIRST = 10710,
+    ID_MENU_BOOKMARK_LAST = 10809,
+    /// Bookmarks > Delete Bookmark: one id for each bookmark.
+    ID_MENU_UNBOOKMARK_FIRST = 10810,
+    ID_MENU_UNBOOKMARK_LAST = 10909,
     ID_HLTIMER = 2522,
 };
 
@@ -97,6 +106,15 @@ class frmmain : public wxFrame {
     wxMenu* RecentMenu() const { return m_recentMenu; }
     /// Sets the title from the document's name and its unsaved mark (also done when idle).
     void UpdateTitle();
+    /// The reading place and bookmarks of the document shown.
+    DocumentPlace& Place() { return *m_place; }
+    /// Writes the document's reading place now (at the end of the program).
+    void KeepReadingPlace();
+    /// The Bookmarks menu.
+    wxMenu* BookmarksMenu() const { return m_bookmarksMenu; }
+    /// Shows `notice` in the footer instead of the voices' engine until reading starts or
+    /// another document comes; empty gives the engine back.
+    void ShowFooterNotice(const wxString& notice);
 
     // Reading.
     void ChangeStatSpeaked();
@@ -129,6 +147,11 @@ class frmmain : public wxFrame {
     /// Speech > Choose Voice and the button beside the speaker list: the voice chooser.
     void OnMenuChooseVoiceClick(wxCommandEvent& event);
     void OnRecentClick(wxCommandEvent& event);
+    // Bookmarks menu.
+    /// Names a bookmark at the caret (a dialog offers the sentence's first words).
+    void OnAddBookmarkClick(wxCommandEvent& event);
+    void OnBookmarkClick(wxCommandEvent& event);
+    void OnDeleteBookmarkClick(wxCommandEvent& event);
     // Edit and View menus.
     void OnCopyClick(wxCommandEvent& event);
     void OnCutClick(wxCommandEvent& event);
@@ -223,6 +246,14 @@ class frmmain : public wxFrame {
     /// opened one joins the recent lists.
     void DocumentShown(const wxString& path, bool opened);
     void FillRecentMenu();
+    void FillBookmarksMenu();
+    /// Before the editor's text is replaced: the place of the document leaving is kept.
+    void DocumentLeaving();
+    /// After a file command: the document opened from `path` goes on at its kept place.
+    void DocumentArrived(const wxString& path);
+    std::unique_ptr<DocumentPlace> m_place;
+    wxMenu* m_bookmarksMenu = nullptr;
+    wxString m_footerNotice;
     void OnIdleTitle(wxIdleEvent& event);
     wxMenu* m_recentMenu = nullptr;
     RecentDocuments m_recent;

@@ -23,6 +23,7 @@
 #include "ui/common/modal_watch.h"
 #include "ui/common/message_caption.h"
 #include "ui/main/document_commands.h"
+#include "ui/main/document_place.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/editor_reading.h"
 #include "ui/main/frmaddtag.h"
@@ -106,6 +107,7 @@ void frmmain::ChangeStatStoped() {
     editor->SetEmptySelection(0);
     editor->ResetColour();
     editor->SetUserEditable(true);
+    m_place->ReadingStopped();
 }
 
 void frmmain::OnPlayClick() {
@@ -123,6 +125,8 @@ void frmmain::OnPlayClick() {
         // A selection painted over the text would hide the marker and the read colour; the
         // caret alone never claims PRIMARY.
         editor->SetCharInsertionPoint(readbase);
+        m_place->PlacedAt(readbase);
+        ShowFooterNotice(wxString());
         ChangeStatSpeaked();
         if (!m_speakerListFull) FillSpeakerList();
         g_readerindex = choice_speaker->GetSelection();
@@ -141,6 +145,7 @@ void frmmain::OnPauseClick() {
     if (isidle || isexporting) return;
     ChangeStatPaused();
     clsvoice.Pause();
+    m_place->Keep();
 }
 
 void frmmain::OnStopClick() {
@@ -194,6 +199,7 @@ void frmmain::wordhl(long start, long end) {
         editor->BeginLocalRepaint(std::min(hlend, readbase + start), readbase + end);
         editor->ColourChars(hlend, readbase + end, editor->ReadColour());
         hlend = readbase + end;
+        m_place->Heard(readbase + start);
         editor->MarkWordChars(readbase + start, readbase + end);
         editor->EndLocalRepaint();
         editor->Update();
@@ -308,6 +314,7 @@ void frmmain::OnCloseWindow(wxCloseEvent& event) {
         return;
     }
     event.Skip();
+    m_place->Keep();
     g_parent = nullptr;
     clsvoice.Stop();
     hltimer->Stop();
