@@ -53,14 +53,18 @@ TEST(PlaceWords, ContinuingNoticeNamesTheHeadingElseHowFarIn) {
         const char* notice;
     };
     const Case cases[] = {
-        {"Chapter 12: Onwards to the Sea", 1, 2,
-         "Continuing at Chapter 12: Onwards\u2026 \u2014 Play reads on"},
+        {"Chapter 12: Onwards to the Sea", 1, 2, "Continuing at Chapter 12 \u2014 Play reads on"},
         {"Chapter 4", 5000, 10000, "Continuing at Chapter 4 \u2014 Play reads on"},
         {"", 3700, 10000, "Continuing at 37 % \u2014 Play reads on"},
         {"", 9999, 10000, "Continuing at 99 % \u2014 Play reads on"},
         {"", 5, 0, "Continuing at 0 % \u2014 Play reads on"},
         {"Chapter 12: In Which Our Heroes Finally Reach the Sea", 1, 2,
-         "Continuing at Chapter 12: In Which\u2026 \u2014 Play reads on"},
+         "Continuing at Chapter 12 \u2014 Play reads on"},
+        {"Chapter 12 \u2014 In Which Our Heroes Sail", 1, 2,
+         "Continuing at Chapter 12 \u2014 Play reads on"},
+        {"CHAPTER XII. THE SEA", 1, 2, "Continuing at CHAPTER XII. THE SEA \u2014 Play reads on"},
+        {"Chapter Twelve In Which Our Heroes Sail", 1, 2,
+         "Continuing at Chapter Twelve In\u2026 \u2014 Play reads on"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ContinuingNotice(U(c.heading), c.pos, c.length).utf8_string(), c.notice);

@@ -69,7 +69,8 @@ void DocumentPlace::Heard(long pos) {
     m_heard = pos;
 }
 
-void DocumentPlace::ReadingStopped() {
+void DocumentPlace::ReadingStopped(long placeBefore) {
+    m_heard = placeBefore;
     m_caretLeft = m_editor->CharInsertionPoint();
     Keep();
 }

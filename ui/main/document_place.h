@@ -33,8 +33,9 @@ class DocumentPlace {
     void PlacedAt(long pos);
     /// The word starting at `pos` is being spoken.
     void Heard(long pos);
-    /// Reading ended and the program moved the caret: the place is kept now.
-    void ReadingStopped();
+    /// Reading ended (or Stop was pressed) and the program moved the caret to the start;
+    /// `placeBefore` is CurrentPlace from before that move. The place is kept now.
+    void ReadingStopped(long placeBefore);
     /// Writes the place and bookmarks of the document now.
     void Keep();
     /// Where reading goes on from, as Keep would store it.

@@ -94,6 +94,8 @@ void frmmain::ChangeStatPaused() {
 }
 
 void frmmain::ChangeStatStoped() {
+    // Stop puts the caret at the start even when nothing was read: the place is from before.
+    const long place = m_place->CurrentPlace();
     hltimer->Stop();
     btn_play->Show(true);
     btn_pause->Show(false);
@@ -107,7 +109,7 @@ void frmmain::ChangeStatStoped() {
     editor->SetEmptySelection(0);
     editor->ResetColour();
     editor->SetUserEditable(true);
-    m_place->ReadingStopped();
+    m_place->ReadingStopped(place);
 }
 
 void frmmain::OnPlayClick() {

@@ -94,7 +94,12 @@ wxString NearestHeading(const wxString& text, long pos) {
 wxString ContinuingNotice(const wxString& heading, long pos, long length) {
     wxString where;
     if (!heading.empty()) {
-        where = Cut(heading, kMostShownHeading);
+        // Too long for the footer, "Chapter 3: The Journey Goes On" is named by its number.
+        size_t stop = heading.length() > kMostShownHeading ? heading.find_first_of(":.") : 0;
+        const size_t dash = heading.find(wxString::FromUTF8(" \u2014"));
+        if (heading.length() > kMostShownHeading && dash < stop) stop = dash;
+        where = stop >= 3 && stop <= kMostShownHeading ? heading.Left(stop)
+                                                       : Cut(heading, kMostShownHeading);
     } else {
         const long percent = length > 0 ? static_cast<long>(100LL * pos / length) : 0;
         where = wxString::Format("%ld %%", std::clamp(percent, 0L, 100L));
