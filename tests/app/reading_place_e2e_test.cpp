@@ -206,11 +206,11 @@ TEST(ReadingPlaceE2E, BookmarksAreAddedNamedReachedDeletedAndKept) {
     ASSERT_TRUE(WaitUntil([&] { return Store(program).find(kept) != std::string::npos; }))
         << Store(program);
 
-    // Away from it, then back through Bookmarks > 1.
+    // Away from it, then back through Bookmarks > Go To Bookmark > 1.
     auto jump = [&] {
         program.SendKeys(window, "ctrl+End Up Up");
         if (CaretIn(program, window, text) == marked) return false;
-        return ChooseFromMenu(program, window, {"alt+b", "1"}) &&
+        return ChooseFromMenu(program, window, {"alt+b", "g", "1"}) &&
                CaretIn(program, window, text) == marked;
     };
     EXPECT_TRUE(jump()) << "Bookmarks > The storm did not put the caret at the bookmark";

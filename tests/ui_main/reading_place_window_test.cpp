@@ -211,3 +211,23 @@ TEST_F(ReadingPlaceWindow, TheWelcomeTextAndNewDocumentsKeepNoPlace) {
     EXPECT_EQ(frame->FooterCaption(), kVoices);
     EXPECT_FALSE(frame->BookmarksMenu()->FindItem(ID_MENU_ADDBOOKMARK)->IsEnabled());
 }
+
+TEST_F(ReadingPlaceWindow, PlaceOnTheLastLineInViewOpensWellInSight) {
+    const std::string path = MakeFile("book.txt", Book(5, true));
+    frame->OpenDocumentFile(U(path));
+    EditorBox* editor = frame->editor;
+    // Reading has scrolled the place to the view's last line, as it does line by line.
+    const long place = PosOf("Paragraph 2 of part 4");
+    editor->SetCharInsertionPoint(place);
+    const int line = editor->VisibleFromDocLine(editor->LineFromPosition(editor->GetCurrentPos()));
+    const int shown = editor->LinesOnScreen();
+    ASSERT_GT(shown, 6);
+    editor->SetFirstVisibleLine(line - shown + 1);
+    Reopen();
+    frame->OpenDocumentFile(U(path));
+    editor = frame->editor;
+    ASSERT_EQ(editor->CharInsertionPoint(), place);
+    const int first = editor->GetFirstVisibleLine();
+    EXPECT_GE(line, first + 2);
+    EXPECT_LE(line, first + editor->LinesOnScreen() - 3);
+}

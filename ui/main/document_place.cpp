@@ -37,7 +37,16 @@ wxString DocumentPlace::Opened(const wxString& path) {
     const int top = static_cast<int>(std::clamp(kept.topLine, 0L, static_cast<long>(lines - 1)));
     m_editor->SetFirstVisibleLine(m_editor->VisibleFromDocLine(top));
     m_editor->SetCharInsertionPoint(pos);
-    m_editor->EnsureCaretVisible();
+    // Reading scrolls a line at a time: the place was often on the last line of the view, and
+    // a line wrapped differently would hide it. It comes a third of the way down instead.
+    const int caretLine =
+        m_editor->VisibleFromDocLine(m_editor->LineFromPosition(m_editor->GetCurrentPos()));
+    const int first = m_editor->GetFirstVisibleLine();
+    const int shown = m_editor->LinesOnScreen();
+    if (shown > 4 && (caretLine < first || caretLine > first + shown - 3))
+        m_editor->SetFirstVisibleLine(std::max(0, caretLine - shown / 3));
+    else
+        m_editor->EnsureCaretVisible();
     m_heard = pos;
     m_caretLeft = pos;
     const long from = std::max(0L, pos - kHeadingReach);

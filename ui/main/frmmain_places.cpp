@@ -39,14 +39,16 @@ void frmmain::FillBookmarksMenu() {
     const std::vector<Bookmark>& marks = m_place->Bookmarks();
     m_bookmarksMenu->Append(ID_MENU_ADDBOOKMARK, _("&Add Bookmark...\tCtrl+B"))
         ->Enable(kept && marks.size() < ReadingPlaces::kMostBookmarks);
+    // Submenus, as File > Open Recent: every item of the menu keeps an access key of its own.
+    auto* going = new wxMenu;
     auto* deleting = new wxMenu;
+    m_bookmarksMenu->AppendSubMenu(going, _("&Go To Bookmark"));
     m_bookmarksMenu->AppendSubMenu(deleting, _("&Delete Bookmark"))->Enable(!marks.empty());
-    m_bookmarksMenu->AppendSeparator();
     if (marks.empty()) {
-        m_bookmarksMenu
-            ->Append(ID_MENU_BOOKMARK_FIRST, kept ? _("No bookmarks")
-                                                  : _("Bookmarks are kept for documents "
-                                                      "opened from a file"))
+        going
+            ->Append(
+                ID_MENU_BOOKMARK_FIRST,
+                kept ? _("No bookmarks") : _("Bookmarks are kept for documents opened from a file"))
             ->Enable(false);
         return;
     }
@@ -56,7 +58,7 @@ void frmmain::FillBookmarksMenu() {
         const int offset = static_cast<int>(i);
         // The first nine take their number as access key, as in File > Open Recent.
         if (i < 9) label = wxString::Format("&%d ", offset + 1) + label;
-        m_bookmarksMenu->Append(ID_MENU_BOOKMARK_FIRST + offset, label);
+        going->Append(ID_MENU_BOOKMARK_FIRST + offset, label);
         deleting->Append(ID_MENU_UNBOOKMARK_FIRST + offset, label);
     }
 }
