@@ -161,7 +161,7 @@ TEST(ReadingPlaces, DamagedFileIsIgnoredAndReplacedAtTheNextKeep) {
     };
     const std::vector<Case> cases = {
         {"empty", ""},
-        {"binary noise", std::string("\x00\xFF\x13garbage\n", 12)},
+        {"binary noise", std::string("\x00\xFF\x13garbage\n", 11)},
         {"another header", "parlance reading places 2\nend\n"},
         {"cut short before its end line", good.substr(0, good.size() - 4)},
         {"cut inside a line", good.substr(0, good.find('\t', 30))},
