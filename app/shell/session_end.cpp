@@ -76,6 +76,7 @@ void SaveWorkBeforeTheEnd() {
         WriteRecoveryFile(std::string(raw.data(), raw.length()));
     }
     SaveReadingSettings();
+    if (frm_ptr_frmmain) frm_ptr_frmmain->KeepReadingPlace();
 }
 
 void SaveWorkWhenEndedFromOutside(wxApp& app) {

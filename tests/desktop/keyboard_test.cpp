@@ -314,8 +314,8 @@ TEST_F(Keyboard, MenuKeysPlayPauseStopAndSaveAudio) {
 // captions are the old ones with only the '&' added.
 TEST_F(Keyboard, EveryMenuAndItemHasItsOwnAccessKey) {
     wxMenuBar* bar = frame->GetMenuBar();
-    const std::vector<std::string> titles = {"File",  "Edit", "View",      "Speech",
-                                             "Tools", "Help", "Video Help"};
+    const std::vector<std::string> titles = {"File",      "Edit",  "View", "Speech",
+                                             "Bookmarks", "Tools", "Help", "Video Help"};
     ASSERT_EQ(bar->GetMenuCount(), titles.size());
     auto keyOf = [](const wxString& label, wxString* plain) -> wxChar {
         wxString text = label.BeforeFirst('\t');

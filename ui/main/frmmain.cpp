@@ -35,6 +35,7 @@
 #include "ui/common/theme_colours.h"
 #include "ui/common/window_globals.h"
 #include "ui/main/document_commands.h"
+#include "ui/main/document_place.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/footer_caption.h"
 #include "ui/main/frmabout.h"
@@ -89,6 +90,10 @@ wxBEGIN_EVENT_TABLE(frmmain, wxFrame)
     EVT_MENU_RANGE(ID_MENU_RECENT_FIRST, ID_MENU_RECENT_LAST, frmmain::OnRecentClick)
     EVT_MENU_RANGE(ID_MENU_SENTENCE_BACK, ID_MENU_PARAGRAPH_ON, frmmain::OnMenuSteerClick)
     EVT_MENU(ID_MENU_READFROMHERE, frmmain::OnMenuReadFromHereClick)
+    EVT_MENU(ID_MENU_ADDBOOKMARK, frmmain::OnAddBookmarkClick)
+    EVT_MENU_RANGE(ID_MENU_BOOKMARK_FIRST, ID_MENU_BOOKMARK_LAST, frmmain::OnBookmarkClick)
+    EVT_MENU_RANGE(ID_MENU_UNBOOKMARK_FIRST, ID_MENU_UNBOOKMARK_LAST,
+                   frmmain::OnDeleteBookmarkClick)
     EVT_VOX(frmmain::VoxEventProgress)
     EVT_TIMER(ID_HLTIMER, frmmain::OnTimerTick)
 wxEND_EVENT_TABLE()
@@ -265,6 +270,8 @@ void frmmain::CreateControls() {
     speech->AppendSeparator();
     speech->Append(ID_MENU_CHOOSEVOICE, _("Choose &Voice..."));
     menuBar->Append(speech, _("&Speech"));
+    m_bookmarksMenu = new wxMenu;
+    menuBar->Append(m_bookmarksMenu, _("&Bookmarks"));
     auto* tools = new wxMenu;
     tools->Append(ID_MENU_ADDTAGS, _("&Conversation Controls"));
     tools->Append(ID_MENU_PRONUNCIATIONEDITOR, _("&Pronunciation Editor"));
@@ -385,6 +392,7 @@ void frmmain::CreateControls() {
     right->Add(middle, 1, wxGROW);
     editor = new EditorBox(this, ID_TXTBOX, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
     middle->Add(editor, 1, wxGROW | wxALL, 5);
+    m_place = std::make_unique<DocumentPlace>(editor, ReadingPlaces::DefaultFile());
     middle->Add(5, 5, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
     auto* border = new wxBoxSizer(wxVERTICAL);
     middle->Add(border, 0, wxGROW);
@@ -428,6 +436,7 @@ void frmmain::CreateControls() {
     ConnectPictureButtons();
     m_recent = RecentDocuments::Load(g_iniPath);
     FillRecentMenu();
+    FillBookmarksMenu();
     Bind(wxEVT_IDLE, &frmmain::OnIdleTitle, this);
     // A file dropped anywhere on the window opens; text dragged into the editor still lands
     // where it is dropped.
@@ -646,23 +655,41 @@ void frmmain::OnMiNiLeftDown(wxMouseEvent&) {
 // File menu: the document commands keep the untitled mark of this window.
 
 void frmmain::OnNewClick(wxCommandEvent&) {
-    if (OnNewCommand(this, editor, untitled)) DocumentShown(wxString(), false);
+    DocumentLeaving();
+    if (!OnNewCommand(this, editor, untitled)) return;
+    m_place->Forget();
+    ShowFooterNotice(wxString());
+    FillBookmarksMenu();
+    DocumentShown(wxString(), false);
 }
 void frmmain::OnOpenClick(wxCommandEvent&) {
+    DocumentLeaving();
     const wxString path = OnOpenCommand(this, editor, untitled);
-    if (!path.empty()) DocumentShown(path, true);
+    if (!path.empty()) DocumentArrived(path);
 }
 void frmmain::OpenDocumentFile(const wxString& path) {
-    if (OpenNamedFileCommand(this, editor, untitled, path)) DocumentShown(path, true);
+    DocumentLeaving();
+    if (OpenNamedFileCommand(this, editor, untitled, path)) DocumentArrived(path);
 }
 void frmmain::OnSaveClick(wxCommandEvent&) {
     const wxString before = opentxtfilename;
+    const bool modified = editor->IsDocModified();
     OnSaveCommand(this, editor, untitled);
+    // Only a write changes the file the place belongs to.
+    if (opentxtfilename != before || (modified && !editor->IsDocModified())) {
+        m_place->Saved(opentxtfilename);
+        FillBookmarksMenu();
+    }
     if (opentxtfilename != before) DocumentShown(opentxtfilename, true);
 }
 void frmmain::OnSaveasClick(wxCommandEvent&) {
     const wxString before = opentxtfilename;
+    const bool modified = editor->IsDocModified();
     OnSaveAsCommand(this, editor, untitled);
+    if (opentxtfilename != before || (modified && !editor->IsDocModified())) {
+        m_place->Saved(opentxtfilename);
+        FillBookmarksMenu();
+    }
     if (opentxtfilename != before) DocumentShown(opentxtfilename, true);
 }
 
@@ -892,10 +919,10 @@ void frmmain::ShowSpeakerName() {
     if (clsvoice().voices && g_readerindex >= 0 && g_readerindex < clsvoice().voices->count)
         engine = clsvoice().voices->entries[static_cast<size_t>(g_readerindex)].engine;
     // "Loading voice…" until a voice that is being loaded speaks; a long reading's progress
-    // stands there until it ends.
-    const wxString caption =
-        m_loadingVoice ? wxGetTranslation(wxString::FromUTF8("Loading voice\u2026"))
-                       : (m_progressCaption.empty() ? VoicesByCaption(engine) : m_progressCaption);
+    // stands there until it ends; a notice of the place a document goes on from, until Play.
+    wxString caption = m_footerNotice.empty() ? VoicesByCaption(engine) : m_footerNotice;
+    if (!m_progressCaption.empty()) caption = m_progressCaption;
+    if (m_loadingVoice) caption = wxGetTranslation(wxString::FromUTF8("Loading voice\u2026"));
     if (caption == m_footerCaption) return;
     m_footerCaption = caption;
     m_bottombg->SetBitmap(CaptionedFooter(LoadPicture("r_bot0.png"), caption));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <memory>
 #include <vector>
 
 #include <wx/bmpbndl.h>
@@ -12,6 +13,7 @@
 #include "ui/common/media_keys.h"
 #include "ui/common/speaker_choice.h"
 
+class DocumentPlace;
 class EditorBox;
 class VoxEvent;
 class frmaddtag;
@@ -64,6 +66,13 @@ enum {
     ID_MENU_SENTENCE_ON = 10152,
     ID_MENU_PARAGRAPH_BACK = 10153,
     ID_MENU_PARAGRAPH_ON = 10154,
+    ID_MENU_ADDBOOKMARK = 10700,
+    /// Bookmarks > the bookmarks to jump to, one id each.
+    ID_MENU_BOOKMARK_FIRST = 10710,
+    ID_MENU_BOOKMARK_LAST = 10809,
+    /// Bookmarks > Delete Bookmark: one id for each bookmark.
+    ID_MENU_UNBOOKMARK_FIRST = 10810,
+    ID_MENU_UNBOOKMARK_LAST = 10909,
     ID_HLTIMER = 2522,
 };
 
@@ -113,6 +122,15 @@ class frmmain : public wxFrame, public MediaSteered {
     wxMenu* RecentMenu() const { return m_recentMenu; }
     /// Sets the title from the document's name and its unsaved mark (also done when idle).
     void UpdateTitle();
+    /// The reading place and bookmarks of the document shown.
+    DocumentPlace& Place() { return *m_place; }
+    /// Writes the document's reading place now (at the end of the program).
+    void KeepReadingPlace();
+    /// The Bookmarks menu.
+    wxMenu* BookmarksMenu() const { return m_bookmarksMenu; }
+    /// Shows `notice` in the footer instead of the voices' engine until reading starts or
+    /// another document comes; empty gives the engine back.
+    void ShowFooterNotice(const wxString& notice);
 
     // Reading.
     void ChangeStatSpeaked();
@@ -145,6 +163,11 @@ class frmmain : public wxFrame, public MediaSteered {
     /// Speech > Choose Voice and the button beside the speaker list: the voice chooser.
     void OnMenuChooseVoiceClick(wxCommandEvent& event);
     void OnRecentClick(wxCommandEvent& event);
+    // Bookmarks menu.
+    /// Names a bookmark at the caret (a dialog offers the sentence's first words).
+    void OnAddBookmarkClick(wxCommandEvent& event);
+    void OnBookmarkClick(wxCommandEvent& event);
+    void OnDeleteBookmarkClick(wxCommandEvent& event);
     // Edit and View menus.
     void OnCopyClick(wxCommandEvent& event);
     void OnCutClick(wxCommandEvent& event);
@@ -273,6 +296,14 @@ class frmmain : public wxFrame, public MediaSteered {
     /// opened one joins the recent lists.
     void DocumentShown(const wxString& path, bool opened);
     void FillRecentMenu();
+    void FillBookmarksMenu();
+    /// Before the editor's text is replaced: the place of the document leaving is kept.
+    void DocumentLeaving();
+    /// After a file command: the document opened from `path` goes on at its kept place.
+    void DocumentArrived(const wxString& path);
+    std::unique_ptr<DocumentPlace> m_place;
+    wxMenu* m_bookmarksMenu = nullptr;
+    wxString m_footerNotice;
     void OnIdleTitle(wxIdleEvent& event);
     wxMenu* m_recentMenu = nullptr;
     RecentDocuments m_recent;

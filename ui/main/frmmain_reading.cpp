@@ -25,6 +25,7 @@
 #include "ui/common/window_globals.h"
 #include "ui/common/message_caption.h"
 #include "ui/main/document_commands.h"
+#include "ui/main/document_place.h"
 #include "ui/main/editor_box.h"
 #include "ui/main/editor_reading.h"
 #include "ui/main/frmaddtag.h"
@@ -100,6 +101,8 @@ void frmmain::ChangeStatPaused() {
 
 void frmmain::ChangeStatStoped() {
     MediaStateChanged();
+    // Stop puts the caret at the start even when nothing was read: the place is from before.
+    const long place = m_place->CurrentPlace();
     hltimer->Stop();
     btn_play->Show(true);
     btn_pause->Show(false);
@@ -114,6 +117,7 @@ void frmmain::ChangeStatStoped() {
     editor->SetEmptySelection(0);
     editor->ResetColour();
     editor->SetUserEditable(true);
+    m_place->ReadingStopped(place);
 }
 
 void frmmain::OnPlayClick() {
@@ -136,6 +140,8 @@ void frmmain::OnPlayClick() {
         // A selection painted over the text would hide the marker and the read colour; the
         // caret alone never claims PRIMARY.
         editor->SetCharInsertionPoint(readbase);
+        m_place->PlacedAt(readbase);
+        ShowFooterNotice(wxString());
         ChangeStatSpeaked();
         if (!m_speakerListFull) FillSpeakerList();
         g_readerindex = choice_speaker->GetSelection();
@@ -154,6 +160,7 @@ void frmmain::OnPauseClick() {
     if (isidle || isexporting) return;
     ChangeStatPaused();
     clsvoice().Pause();
+    m_place->Keep();
 }
 
 void frmmain::OnStopClick() {
@@ -209,6 +216,7 @@ void frmmain::wordhl(long start, long end) {
         editor->BeginLocalRepaint(std::min(hlend, readbase + start), readbase + end);
         editor->ColourChars(hlend, readbase + end, editor->ReadColour());
         hlend = readbase + end;
+        m_place->Heard(readbase + start);
         editor->MarkWordChars(readbase + start, readbase + end);
         editor->EndLocalRepaint();
         editor->Update();
@@ -343,6 +351,7 @@ void frmmain::OnCloseWindow(wxCloseEvent& event) {
         return;
     }
     event.Skip();
+    m_place->Keep();
     g_parent = nullptr;
     clsvoice().Stop();
     hltimer->Stop();
