@@ -1,5 +1,6 @@
 #include "platform/piper/piper_setup.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,13 @@ bool Contains(const std::string& text, const char* part) {
 bool SaysDiskFull(const std::string& text) {
     return Contains(text, "No space left on device") || Contains(text, "Errno 28") ||
            Contains(text, "Disk quota exceeded");
+}
+
+// venv hides why ensurepip failed; a folder with hardly any room left says it.
+bool NearlyFull(const std::string& folder) {
+    struct statvfs fs;
+    return ::statvfs(folder.c_str(), &fs) == 0 &&
+           static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize) < 64e6;
 }
 
 bool SaysNoNetwork(const std::string& text) {
@@ -206,7 +214,7 @@ PiperOutcome PiperSetup::Install(const PiperProgressFunction& progress) {
         discard();
         const std::string text = LastLines(said, 200);
         if (run.cancelled) return Outcome(PiperOutcome::Kind::Cancelled, "Cancelled.");
-        if (SaysDiskFull(text))
+        if (SaysDiskFull(text) || (Contains(text, "ensurepip") && NearlyFull(data)))
             return Outcome(
                 PiperOutcome::Kind::DiskFull,
                 "The disk is full: " + what + " needs about 250 MB free in " + data + ".");
