@@ -40,6 +40,7 @@
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmfind.h"
 #include "ui/main/frmvoicechooser.h"
+#include "ui/voices/frmgetvoices.h"
 #include "ui/main/main_globals.h"
 #include "ui/main/reading_text.h"
 #include "ui/main/web_pages.h"
@@ -85,6 +86,8 @@ wxBEGIN_EVENT_TABLE(frmmain, wxFrame)
     EVT_MENU(ID_MENU_SAVEAUDIOFILE, frmmain::OnMenuSaveAudioFileClick)
     EVT_MENU(ID_MENU_CHOOSEVOICE, frmmain::OnMenuChooseVoiceClick)
     EVT_BUTTON(ID_BTN_VOICES, frmmain::OnMenuChooseVoiceClick)
+    EVT_MENU(ID_MENU_GETVOICES, frmmain::OnMenuGetVoicesClick)
+    EVT_MENU(ID_MENU_INSTALLNATURAL, frmmain::OnMenuGetVoicesClick)
     EVT_MENU_RANGE(ID_MENU_RECENT_FIRST, ID_MENU_RECENT_LAST, frmmain::OnRecentClick)
     EVT_VOX(frmmain::VoxEventProgress)
     EVT_TIMER(ID_HLTIMER, frmmain::OnTimerTick)
@@ -250,6 +253,8 @@ void frmmain::CreateControls() {
     speech->Append(ID_MENU_SAVEAUDIOFILE, _("Save &Audio...\tCtrl+Shift+S"));
     speech->AppendSeparator();
     speech->Append(ID_MENU_CHOOSEVOICE, _("Choose &Voice..."));
+    speech->Append(ID_MENU_GETVOICES, _("&Get Voices..."));
+    speech->Append(ID_MENU_INSTALLNATURAL, _("Install &Natural Voices..."));
     menuBar->Append(speech, _("&Speech"));
     auto* tools = new wxMenu;
     tools->Append(ID_MENU_ADDTAGS, _("&Conversation Controls"));
@@ -752,6 +757,13 @@ void frmmain::OnMenuChooseVoiceClick(wxCommandEvent&) {
     g_readerindex = chooser.ChosenVoice();
     SelectSpeaker();
     if (!isexporting) clsvoice.SetVoice(g_readerindex);
+}
+
+void frmmain::OnMenuGetVoicesClick(wxCommandEvent& event) {
+    frmgetvoices window(this);
+    // Set up only when the user asks for it, and only when it is missing.
+    if (event.GetId() == ID_MENU_INSTALLNATURAL && window.m_setup->IsShown()) window.StartSetup();
+    window.ShowModal();
 }
 
 // Edit menu.
