@@ -753,7 +753,13 @@ void frmmain::OnMenuChooseVoiceClick(wxCommandEvent&) {
         clsvoice.Stop();
     }
     frmvoicechooser chooser(this, g_readerindex);
-    if (chooser.ShowModal() != wxID_OK || chooser.ChosenVoice() < 0) return;
+    const int answer = chooser.ShowModal();
+    if (answer == ID_VOICE_GETMORE) {
+        frmgetvoices window(this);
+        window.ShowModal();
+        return;
+    }
+    if (answer != wxID_OK || chooser.ChosenVoice() < 0) return;
     g_readerindex = chooser.ChosenVoice();
     SelectSpeaker();
     if (!isexporting) clsvoice.SetVoice(g_readerindex);
