@@ -304,7 +304,9 @@ TEST_F(Keyboard, MenuKeysPlayPauseStopAndSaveAudio) {
     wxString labels;
     for (wxMenuItem* item : bar->GetMenu(speech)->GetMenuItems())
         labels += item->GetItemLabel() + "|";
-    EXPECT_EQ(labels, "&Play/Pause\tF5|&Stop\tF6|Save &Audio...\tCtrl+Shift+S||Choose &Voice...|");
+    EXPECT_EQ(labels,
+              "&Play/Pause\tF5|&Stop\tF6|Save &Audio...\tCtrl+Shift+S||&Get Voices...|Install "
+              "&Natural Voices...|Choose &Voice...|");
 }
 
 // Each menu and each of its items has one access key, unique among its neighbours; the

@@ -252,9 +252,9 @@ void frmmain::CreateControls() {
     speech->Append(ID_MENU_STOP, _("&Stop\tF6"));
     speech->Append(ID_MENU_SAVEAUDIOFILE, _("Save &Audio...\tCtrl+Shift+S"));
     speech->AppendSeparator();
-    speech->Append(ID_MENU_CHOOSEVOICE, _("Choose &Voice..."));
     speech->Append(ID_MENU_GETVOICES, _("&Get Voices..."));
     speech->Append(ID_MENU_INSTALLNATURAL, _("Install &Natural Voices..."));
+    speech->Append(ID_MENU_CHOOSEVOICE, _("Choose &Voice..."));
     menuBar->Append(speech, _("&Speech"));
     auto* tools = new wxMenu;
     tools->Append(ID_MENU_ADDTAGS, _("&Conversation Controls"));
