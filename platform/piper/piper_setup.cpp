@@ -217,7 +217,7 @@ PiperOutcome PiperSetup::Install(const PiperProgressFunction& progress) {
         if (SaysDiskFull(text) || (Contains(text, "ensurepip") && NearlyFull(data)))
             return Outcome(
                 PiperOutcome::Kind::DiskFull,
-                "The disk is full: " + what + " needs about 250 MB free in " + data + ".");
+                "The disk is full: " + what + " needs about 300 MB free in " + data + ".");
         if (Contains(text, "ensurepip"))
             return Outcome(PiperOutcome::Kind::NoVenvSupport,
                            PiperStateMessage(PiperState::NoVenvSupport));
