@@ -21,6 +21,7 @@
 #include "app/shell/program_paths.h"
 #include "app/shell/input_text.h"
 #include "app/shell/leftovers.h"
+#include "app/shell/voice_commands.h"
 #include "documents/child_import.h"
 #include "documents/document_import.h"
 #include "platform/audio_format.h"
@@ -162,6 +163,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--list-voices") {
             if (!setAction(CommandLine::Action::ListVoices))
                 return Invalid("more than one action: " + a);
+        } else if (a == "--install-voice" || a == "--remove-voice") {
+            if (!needs(1)) return Invalid(a + " needs a voice's name, e.g. en_US-ljspeech-medium");
+            if (!setAction(a == "--install-voice" ? CommandLine::Action::InstallVoice
+                                                  : CommandLine::Action::RemoveVoice))
+                return Invalid("more than one action: " + a);
+            c.voiceName = args[++i];
         } else if (a == "--say") {
             if (!needs(1)) return Invalid("--say needs a text file (or - for standard input)");
             if (!setAction(CommandLine::Action::Say)) return Invalid("more than one action: " + a);
@@ -245,9 +252,14 @@ std::string CommandLineUsage() {
            "  --speed S                      with --say or --export: speed from -10 to 10\n"
            "  --plain                        with --say or --export: read the text as written,\n"
            "                                 without the pronunciation list and tags\n"
+           "  --install-voice NAME           download and install the natural (Piper) voice NAME,\n"
+           "                                 e.g. en_US-ljspeech-medium, setting Piper up first\n"
+           "                                 when it is missing\n"
+           "  --remove-voice NAME            remove the installed Piper voice NAME\n"
            "  --help                         show this text\n"
            "  --version                      show the version\n"
-           "Exit status: 0 done, 1 a file could not be read or written, 2 a bad argument.\n";
+           "Exit status: 0 done, 1 a file could not be read or written (or a voice could not be\n"
+           "installed or removed), 2 a bad argument (or a voice name the catalogue lacks).\n";
 }
 
 int RunCommandLine(const CommandLine& command) {
@@ -256,6 +268,10 @@ int RunCommandLine(const CommandLine& command) {
                                      command.action == CommandLine::Action::Export);
     // The system's voices are looked for only when a voice is listed or named; a service that
     // does not answer in time leaves them out.
+    if (command.action == CommandLine::Action::InstallVoice)
+        return InstallPiperVoice(command.voiceName);
+    if (command.action == CommandLine::Action::RemoveVoice)
+        return RemovePiperVoice(command.voiceName);
     if (command.action == CommandLine::Action::ListVoices || !command.voiceName.empty() ||
         (command.voice >= 0 && command.voice >= clsvoice().voices->count))
         clsvoice().WaitForSystemVoices(kSystemVoicesSeconds);
@@ -277,6 +293,8 @@ int RunCommandLine(const CommandLine& command) {
             return 0;
         case CommandLine::Action::Say:
         case CommandLine::Action::Export:
+        case CommandLine::Action::InstallVoice:
+        case CommandLine::Action::RemoveVoice:
             break;
     }
 

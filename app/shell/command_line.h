@@ -5,7 +5,17 @@
 
 /// What the command line asks for.
 struct CommandLine {
-    enum class Action { Window, Help, Version, ListVoices, Say, Export, Invalid };
+    enum class Action {
+        Window,
+        Help,
+        Version,
+        ListVoices,
+        Say,
+        Export,
+        InstallVoice,
+        RemoveVoice,
+        Invalid
+    };
     Action action = Action::Window;
     std::string input;   ///< --say / --export: the text file, "-" for standard input
     std::string output;  ///< --export: the AIFF file
@@ -16,7 +26,8 @@ struct CommandLine {
     int subtitles = 0;   ///< --subtitles: kWriteSubtitlesSrt or kWriteSubtitlesLrc, else 0
     /// Window: documents to open (the first is opened).
     std::vector<std::string> files;
-    /// --voice: a voice's name instead of a position.
+    /// --voice: a voice's name instead of a position; --install-voice, --remove-voice: the
+    /// Piper voice's catalogue name.
     std::string voiceName;
 };
 

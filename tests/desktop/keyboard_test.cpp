@@ -307,7 +307,7 @@ TEST_F(Keyboard, MenuKeysPlayPauseStopAndSaveAudio) {
         labels,
         "&Play/Pause\tF5|&Stop\tF6||Previous S&entence\tAlt+Left|&Next Sentence\tAlt+Right|"
         "P&revious Paragraph\tAlt+Up|Next Para&graph\tAlt+Down||Save &Audio...\tCtrl+Shift+S||"
-        "Choose &Voice...|");
+        "Ge&t Voices...|&Install Natural Voices...|Choose &Voice...|");
 }
 
 // Each menu and each of its items has one access key, unique among its neighbours; the

@@ -42,6 +42,7 @@
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmfind.h"
 #include "ui/main/frmvoicechooser.h"
+#include "ui/voices/frmgetvoices.h"
 #include "ui/main/main_globals.h"
 #include "ui/common/reading_text.h"
 #include "ui/main/web_pages.h"
@@ -87,6 +88,8 @@ wxBEGIN_EVENT_TABLE(frmmain, wxFrame)
     EVT_MENU(ID_MENU_SAVEAUDIOFILE, frmmain::OnMenuSaveAudioFileClick)
     EVT_MENU(ID_MENU_CHOOSEVOICE, frmmain::OnMenuChooseVoiceClick)
     EVT_BUTTON(ID_BTN_VOICES, frmmain::OnMenuChooseVoiceClick)
+    EVT_MENU(ID_MENU_GETVOICES, frmmain::OnMenuGetVoicesClick)
+    EVT_MENU(ID_MENU_INSTALLNATURAL, frmmain::OnMenuGetVoicesClick)
     EVT_MENU_RANGE(ID_MENU_RECENT_FIRST, ID_MENU_RECENT_LAST, frmmain::OnRecentClick)
     EVT_MENU_RANGE(ID_MENU_SENTENCE_BACK, ID_MENU_PARAGRAPH_ON, frmmain::OnMenuSteerClick)
     EVT_MENU(ID_MENU_READFROMHERE, frmmain::OnMenuReadFromHereClick)
@@ -268,6 +271,8 @@ void frmmain::CreateControls() {
     speech->AppendSeparator();
     speech->Append(ID_MENU_SAVEAUDIOFILE, _("Save &Audio...\tCtrl+Shift+S"));
     speech->AppendSeparator();
+    speech->Append(ID_MENU_GETVOICES, _("Ge&t Voices..."));
+    speech->Append(ID_MENU_INSTALLNATURAL, _("&Install Natural Voices..."));
     speech->Append(ID_MENU_CHOOSEVOICE, _("Choose &Voice..."));
     menuBar->Append(speech, _("&Speech"));
     m_bookmarksMenu = new wxMenu;
@@ -791,10 +796,23 @@ void frmmain::OnMenuChooseVoiceClick(wxCommandEvent&) {
         clsvoice().Stop();
     }
     frmvoicechooser chooser(this, g_readerindex);
-    if (chooser.ShowModal() != wxID_OK || chooser.ChosenVoice() < 0) return;
+    const int answer = chooser.ShowModal();
+    if (answer == ID_VOICE_GETMORE) {
+        frmgetvoices window(this);
+        window.ShowModal();
+        return;
+    }
+    if (answer != wxID_OK || chooser.ChosenVoice() < 0) return;
     g_readerindex = chooser.ChosenVoice();
     SelectSpeaker();
     if (!isexporting) clsvoice().SetVoice(g_readerindex);
+}
+
+void frmmain::OnMenuGetVoicesClick(wxCommandEvent& event) {
+    frmgetvoices window(this);
+    // Set up only when the user asks for it, and only when it is missing.
+    if (event.GetId() == ID_MENU_INSTALLNATURAL && window.m_setup->IsShown()) window.StartSetup();
+    window.ShowModal();
 }
 
 // Edit menu.

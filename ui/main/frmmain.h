@@ -59,6 +59,8 @@ enum {
     ID_MENU_SAVEAUDIOFILE = 10129,
     ID_MENU_CHOOSEVOICE = 10130,
     ID_BTN_VOICES = 10131,
+    ID_MENU_GETVOICES = 10170,
+    ID_MENU_INSTALLNATURAL = 10171,
     /// File > Open Recent: one id for each of the ten places.
     ID_MENU_RECENT_FIRST = 10140,
     ID_MENU_RECENT_LAST = 10149,
@@ -162,6 +164,9 @@ class frmmain : public wxFrame, public MediaSteered {
     void OnMenuSaveAudioFileClick(wxCommandEvent& event);
     /// Speech > Choose Voice and the button beside the speaker list: the voice chooser.
     void OnMenuChooseVoiceClick(wxCommandEvent& event);
+    /// Speech > Get Voices and Install Natural Voices: Piper's voices (the second also sets
+    /// the engine up).
+    void OnMenuGetVoicesClick(wxCommandEvent& event);
     void OnRecentClick(wxCommandEvent& event);
     // Bookmarks menu.
     /// Names a bookmark at the caret (a dialog offers the sentence's first words).

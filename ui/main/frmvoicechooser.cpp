@@ -82,6 +82,8 @@ void frmvoicechooser::CreateControls() {
     rows->Add(buttons, 0, wxEXPAND | wxALL, 10);
     m_listen = new wxButton(this, ID_VOICE_LISTEN, _("&Listen"));
     buttons->Add(m_listen, 0, wxALIGN_CENTER_VERTICAL);
+    m_getMore = new wxButton(this, ID_VOICE_GETMORE, _("&Get Voices..."));
+    buttons->Add(m_getMore, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     buttons->AddStretchSpacer();
     m_ok = new wxButton(this, wxID_OK);
     auto* cancel = new wxButton(this, wxID_CANCEL);
@@ -98,6 +100,7 @@ void frmvoicechooser::CreateControls() {
     m_tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &frmvoicechooser::OnActivated, this);
     m_listen->Bind(wxEVT_BUTTON, &frmvoicechooser::OnListen, this);
     m_ok->Bind(wxEVT_BUTTON, &frmvoicechooser::OnOk, this);
+    m_getMore->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(ID_VOICE_GETMORE); });
 }
 
 void frmvoicechooser::Fill() {

@@ -15,6 +15,8 @@ enum {
     ID_VOICE_SEARCH = 10151,
     ID_VOICE_TREE = 10152,
     ID_VOICE_LISTEN = 10153,
+    /// Ends the chooser with this code: the user wants Piper's Get Voices window.
+    ID_VOICE_GETMORE = 10154,
 };
 
 /// Finds one voice among hundreds: a search box narrows the voices as the user types, the
@@ -40,6 +42,7 @@ class frmvoicechooser : public wxDialog {
     wxStaticText* m_fullName = nullptr;
     wxStaticText* m_language = nullptr;
     wxButton* m_listen = nullptr;
+    wxButton* m_getMore = nullptr;
     wxButton* m_ok = nullptr;
 
   private:
