@@ -4,7 +4,8 @@
 //                                   Play (whole text) to the first word notification reaching the
 //                                   main window, then resident memory while it reads on; Play
 //                                   comes SETTLE_MS (default 2000) after the text is put in
-//   bench_window open FILE          the File Open command on FILE, from the dialog's OK on
+//   bench_window open FILE          the File Open command on FILE, from the dialog's OK on, then
+//                                   the processor time of the next 15 s of the idle window
 // Prints one line of "key value" pairs. Needs an X display and PARLANCE_AUDIO=null.
 #include <time.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/image.h>
@@ -75,6 +77,18 @@ void PumpFor(double ms) {
         Pump();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+}
+
+// The process's processor time while the window sits idle for `seconds`, the event loop running
+// as it does for a user: what the window costs after a large open when nobody touches it.
+double IdleCpuMs(double seconds) {
+    wxEventLoop loop;
+    wxTimer done;
+    done.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+    done.StartOnce(static_cast<int>(seconds * 1000));
+    const double before = CpuMs();
+    loop.Run();
+    return CpuMs() - before;
 }
 
 frmmain* ShowMainWindow() {
@@ -242,11 +256,13 @@ int Open(const std::string& path) {
     frame->Update();
     Pump();
     const double shownMs = Ms(Clock::now() - start);
+    const double rssMb = StatusMb("VmRSS:");
+    const double idleCpuMs = IdleCpuMs(15);
     std::printf(
         "chars %ld read_ms %.1f open_ms %.1f open_cpu_ms %.1f open_painted_ms %.1f rss_mb %.1f "
-        "hwm_mb %.1f longest_stall_ms %.1f\n",
-        frame->editor->CharCount(), readMs, commandMs, commandCpuMs, shownMs, StatusMb("VmRSS:"),
-        StatusMb("VmHWM:"), gaps.longest);
+        "hwm_mb %.1f longest_stall_ms %.1f idle_cpu_15s_ms %.1f\n",
+        frame->editor->CharCount(), readMs, commandMs, commandCpuMs, shownMs, rssMb,
+        StatusMb("VmHWM:"), gaps.longest, idleCpuMs);
     return 0;
 }
 

@@ -94,3 +94,42 @@ TEST_F(OpeningView, DocumentOpensAtItsStartWhereverTheViewWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document too large to wrap as a whole while the window idles: what is shown is still laid
+// out with its wrapped lines, wherever the view goes.
+TEST_F(OpeningView, LargeDocumentIsWrappedWhereItIsShown) {
+    std::string big;
+    const std::string paragraph =
+        std::string(
+            "Every paragraph here is long enough to wrap over several lines of the "
+            "editor at its width, so the view has to know how many lines it takes. ") +
+        "It goes on with a second sentence that adds some more words to it.\n";
+    int paragraphs = 0;
+    while (big.size() < (3u << 20)) {
+        big += std::to_string(++paragraphs) + " " + paragraph;
+    }
+    const std::string path = folder.File("large.txt");
+    WriteTextFile(path, big);
+    ASSERT_EQ(LoadTextIntoEditor(frame, editor, wxString::FromUTF8(path)), TextLoadResult::Loaded);
+    HandleQueuedEvents();
+    const int first = 0, middle = paragraphs / 2, last = paragraphs - 1;
+    EXPECT_GT(editor->WrapCount(first), 1);
+    for (int line : {middle, last}) {
+        SCOPED_TRACE(line);
+        // As the reading's marker shows a word: its line comes into view, wrapped.
+        // The text is ASCII: characters and bytes count alike.
+        const long word = editor->PositionFromLine(line);
+        editor->ShowChars(word, word + 2);
+        HandleQueuedEvents();
+        EXPECT_GT(editor->WrapCount(line), 1);
+        const int shown = editor->VisibleFromDocLine(line);
+        EXPECT_GE(shown, editor->GetFirstVisibleLine());
+        EXPECT_LT(shown, editor->GetFirstVisibleLine() + editor->LinesOnScreen());
+        // The text at the caret's place is the line's own.
+        EXPECT_TRUE(editor->GetLineText(line).StartsWith(std::to_string(line + 1) + " Every"));
+    }
+}
+
+}  // namespace

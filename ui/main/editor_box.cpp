@@ -381,10 +381,17 @@ wxColour EditorBox::TextColourAt(long pos) const {
 void EditorBox::ShowChars(long from, long to) {
     const int a = BytePos(from);
     const int b = BytePos(to);
-    const int top = PointFromPosition(a).y;
-    const int bottom = PointFromPosition(b).y + TextHeight(0);
-    if (top >= 0 && bottom <= GetClientSize().y) return;
-    ScrollRange(b, a);
+    // A large document is wrapped only where it is shown: lines wrapped as they come into view
+    // push the range down again, so the view is checked once more after they are laid out.
+    for (int tries = 0; tries < 4; ++tries) {
+        const int top = PointFromPosition(a).y;
+        const int bottom = PointFromPosition(b).y + TextHeight(0);
+        if (top >= 0 && bottom <= GetClientSize().y) return;
+        ScrollRange(b, a);
+        if (GetLength() <= kEagerWrapBytes) return;
+        wxStyledTextCtrl::Refresh(false);
+        Update();
+    }
 }
 
 wxRect EditorBox::RowsOf(int fromByte, int toByte) {
@@ -485,4 +492,13 @@ void EditorBox::OnContextMenu(wxContextMenuEvent& event) {
 void EditorBox::OnMouseWheel(wxMouseEvent& event) {
     if (event.ControlDown()) return;  // no zoom by wheel: zoom follows the editor font
     event.Skip();
+}
+
+bool EditorBox::TryBefore(wxEvent& event) {
+    // The editor's idle work is wrapping the lines nobody looks at, a whole document's worth of
+    // text layout after a large open. Shown lines are wrapped when they are drawn or scrolled
+    // to, so a large document leaves the rest alone. Taken here, before the editor's own idle
+    // handler, which it connects anew each time it has work.
+    if (event.GetEventType() == wxEVT_IDLE && GetLength() > kEagerWrapBytes) return true;
+    return wxStyledTextCtrl::TryBefore(event);
 }

@@ -102,7 +102,10 @@ class EditorBox : public wxStyledTextCtrl {
     long CharPos(int bytes) const;
 
   private:
+    /// Documents larger than this (bytes) are wrapped only where they are shown.
+    static constexpr int kEagerWrapBytes = 1 << 20;
     void OnModified(wxStyledTextEvent& event);
+    bool TryBefore(wxEvent& event) override;
     void OnContextMenu(wxContextMenuEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
