@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/grid.h>
 #include <wx/scrolbar.h>
 #include <wx/statbmp.h>
 
@@ -25,6 +26,7 @@
 #include "ui/main/editor_box.h"
 #include "ui/common/vox_delivery.h"
 #include "ui/main/frmmain.h"
+#include "ui/batch/frmbatchconv.h"
 #include "ui/mini/frmmini.h"
 
 extern char** environ;
@@ -274,6 +276,31 @@ TEST_F(MediaKeys, TheMiniBoardTakesTheKeysWhileItIsOpen) {
     mini->Destroy();
     EXPECT_EQ(Playerctl({"metadata", "xesam:title"}), "Untitled");
     g_lastreadstr.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MediaKeys, TheBatchConverterShowsItsProgressWhileItIsOpen) {
+    frame->editor->ProgramSetText(kStory, true);
+    Playerctl({"play"});
+    EXPECT_EQ(Playerctl({"status"}), "Playing");
+    wxCommandEvent menu(wxEVT_MENU, ID_MENU_BATCHCONVERTER);
+    frame->ProcessWindowEvent(menu);
+    auto* converter = dynamic_cast<frmbatchconv*>(g_parent);
+    ASSERT_NE(converter, nullptr);
+    // The reading stopped as the converter came; the player now shows the converter's run.
+    EXPECT_EQ(Playerctl({"status"}), "Stopped");
+    EXPECT_EQ(Playerctl({"metadata", "xesam:title"}),
+              "Batch Converter: 0 of " + std::to_string(converter->gridFiles->GetNumberRows()) +
+                  " files");
+    // Pause means nothing to a run of files.
+    Playerctl({"pause"});
+    EXPECT_EQ(Playerctl({"status"}), "Stopped");
+    converter->Close(true);
+    ASSERT_TRUE(WaitFor([&] { return g_parent == frame; }));
+    EXPECT_EQ(Playerctl({"metadata", "xesam:title"}), "Untitled");
 }
 
 }  // namespace
