@@ -52,8 +52,8 @@ const HotKeyKeyChoice kKeyChoices[kKeyChoiceCount] = {
     {",", 43},     {".", 47},    {"/", 44},
 };
 
-void ReadHotKeyPar(wxString text, unsigned long& key, bool& shift, bool& command, bool& control,
-                   bool& option) {
+void ReadHotKeyPar(const wxString& text, unsigned long& key, bool& shift, bool& command,
+                   bool& control, bool& option) {
     key = 0;
     shift = command = control = option = false;
     const int plus = text.Find('+', true);

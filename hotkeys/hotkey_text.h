@@ -16,8 +16,8 @@ constexpr unsigned long kStoredAKey = 255;
 constexpr int kHotKeySlots = 10;
 
 /// Parses a stored hotkey text ("Shift+Ctrl+100"); key 0 when there is no hotkey.
-void ReadHotKeyPar(wxString text, unsigned long& key, bool& shift, bool& command, bool& control,
-                   bool& option);
+void ReadHotKeyPar(const wxString& text, unsigned long& key, bool& shift, bool& command,
+                   bool& control, bool& option);
 
 /// The stored text of a combination: "Shift+", "Ctrl+", "Command+", "Option+", then the key.
 wxString WriteHotKeyText(unsigned long key, bool shift, bool command, bool control, bool option);

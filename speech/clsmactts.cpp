@@ -143,7 +143,7 @@ wxString AloudOnlyMessage() {
     return text.Left(1).Upper() + text.Mid(1) + ".";
 }
 
-void clsmactts::StartSystemVoices(std::function<void()> added) {
+void clsmactts::StartSystemVoices(const std::function<void()>& added) {
     if (!system_) return;
     system_->Start([this, added] {
         Post([this, added] {
@@ -165,6 +165,7 @@ void clsmactts::AddSystemVoices() {
     system_first_ = voices->entries.size();
     const std::vector<SystemVoice> found = system_->Voices();
     std::vector<std::string> languages;
+    languages.reserve(found.size());
     for (const SystemVoice& v : found) languages.push_back(v.language);
     for (int i : OrderVoices(UserLocale(), languages)) {
         const SystemVoice& v = found[static_cast<size_t>(i)];
@@ -229,11 +230,11 @@ void clsmactts::SetRate(int speed) {
     system_->SetSpeed(speed);
 }
 
-void clsmactts::Speak(wxString text, int flags) {
+void clsmactts::Speak(const wxString& text, int flags) {
     SpeakPlan((flags & kAsWritten) ? PlainSpeechPlan(CodePoints(text)) : PlanForReading(text));
 }
 
-void clsmactts::Write(wxString text, wxString path, int flags) {
+void clsmactts::Write(const wxString& text, const wxString& path, int flags) {
     WritePlan((flags & kAsWritten) ? PlainSpeechPlan(CodePoints(text)) : PlanForReading(text), path,
               flags & (kWriteSubtitlesSrt | kWriteSubtitlesLrc));
 }
@@ -244,7 +245,7 @@ void clsmactts::SpeakPlan(SpeechPlan plan) {
     relay_->Speak(std::make_shared<const SpeechPlan>(std::move(plan)));
 }
 
-void clsmactts::WritePlan(SpeechPlan plan, wxString path, int flags) {
+void clsmactts::WritePlan(SpeechPlan plan, const wxString& path, int flags) {
     if (!relay_) return;
     if (!system_voice_) {
         relay_->Stop();
@@ -275,7 +276,7 @@ void clsmactts::StartFiles(int flags) {
     writing_ = files_generation_;
 }
 
-void clsmactts::AddFile(int key, wxString text, wxString path) {
+void clsmactts::AddFile(int key, const wxString& text, const wxString& path) {
     if (!worker_) return;
     worker_->AddFile(files_generation_, key, PlanForReading(text), std::string(path.utf8_str()));
 }

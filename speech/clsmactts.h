@@ -74,7 +74,7 @@ class clsmactts {
     void GetVoicesInfo();
     /// Looks for the system's voices (speech-dispatcher) off the calling thread; once they are
     /// known they join the end of the list on the GUI thread and `added` runs there.
-    void StartSystemVoices(std::function<void()> added = nullptr);
+    void StartSystemVoices(const std::function<void()>& added = nullptr);
     /// For the command line: waits at most `seconds` for the system's voices and adds them.
     void WaitForSystemVoices(double seconds);
     /// Whether the voice at a list position only speaks aloud (it cannot go into a file).
@@ -87,20 +87,20 @@ class clsmactts {
     /// kWriteSubtitlesSrt or kWriteSubtitlesLrc.
     enum { kAsWritten = 1 };
     /// Reads `text` aloud as the reading switches say; words are notified at their place in it.
-    void Speak(wxString text, int flags);
+    void Speak(const wxString& text, int flags);
     /// Speaks into an audio file at `path`, in the format its extension names (AIFF when it
     /// names none), with the subtitles `flags` ask for; kind 2 arrives when the complete file
     /// is in place.
-    void Write(wxString text, wxString path, int flags);
+    void Write(const wxString& text, const wxString& path, int flags);
     /// The same for a plan made elsewhere.
     void SpeakPlan(SpeechPlan plan);
-    void WritePlan(SpeechPlan plan, wxString path, int flags = 0);
+    void WritePlan(SpeechPlan plan, const wxString& path, int flags = 0);
     /// Starts a run of audio files said side by side, each by a process of its own; whatever
     /// was read or written before stops. Files join it through AddFile; the end of each
     /// reaches the outlet as kind 3 with the file's key as pos.
     void StartFiles(int flags);
     /// Adds `text` to the run, to be spoken into an audio file at `path` as Write would.
-    void AddFile(int key, wxString text, wxString path);
+    void AddFile(int key, const wxString& text, const wxString& path);
     /// The file `key` is not wanted any more: no file is left of it and no kind 3 follows,
     /// unless it was complete already.
     void DropFile(int key);

@@ -435,7 +435,7 @@ SystemReader::~SystemReader() {
     }
 }
 
-void SystemReader::Start(std::function<void()> listed) {
+void SystemReader::Start(const std::function<void()>& listed) {
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         if (shared_->started) return;

@@ -82,7 +82,7 @@ class SystemReader {
 
     /// Connects and lists the voices on a thread of its own; `listed` is called there once that
     /// is over, whether there are voices or not. Later calls do nothing.
-    void Start(std::function<void()> listed);
+    void Start(const std::function<void()>& listed);
     /// Waits until the list is known, at most `seconds`; true when it is.
     bool WaitUntilListed(double seconds);
     /// The voices, once listed (empty before, and when there is no service).

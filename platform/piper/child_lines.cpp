@@ -21,6 +21,7 @@ ChildLines::Result ChildLines::Run(const std::vector<std::string>& argv, const L
     }
     // Everything is prepared before fork: the child only calls async-signal-safe functions.
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::vector<std::string> envStrings;
@@ -34,6 +35,7 @@ ChildLines::Result ChildLines::Run(const std::vector<std::string>& argv, const L
     }
     for (const std::string& extra : extraEnv) envStrings.push_back(extra);
     std::vector<char*> env;
+    env.reserve(envStrings.size() + 1);
     for (const std::string& e : envStrings) env.push_back(const_cast<char*>(e.c_str()));
     env.push_back(nullptr);
 

@@ -55,7 +55,7 @@ class WordRecorder : public wxEvtHandler {
 };
 
 std::u32string Chars(const wxString& text) {
-    const std::wstring wide = text.ToStdWstring();
+    const std::wstring& wide = text.ToStdWstring();
     return std::u32string(wide.data(), wide.data() + wide.length());
 }
 

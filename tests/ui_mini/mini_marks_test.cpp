@@ -77,7 +77,7 @@ TEST_F(MiniReadingMarks, StepButtonsOnTheTextPanelMoveTheReadingByClicks) {
     const wxString text =
         "Alpha one goes first. Bravo two comes next. Charlie three is here. Delta four follows "
         "on. Echo five is fifth. Foxtrot six is sixth.";
-    const std::wstring wide = text.ToStdWstring();
+    const std::wstring& wide = text.ToStdWstring();
     const std::vector<size_t> starts =
         UnitStarts(std::u32string(wide.data(), wide.data() + wide.length()), TextUnit::Sentence);
     board->OnPlayClick(text);

@@ -86,7 +86,7 @@ void EditorBox::RemoveExtraKeys() {
     const int ctrlShift = wxSTC_KEYMOD_CTRL | wxSTC_KEYMOD_SHIFT;
     // Line duplicate/cut/delete/copy/transpose, case changes, overtype and zoom: a plain-text
     // editor has none of them.
-    for (int key : {'D', 'L', 'T', 'U'}) {
+    for (const int key : {int{'D'}, int{'L'}, int{'T'}, int{'U'}}) {
         CmdKeyClear(key, ctrl);
         CmdKeyClear(key, ctrlShift);
     }

@@ -149,8 +149,7 @@ void frmmain::OnPlayClick() {
         g_speed = sbar_speed->GetThumbPosition() - 10;
         clsvoice().SetRate(g_speed);
         if (cut) WarnReadingCut();
-        // A long text is not copied once more on its way.
-        clsvoice().Speak(std::move(choice.text), 0);
+        clsvoice().Speak(choice.text, 0);
     }
     editor->SetFocus();
 }

@@ -60,7 +60,7 @@ void frmmain::ForgetSteering() {
 const std::u32string& frmmain::ReadText() {
     if (!m_haveReadText) {
         const wxString text = editor->GetText();
-        const std::wstring wide = text.ToStdWstring();
+        const std::wstring& wide = text.ToStdWstring();
         m_readText.assign(wide.data(), wide.data() + wide.length());
         m_haveReadText = true;
         // The tag window may insert text while a reading runs: offsets stay inside this copy.

@@ -296,7 +296,7 @@ void frmmini::ShowWatchPicture() {
     m_watch->ShowPicture(g_wc ? "select_on.png" : "select_off.png");
 }
 
-void frmmini::OnPlayClick(wxString text) {
+void frmmini::OnPlayClick(const wxString& text) {
     MediaStateChanged();
     if (ispause && m_endedWhilePaused) {
         // Paused on the last word: the text is over, nothing is left to resume.
@@ -325,7 +325,7 @@ void frmmini::OnPlayClick(wxString text) {
     clsvoice().SetRate(g_speed);
     const wxString spoken = InitReading(text);
     ForgetSteps();
-    const std::wstring wide = spoken.ToStdWstring();
+    const std::wstring& wide = spoken.ToStdWstring();
     m_readText.assign(wide.data(), wide.data() + wide.length());
     clsvoice().Speak(spoken, 0);
     m_text->ShowText(text);

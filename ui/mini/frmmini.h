@@ -42,7 +42,7 @@ class frmmini : public wxFrame, public MediaSteered {
     void formload();
     static wxBitmapBundle GetBitmapResource(const wxString& name);
 
-    void OnPlayClick(wxString text);
+    void OnPlayClick(const wxString& text);
     void OnPauseClick();
     void OnStopClick();
     void wordhl(long start, long end);
