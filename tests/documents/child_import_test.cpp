@@ -104,9 +104,14 @@ TEST(ChildImport, EveryKindGivesWhatTheReaderGivesHereAndFailuresKeepTheirStatus
         }
         EXPECT_EQ(child.text, expected) << c.name;
         if (c.kind == DocumentKind::Pdf && c.status == ImportStatus::Ok) {
-            // The child's steps reach the caller: both pages, then the end.
+            // The child's steps reach the caller, in order, up to the last page. Steps that
+            // arrive together reach it as the latest (the caller asks between reads), so a busy
+            // machine may show the first page's step folded into the second's.
             EXPECT_EQ(steps.back(), std::make_pair(2, 2)) << c.name;
-            EXPECT_NE(std::find(steps.begin(), steps.end(), std::make_pair(1, 2)), steps.end());
+            for (size_t i = 0; i < steps.size(); ++i) {
+                EXPECT_LE(steps[i].first, steps[i].second) << c.name;
+                if (i > 0) EXPECT_GE(steps[i].first, steps[i - 1].first) << c.name;
+            }
         }
     }
     EXPECT_TRUE(MyChildren().empty());

@@ -62,12 +62,10 @@ grep -q "Installed" "$root/home/reader/a.srt" || fail "no subtitles"
 as_reader /usr/bin/parlance --list-voices | grep -q 'Flite — ' || fail "the Flite module was not found"
 
 if [ -n "${DISPLAY:-}" ]; then
-    as_reader /usr/bin/parlance 2>"$work/window.err" &
-    window=$!
-    id=$(timeout 120 xdotool search --sync --onlyvisible --name '^Parlance' | head -1)
-    [ -n "$id" ] || fail "no window"
-    xdotool windowactivate --sync "$id" key --clearmodifiers ctrl+q
-    wait "$window" || fail "the window ended with $?"
+    # The program ends by itself once its main window is on screen, through its normal end.
+    as_reader env PARLANCE_EXIT_WHEN_SHOWN=1 /usr/bin/parlance >"$work/window.out" \
+        2>"$work/window.err" || fail "the window ended with $?: $(cat "$work/window.err")"
+    grep -q '^shown ' "$work/window.out" || fail "the main window was never shown"
     grep -E 'CRITICAL|WARNING|assert' "$work/window.err" && fail "toolkit complaints"
     grep -q '<Speed>' "$root/home/reader/.config/parlance/Settings.xml" ||
         fail "settings not kept in ~/.config/parlance"

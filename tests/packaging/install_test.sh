@@ -5,11 +5,7 @@
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
-window=
-cleanup() {
-    [ -n "$window" ] && kill "$window" 2>/dev/null || true
-    rm -rf "$work"
-}
+cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -68,13 +64,10 @@ grep -q "Installed document" "$home/doc.srt" ||
 # The window starts from the installed files and ends normally; the settings it writes at the
 # end land in the user's folder, the shipped ones stay as they were.
 if [ -n "${DISPLAY:-}" ]; then
-    as_user "$prefix/bin/parlance" 2>"$home/window.err" &
-    window=$!
-    id=$(timeout 120 xdotool search --sync --onlyvisible --name '^Parlance' | head -1)
-    [ -n "$id" ] || fail "no window"
-    xdotool windowactivate --sync "$id" key --clearmodifiers ctrl+q
-    wait "$window" || fail "the window ended with $?"
-    window=
+    # The program ends by itself once its main window is on screen, through its normal end.
+    as_user env PARLANCE_EXIT_WHEN_SHOWN=1 "$prefix/bin/parlance" >"$home/window.out" \
+        2>"$home/window.err" || fail "the window ended with $?: $(cat "$home/window.err")"
+    grep -q '^shown ' "$home/window.out" || fail "the main window was never shown"
     grep -E 'CRITICAL|WARNING|assert' "$home/window.err" && fail "toolkit complaints"
     grep -q "settings are kept in $home/.config/parlance" "$home/window.err" ||
         grep -q "settings are kept in $home/.config/parlance" "$home/export.err" ||

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
+
 #include <wx/app.h>
+#include <wx/menu.h>
 #include <wx/stc/stc.h>
 
 #include "base/globals.h"
@@ -318,10 +321,19 @@ TEST_F(ReadingSteps, ReadFromHereStartsAtTheWordUnderThePointerNotTheCaret) {
     const long word = static_cast<long>(sentences[2]);
     const wxPoint at = frame->editor->ClientToScreen(
         frame->editor->PointFromPosition(static_cast<int>(word + 3)) + wxPoint(2, 6));
-    // Once the menu is up, its first item is chosen with the keys, as a user might.
+    // Once the menu is up and holds the keyboard, its first item is chosen with the keys, as a
+    // user might: keys sent before GTK has mapped the menu go to the editor instead.
     frame->editor->Bind(wxEVT_MENU_OPEN, [](wxMenuEvent& event) {
         event.Skip();
-        wxTheApp->CallAfter([] { RunCommand("xdotool key --delay 50 Down Return &"); });
+        GtkWidget* menu = event.GetMenu() ? event.GetMenu()->m_menu : nullptr;
+        wxTheApp->CallAfter([menu] {
+            WaitFor([menu] {
+                return menu && gtk_widget_get_mapped(menu) &&
+                       gtk_widget_get_window(gtk_widget_get_toplevel(menu)) &&
+                       gdk_window_is_viewable(gtk_widget_get_window(gtk_widget_get_toplevel(menu)));
+            });
+            RunCommand("xdotool key --delay 50 Down Return &");
+        });
     });
     RunCommand(wxString::Format("xdotool mousemove %d %d click 3", at.x, at.y).ToStdString());
     ASSERT_TRUE(WaitFor([&] { return !recorder->words.empty(); }));
