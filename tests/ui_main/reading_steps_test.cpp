@@ -322,7 +322,8 @@ TEST_F(ReadingSteps, ReadFromHereStartsAtTheWordUnderThePointerNotTheCaret) {
     const wxPoint at = frame->editor->ClientToScreen(
         frame->editor->PointFromPosition(static_cast<int>(word + 3)) + wxPoint(2, 6));
     // Once the menu is up and holds the keyboard, its first item is chosen with the keys, as a
-    // user might: keys sent before GTK has mapped the menu go to the editor instead.
+    // user might: keys sent before GTK has mapped the menu go to the editor instead, and Home
+    // picks the first item even when the pointer already lights another.
     frame->editor->Bind(wxEVT_MENU_OPEN, [](wxMenuEvent& event) {
         event.Skip();
         GtkWidget* menu = event.GetMenu() ? event.GetMenu()->m_menu : nullptr;
@@ -332,7 +333,7 @@ TEST_F(ReadingSteps, ReadFromHereStartsAtTheWordUnderThePointerNotTheCaret) {
                        gtk_widget_get_window(gtk_widget_get_toplevel(menu)) &&
                        gdk_window_is_viewable(gtk_widget_get_window(gtk_widget_get_toplevel(menu)));
             });
-            RunCommand("xdotool key --delay 50 Down Return &");
+            RunCommand("xdotool key --delay 50 Home Return &");
         });
     });
     RunCommand(wxString::Format("xdotool mousemove %d %d click 3", at.x, at.y).ToStdString());
