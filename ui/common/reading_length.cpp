@@ -2,14 +2,43 @@
 
 #include "speech/clsmactts.h"
 
-int64_t ReadingMicroseconds(const wxString& text, int speed) {
+namespace {
+
+template <typename Char>
+bool IsBlank(Char c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+
+}  // namespace
+
+double SecondsForWords(double words, int wordsPerMinute) {
+    return wordsPerMinute > 0 ? words * 60.0 / wordsPerMinute : 0;
+}
+
+long CountWords(const wxString& text) {
     long words = 0;
     bool inWord = false;
     for (wxUniChar c : text) {
-        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
-        if (!space && !inWord) ++words;
-        inWord = !space;
+        const bool blank = IsBlank(static_cast<wxChar>(c));
+        if (!blank && !inWord) ++words;
+        inWord = !blank;
     }
-    const int wpm = WordsPerMinuteForSpeed(speed);
-    return wpm > 0 ? int64_t(words) * 60'000'000 / wpm : 0;
+    return words;
+}
+
+long CountWords(const char* utf8, size_t size) {
+    // A UTF-8 sequence never holds an ASCII byte, so blanks are found byte by byte.
+    long words = 0;
+    bool inWord = false;
+    for (size_t i = 0; i < size; ++i) {
+        const bool blank = IsBlank(utf8[i]);
+        if (!blank && !inWord) ++words;
+        inWord = !blank;
+    }
+    return words;
+}
+
+int64_t ReadingMicroseconds(long words, int speed) {
+    return static_cast<int64_t>(
+        SecondsForWords(static_cast<double>(words), WordsPerMinuteForSpeed(speed)) * 1e6 + 0.5);
 }

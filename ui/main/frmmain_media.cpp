@@ -17,7 +17,11 @@ MediaState frmmain::CurrentMediaState() {
                                           : wxFileName(m_documentPath).GetFullName())
                       .utf8_string();
     if (choice_speaker) state.artist = choice_speaker->GetStringSelection().utf8_string();
-    if (editor) state.lengthMicroseconds = ReadingMicroseconds(editor->GetText(), g_speed);
+    if (editor) {
+        const char* bytes = editor->GetCharacterPointer();
+        state.lengthMicroseconds = ReadingMicroseconds(
+            bytes ? CountWords(bytes, static_cast<size_t>(editor->GetLength())) : 0, g_speed);
+    }
     // An export is under way: it can be stopped, not paused.
     state.canPause = !isexporting;
     state.canPlay = !isexporting;

@@ -18,7 +18,3 @@ wxString ReadingProgressCaption(double fraction, double secondsLeft) {
         left = wxString::Format(_("%ld min left"), std::max(minutes, 1L));
     return wxString::Format("%d %%", percent) + wxString::FromUTF8(" \u00b7 ") + left;
 }
-
-double SecondsForWords(double words, int wordsPerMinute) {
-    return wordsPerMinute > 0 ? words * 60.0 / wordsPerMinute : 0;
-}

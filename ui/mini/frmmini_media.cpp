@@ -13,7 +13,7 @@ MediaState frmmini::CurrentMediaState() {
     state.title = _("MiniBoard").utf8_string();
     if (clsvoice().voices && g_readerindex >= 0 && g_readerindex < clsvoice().voices->count)
         state.artist = clsvoice().voices->entries[g_readerindex].name.utf8_string();
-    state.lengthMicroseconds = ReadingMicroseconds(g_lastreadstr, g_speed);
+    state.lengthMicroseconds = ReadingMicroseconds(CountWords(g_lastreadstr), g_speed);
     state.canPlay = state.canPause = !m_exporting;
     state.canGoNext = state.canGoPrevious = !m_exporting && (!isidle || ispause);
     return state;
