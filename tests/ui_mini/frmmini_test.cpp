@@ -38,6 +38,15 @@
 
 namespace {
 
+// Answers Save Audio's dialog with `path` as a user would choose it, and waits until GTK's
+// chooser is done with the name (an answer given without that races the chooser's timer).
+Answer<wxFileDialog> ChosenFile(const std::string& path) {
+    return Answer<wxFileDialog>([path](wxFileDialog* d) {
+        ChooseInFileDialog(d, wxString::FromUTF8(path));
+        return int(wxID_OK);
+    });
+}
+
 enum {
     ID_PLAY = 10119,
     ID_PAUSE = 10075,
@@ -557,8 +566,7 @@ TEST_F(MiniBoard, SaveAudioAsksAndReportsTheHandOff) {
     g_lastreadstr = "Save me";
     bool sawProgress = false;
     wxString question, questionCaption, report, reportCaption;
-    wxTEST_DIALOG(LeftDown(ID_AUDIO),
-                  wxExpectModal<wxFileDialog>(wxString::FromUTF8(dir.File("talk"))),
+    wxTEST_DIALOG(LeftDown(ID_AUDIO), ChosenFile(dir.File("talk")),
                   ProgressUntilDone(m, dir.File("talk.aiff"), &sawProgress),
                   Answer<wxMessageDialog>([&](wxMessageDialog* d) {
                       question = d->GetMessage();
@@ -591,8 +599,7 @@ TEST_F(MiniBoard, FailedSaveAudioSaysWhyAndOffersNoHandOff) {
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     bool sawProgress = false;
     wxString report, caption;
-    wxTEST_DIALOG(LeftDown(ID_AUDIO), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)),
-                  ProgressUntilDone(m, path, &sawProgress),
+    wxTEST_DIALOG(LeftDown(ID_AUDIO), ChosenFile(path), ProgressUntilDone(m, path, &sawProgress),
                   Answer<wxMessageDialog>([&](wxMessageDialog* d) {
                       report = d->GetMessage();
                       caption = d->GetTitle();
@@ -609,8 +616,7 @@ TEST_F(MiniBoard, FailedSaveAudioSaysWhyAndOffersNoHandOff) {
 TEST_F(MiniBoard, SaveAudioAnsweredNoShowsNothingMore) {
     frmmini* m = OpenMini();
     bool sawProgress = false;
-    wxTEST_DIALOG(DeliverVoxKind(12),
-                  wxExpectModal<wxFileDialog>(wxString::FromUTF8(dir.File("talk.AIFF"))),
+    wxTEST_DIALOG(DeliverVoxKind(12), ChosenFile(dir.File("talk.AIFF")),
                   ProgressUntilDone(m, dir.File("talk.AIFF"), &sawProgress),
                   wxExpectModal<wxMessageDialog>(wxNO));
     EXPECT_TRUE(sawProgress);
@@ -634,7 +640,7 @@ TEST_F(MiniBoard, CancelInTheProgressWindowStopsTheExportAndKeepsTheOldFile) {
     // Cancel stops the export before it is complete, so what stands at the path is the user's
     // earlier file: it stays, and the unfinished one goes.
     WriteTextFile(path, "the earlier recording");
-    wxTEST_DIALOG(LeftDown(ID_AUDIO), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)),
+    wxTEST_DIALOG(LeftDown(ID_AUDIO), ChosenFile(path),
                   Answer<MiniExportProgress>([&](MiniExportProgress*) { return wxID_CANCEL; }));
     EXPECT_FALSE(m->IsExporting());
     EXPECT_TRUE(m->FindWindow(ID_AUDIO)->IsEnabled());

@@ -1,5 +1,7 @@
 #include "ui/common/reading_length.h"
 
+#include <cmath>
+
 #include "speech/clsmactts.h"
 
 namespace {
@@ -39,6 +41,6 @@ long CountWords(const char* utf8, size_t size) {
 }
 
 int64_t ReadingMicroseconds(long words, int speed) {
-    return static_cast<int64_t>(
-        SecondsForWords(static_cast<double>(words), WordsPerMinuteForSpeed(speed)) * 1e6 + 0.5);
+    return std::llround(SecondsForWords(static_cast<double>(words), WordsPerMinuteForSpeed(speed)) *
+                        1e6);
 }
