@@ -1,7 +1,7 @@
 #pragma once
 
 /// What a reader (the speech worker, the system's reader) reports about the text it says. The
-/// values are the kinds a VoxEvent carries to the windows.
+/// values are the kinds a VoxEvent (ui/common) carries to the windows.
 enum class ReadingEvent {
     Word = 1,     ///< a word is about to be heard: pos, len in the original text
     End = 2,      ///< the end of speech, or of an audio file

@@ -33,7 +33,6 @@
 #include "speech/clsmactts.h"
 #include "speech/reading_plan.h"
 #include "speech/subtitles.h"
-#include "speech/vox_event.h"
 #include "documents/text_file.h"
 
 namespace {

@@ -229,7 +229,9 @@ TEST(ReadInputBlocks, AnInputPastTheCapIsRefusedAndOneAtItIsRead) {
             EXPECT_EQ(error, kTextTooLarge) << c.input;
             EXPECT_LE(got, c.cap) << c.input;
             // A file is refused by its size, before any of it is read.
-            if (!pipe) EXPECT_EQ(got, 0u);
+            if (!pipe) {
+                EXPECT_EQ(got, 0u);
+            }
         }
     }
     ::unlink(file.c_str());

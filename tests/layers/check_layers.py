@@ -137,9 +137,16 @@ def main():
     parser.add_argument("--window-targets", nargs="+", required=True)
     parser.add_argument("--toolkit-targets", nargs="+", required=True)
     parser.add_argument("--toolkit-free", nargs="*", default=[])
+    parser.add_argument("--must-be-gui-free", nargs="*", default=[])
     args = parser.parse_args()
 
     faults = []
+    # The layers without windows stay so: a folder that went back to the full toolkit would
+    # otherwise pass every check below, which only look at the libraries declared GUI-free.
+    declared = {library for library, _, _ in read_gui_free(args.gui_free)}
+    for name in args.must_be_gui_free:
+        if name not in declared:
+            faults.append(f"{name} must be a library without windows (parlance_gui_free_library)")
     graph = read_graph(args.graph)
     cycle = find_cycle(graph)
     if cycle:

@@ -23,7 +23,7 @@
 #include "settings/settings_store.h"
 #include "speech/clsmactts.h"
 #include "speech/text_units.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_event.h"
 #include "tests/support/e2e.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/temp_dir.h"

@@ -8,7 +8,7 @@
 
 #include "base/globals.h"
 #include "settings/settings_store.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_event.h"
 #include "tests/support/framed_rect.h"
 #include "ui/common/vox_delivery.h"
 #include "tests/support/gui_test.h"

@@ -8,7 +8,7 @@
 
 #include "pronunciation/pronunciation_store.h"
 #include "speech/text_units.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_event.h"
 #include "ui/common/vox_delivery.h"
 #include "tests/support/gui_test.h"
 #include "tests/ui_mini/mini_fixture.h"

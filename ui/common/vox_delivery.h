@@ -3,7 +3,7 @@
 #include <wx/window.h>
 
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_event.h"
 
 /// The one shared notification object; filled and delivered by every sender.
 extern VoxEvent g_event;

@@ -17,7 +17,7 @@
 #include "platform/desktop_notifier.h"
 #include "platform/media_library.h"
 #include "speech/clsmactts.h"
-#include "speech/vox_event.h"
+#include "ui/common/vox_event.h"
 #include "ui/common/audio_export_options.h"
 #include "ui/common/audio_save_dialog.h"
 #include "ui/common/vox_delivery.h"

@@ -1,4 +1,4 @@
-#include "speech/vox_event.h"
+#include "ui/common/vox_event.h"
 
 wxDEFINE_EVENT(VOX_EVENT_ID_ALL, VoxEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(VoxEvent, wxCommandEvent);
