@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 /// What a reader (the speech worker, the system's reader) reports about the text it says. The
 /// values are the kinds a VoxEvent carries to the windows.
 enum class ReadingEvent {
@@ -12,3 +15,7 @@ enum class ReadingEvent {
 constexpr int VoxKindOf(ReadingEvent event) {
     return static_cast<int>(event);
 }
+
+/// How a reader reports, from its own threads, with the generation of the text it concerns.
+using ReadingNotify =
+    std::function<void(uint64_t generation, ReadingEvent event, int pos, int len)>;
