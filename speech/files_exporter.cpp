@@ -1,5 +1,7 @@
 #include "speech/files_exporter.h"
 
+#include <algorithm>
+
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -86,18 +88,28 @@ void FilesExporter::Add(uint64_t generation, int key, SpeechPlan plan, std::stri
 }
 
 void FilesExporter::Drop(int key) {
-    std::unique_lock<std::mutex> lock(files_mutex_);
-    for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
-        if (it->key != key) continue;
-        waiting_.erase(it);
+    bool settled = true;
+    uint64_t run = 0;
+    {
+        std::lock_guard<std::mutex> lock(files_mutex_);
+        run = open_;
+        auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                               [&](const Waiting& file) { return file.key == key; });
+        if (it != waiting_.end())
+            waiting_.erase(it);
+        else if (over_)
+            return;  // nothing of the run comes any more
+        else if (taken_.count(key) && !concluded_.count(key))
+            settled = false;
+        if (!settled) dropped_.insert(key);
+    }
+    // A file being said is ended by the engine thread, which tells when it is gone; the caller
+    // never waits for that.
+    if (!settled) {
+        Wake();
         return;
     }
-    // Either the file is complete already, or it never will be; its temporary is gone before
-    // the caller goes on.
-    if (over_ || ended_.count(key)) return;
-    dropped_.insert(key);
-    Wake();
-    gone_cv_.wait(lock, [&] { return over_ || gone_.count(key) > 0; });
+    notify_(run, ReadingEvent::FileDropped, key, 0);
 }
 
 ExportOutcome FilesExporter::Outcome(int key) const {
@@ -113,16 +125,14 @@ void FilesExporter::Run(uint64_t generation, int flags, int processes) {
     }
     {
         std::lock_guard<std::mutex> lock(files_mutex_);
+        taken_.clear();
         dropped_.clear();
-        gone_.clear();
-        ended_.clear();
+        concluded_.clear();
         over_ = false;
     }
     Runner(*this, generation, flags).Run(processes);
-    // Whoever waits for a dropped file is let go once the run is over and its files are gone.
     std::lock_guard<std::mutex> lock(files_mutex_);
     over_ = true;
-    gone_cv_.notify_all();
 }
 
 void FilesExporter::Runner::Run(int processes) {
@@ -162,6 +172,7 @@ bool FilesExporter::Runner::Next(size_t* index) {
             if (x_.waiting_.empty() || !x_.generation_.Current(generation_)) return false;
             next = std::move(x_.waiting_.front());
             x_.waiting_.pop_front();
+            x_.taken_.insert(next.key);
         }
         auto file = std::make_unique<File>();
         file->job = std::move(next);
@@ -230,7 +241,6 @@ void FilesExporter::Runner::Conclude(size_t index, bool said, const std::string&
         {
             std::lock_guard<std::mutex> lock(x_.files_mutex_);
             dropped = x_.dropped_.count(key) > 0;
-            if (!dropped) x_.ended_.insert(key);
         }
         if (dropped) return;
         if (ok) ok = file.writer->Finish();
@@ -239,20 +249,25 @@ void FilesExporter::Runner::Conclude(size_t index, bool said, const std::string&
             WriteSubtitlesBeside(file.job.path, flags_, file.said.text, file.timeline->Words(),
                                  file.written, x_.sample_rate_);
     });
-    if (!current || dropped) {
-        files_[index].reset();  // the writer's destructor removes the partial file
-        std::lock_guard<std::mutex> lock(x_.files_mutex_);
-        x_.gone_.insert(key);
-        x_.gone_cv_.notify_all();
-        return;
-    }
     if (!ok && outcome.error.empty()) outcome.error = file.writer ? why : file.error;
     if (!ok && outcome.error.empty()) outcome.error = "the speech engine stopped";
-    files_[index].reset();  // a failed file is gone before anyone hears of the failure
-    outcome.complete = ok;
-    {
-        std::lock_guard<std::mutex> lock(x_.outcome_mutex_);
-        x_.outcomes_[key] = outcome;
+    // The writer's destructor removes a partial file: a failed or dropped file is gone before
+    // anyone hears of it.
+    files_[index].reset();
+    if (!current) return;
+    if (!dropped) {
+        outcome.complete = ok;
+        {
+            std::lock_guard<std::mutex> lock(x_.outcome_mutex_);
+            x_.outcomes_[key] = outcome;
+        }
+        x_.notify_(generation_, ReadingEvent::FileEnd, key, 0);
     }
-    x_.notify_(generation_, ReadingEvent::FileEnd, key, 0);
+    bool settled = false;  // dropped, or dropped while it was being put in place
+    {
+        std::lock_guard<std::mutex> lock(x_.files_mutex_);
+        x_.concluded_.insert(key);
+        settled = x_.dropped_.count(key) > 0;
+    }
+    if (settled) x_.notify_(generation_, ReadingEvent::FileDropped, key, 0);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -18,9 +17,10 @@
 #include "speech/worker_generation.h"
 
 /// A run of audio files said side by side, each whole by a forked copy of the process. Open,
-/// Add, Drop, Outcome, Wake and Clear come from the GUI thread; Run runs on the engine thread
-/// (the one thread that forks) and notifies the end of each file from there. The files waiting
-/// and the keys taken, dropped and ended are under `files_mutex_`, the outcomes under their own.
+/// Add, Drop, Outcome, Wake and Clear come from the GUI thread and never wait for the engine
+/// thread; Run runs on the engine thread (the one thread that forks) and notifies the end of
+/// each file, and of each dropped one, from there. The files waiting and the keys taken, dropped
+/// and concluded are under `files_mutex_`, the outcomes under their own.
 class FilesExporter {
   public:
     FilesExporter(SpeechEngine& engine, EngineSetup& setup, WorkerGeneration& generation,
@@ -62,11 +62,10 @@ class FilesExporter {
     int wake_fd_ = -1;  // an eventfd
 
     std::mutex files_mutex_;
-    std::condition_variable gone_cv_;  // a dropped file is gone
-    std::deque<Waiting> waiting_;      // of the run open_
+    std::deque<Waiting> waiting_;  // of the run open_
     uint64_t open_ = 0;
-    // Keys of the current run: not wanted, gone after that, ended.
-    std::set<int> dropped_, gone_, ended_;
+    // Keys of the current run: started, not wanted, concluded (ended, or gone when dropped).
+    std::set<int> taken_, dropped_, concluded_;
     bool over_ = true;  // no run takes Drop now
     mutable std::mutex outcome_mutex_;
     std::map<int, ExportOutcome> outcomes_;

@@ -7,10 +7,15 @@
 #include "speech/live_output.h"
 #include "speech/reading_event.h"
 
+/// A pause's number as its Paused notice carries it.
+inline int PauseNotice(uint64_t pause) {
+    return static_cast<int>(pause & 0x7fffffff);
+}
+
 /// The thread that reports words as they are heard: it waits for the queue's marks to fall due
-/// and notifies them from its own thread, and hands the output over to the silent sink when the
-/// sound server stalls. Started by the engine thread at the first reading; stopped and joined
-/// by the GUI thread after the engine thread has ended.
+/// and notifies them from its own thread, then a pause once its audio has stopped, and hands the
+/// output over to the silent sink when the sound server stalls. Started by the engine thread at the
+/// first reading; stopped and joined by the GUI thread after the engine thread has ended.
 class HeardWatcher {
   public:
     HeardWatcher(AudioQueue& queue, LiveOutput& output, ReadingNotify notify)

@@ -37,6 +37,8 @@ class LivePlayer {
     void Wake() { queue_.Wake(); }
     void Pause() { queue_.Pause(); }
     void Resume() { queue_.Resume(); }
+    /// The number of the last Pause; its Paused notice carries it as PauseNotice gives it.
+    uint64_t Pauses() const { return queue_.Pauses(); }
     /// Why the last reading ended early when its engine failed; empty otherwise. Cleared.
     std::string TakeFailure();
 

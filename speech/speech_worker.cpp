@@ -120,6 +120,10 @@ void SpeechWorker::Resume() {
     player_->Resume();
 }
 
+uint64_t SpeechWorker::PauseNumber() const {
+    return player_->Pauses();
+}
+
 void SpeechWorker::Stop() {
     const uint64_t generation = generation_.Next();
     player_->Reset(generation);

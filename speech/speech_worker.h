@@ -72,8 +72,9 @@ class SpeechWorker {
     /// Adds a file to the run of files `generation` (nothing once that run is over): `plan`
     /// into an audio file at `path`, as Write would, known by `key`.
     void AddFile(uint64_t generation, int key, SpeechPlan plan, std::string path);
-    /// The file `key` of the current run is not wanted any more: it ends at once, leaves no
-    /// file and is not notified, unless it was already complete. Returns once it is gone.
+    /// The file `key` of the current run is not wanted any more: it ends, leaves no file and
+    /// is not notified, unless it was already complete. Returns at once; kind 4 with the key as
+    /// position follows once nothing more of the file comes (at once for one not yet started).
     void DropFile(int key);
     /// How the file `key` of the current run of files ended; not complete until it has.
     WriteOutcome FileOutcome(int key) const;
@@ -83,8 +84,11 @@ class SpeechWorker {
     /// The processes a long export is said by now: the count set, else the processors this
     /// process may use.
     int ExportProcessCount() const;
+    /// Pauses at the end of the word being heard; a Paused notice follows once its audio has
+    /// stopped, with PauseNotice(PauseNumber()) as position.
     void Pause();
     void Resume();
+    uint64_t PauseNumber() const;
     /// Silences at once; nothing of the stopped text is notified afterwards.
     void Stop();
     /// The generation of the current text; notifications of any other one are stale.
