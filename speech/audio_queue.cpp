@@ -83,8 +83,23 @@ void AudioQueue::Pause() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (pausing_) return;
     pausing_ = true;
+    ++pauses_;
     pause_from_ = read_;
     pause_at_ = -1;
+}
+
+uint64_t AudioQueue::Pauses() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pauses_;
+}
+
+uint64_t AudioQueue::HeldPause(uint64_t* generation) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    *generation = generation_;
+    if (!pausing_ || pause_at_ < 0 || read_ < pause_at_) return 0;
+    // What was pulled last is heard one latency later.
+    if (HeardIndexLocked() < pause_at_ || DueLocked()) return 0;
+    return pauses_;
 }
 
 void AudioQueue::Resume() {

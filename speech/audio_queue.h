@@ -49,9 +49,15 @@ class AudioQueue {
     bool CutAtNextWord(uint64_t generation, AudioMark* word);
 
     /// Pauses at the next word or silence not yet playing (or, when none is queued yet, the next
-    /// to come).
+    /// to come). Each pause that starts gets the next number from 1.
     void Pause();
     void Resume();
+    /// The number of the last pause that started.
+    uint64_t Pauses() const;
+    /// The number of the pause in place now, 0 for none: everything before the place where it
+    /// stops has been heard and its marks taken, and nothing after it plays. Gives the
+    /// generation it belongs to.
+    uint64_t HeldPause(uint64_t* generation);
 
     /// Output side: fills up to `frames` samples and returns how many were given. Never waits
     /// for another thread.
@@ -88,6 +94,7 @@ class AudioQueue {
     int64_t latency_ = 0;
     std::chrono::steady_clock::time_point last_pull_ = std::chrono::steady_clock::now();
     bool pausing_ = false;
+    uint64_t pauses_ = 0;
     int64_t pause_from_ = 0;
     int64_t pause_at_ = -1;
     std::deque<AudioMark> marks_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "speech/heard_watcher.h"
 #include "speech/multi_engine.h"
 #include "speech/reading_plan.h"
 #include "speech/reading_relay.h"
@@ -96,6 +97,14 @@ void clsmactts::Shutdown() {
 void clsmactts::OnReaderEvent(bool system, uint64_t generation, ReadingEvent kind, int pos,
                               int len) {
     if (!relay_) return;
+    if (kind == ReadingEvent::Paused) {
+        // The channel's own state; the windows hear of the pause from the one who asked for it.
+        if (!system) {
+            held_generation_ = generation;
+            held_pause_ = pos;
+        }
+        return;
+    }
     uint64_t delivered = 0;
     if (!system && writing_ != 0 && generation == writing_ && worker_->Generation() == generation)
         delivered = generation;
@@ -242,11 +251,13 @@ void clsmactts::Write(const wxString& text, const wxString& path, int flags) {
 void clsmactts::SpeakPlan(SpeechPlan plan) {
     if (!relay_) return;
     writing_ = 0;
+    paused_ = false;
     relay_->Speak(std::make_shared<const SpeechPlan>(std::move(plan)));
 }
 
 void clsmactts::WritePlan(SpeechPlan plan, const wxString& path, int flags) {
     if (!relay_) return;
+    paused_ = false;
     if (!system_voice_) {
         relay_->Stop();
         writing_ = worker_->Write(std::move(plan), std::string(path.utf8_str()), flags);
@@ -270,6 +281,7 @@ void clsmactts::WritePlan(SpeechPlan plan, const wxString& path, int flags) {
 
 void clsmactts::StartFiles(int flags) {
     if (!relay_) return;
+    paused_ = false;
     relay_->Stop();
     files_generation_ = worker_->StartFiles(flags & (kWriteSubtitlesSrt | kWriteSubtitlesLrc));
     // The files' notices come from the worker under this generation, as a Write's do.
@@ -297,14 +309,33 @@ WriteOutcome clsmactts::FileOutcome(int key) const {
 }
 
 void clsmactts::Pause() {
-    if (relay_) relay_->Pause();
+    if (!relay_) return;
+    relay_->Pause();
+    paused_ = relay_->Speaking() != VoiceTarget::Reader::None;
 }
 void clsmactts::Resume() {
+    paused_ = false;
     if (relay_) relay_->Resume();
 }
 void clsmactts::Stop() {
     writing_ = 0;
+    paused_ = false;
     if (relay_) relay_->Stop();
+}
+
+bool clsmactts::IsPaused() const {
+    if (!relay_ || !paused_) return false;
+    switch (relay_->Speaking()) {
+        case VoiceTarget::Reader::None:
+            return false;
+        case VoiceTarget::Reader::System:
+            return true;  // the service is cut off as it pauses, and says on from the word later
+        case VoiceTarget::Reader::Engine:
+            break;
+    }
+    // A segment the relay started while paused pauses anew, with a pause of its own.
+    return held_generation_ == worker_->Generation() &&
+           held_pause_ == PauseNotice(worker_->PauseNumber());
 }
 
 WriteOutcome clsmactts::FinishedWrite() const {

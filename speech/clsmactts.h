@@ -58,8 +58,9 @@ struct WriteOutcome {
 };
 
 /// The one speech channel. Speak and Write return at once; words about to be heard (kind 1),
-/// the end of speech or of the file (kind 2) and the end of a file of a run of files (kind 3)
-/// reach the outlet's `deliver` on the thread its `post` runs tasks on.
+/// the end of speech or of the file (kind 2), the end of a file of a run of files (kind 3) and
+/// the end of one taken off the run (kind 4) reach the outlet's `deliver` on the thread its
+/// `post` runs tasks on.
 class clsmactts {
   public:
     explicit clsmactts(ChannelOutlet outlet);
@@ -102,13 +103,17 @@ class clsmactts {
     /// Adds `text` to the run, to be spoken into an audio file at `path` as Write would.
     void AddFile(int key, const wxString& text, const wxString& path);
     /// The file `key` is not wanted any more: no file is left of it and no kind 3 follows,
-    /// unless it was complete already.
+    /// unless it was complete already. Returns at once; kind 4 with the key as pos reaches the
+    /// outlet once nothing more of the file comes.
     void DropFile(int key);
     /// How the file `key` of the run of files ended; not complete until its kind 3.
     WriteOutcome FileOutcome(int key) const;
     /// Pauses at the end of the word being spoken.
     void Pause();
     void Resume();
+    /// Whether reading aloud has paused and its audio has stopped; every word heard before the
+    /// pause has been delivered by then.
+    bool IsPaused() const;
     /// Silences at once and discards the rest; no notification of the stopped text follows.
     void Stop();
 
@@ -154,6 +159,9 @@ class clsmactts {
     WriteOutcome refused_;     // a Write a system voice could not do
     uint64_t refused_generation_ = 0;
     uint64_t files_generation_ = 0;       // the run of files AddFile feeds
+    bool paused_ = false;                 // Pause was asked for the reading under way
+    uint64_t held_generation_ = 0;        // the worker's last Paused notice: its generation
+    int held_pause_ = 0;                  // and the pause it was for
     std::vector<std::string> voice_ids_;  // engine identifiers in list order
     int last_speed_ = 0;
     int last_voice_ = 0;

@@ -16,14 +16,14 @@ size_t LastSayStep(const SpeechPlan& plan) {
     return last;
 }
 
-bool WalkPlan(const SpeechPlan& plan, const PlanVisit& visit) {
+bool WalkPlan(const SpeechPlan& plan, const PlanVisit& visit, size_t first) {
     const size_t last_say = LastSayStep(plan);
-    for (size_t k = 0; k < plan.steps.size(); ++k) {
+    for (size_t k = first; k < plan.steps.size(); ++k) {
         const SpeechStep& step = plan.steps[k];
         switch (step.kind) {
             case SpeechStep::Kind::Speed:
             case SpeechStep::Kind::Voice:
-                if (visit.setting) visit.setting(step);
+                if (visit.setting) visit.setting(k, step);
                 break;
             case SpeechStep::Kind::Pause:
                 if (visit.pause && !visit.pause(k, step.value)) return false;

@@ -9,7 +9,7 @@
 /// What a walk through a plan does at each kind of step.
 struct PlanVisit {
     /// A speed or voice step: what is said next changes.
-    std::function<void(const SpeechStep& step)> setting;
+    std::function<void(size_t index, const SpeechStep& step)> setting;
     /// A silence of `milliseconds`; false stops the walk.
     std::function<bool(size_t step, int milliseconds)> pause;
     /// A said text; `closing`: it ends with the pause that closes a sentence (the last said text
@@ -17,8 +17,8 @@ struct PlanVisit {
     std::function<bool(size_t step, bool closing)> say;
 };
 
-/// Walks every step of `plan` in order; false when a visit stopped it.
-bool WalkPlan(const SpeechPlan& plan, const PlanVisit& visit);
+/// Walks the steps of `plan` in order from step `first` on; false when a visit stopped it.
+bool WalkPlan(const SpeechPlan& plan, const PlanVisit& visit, size_t first = 0);
 
 /// The index of the plan's last said step (0 when there is none).
 size_t LastSayStep(const SpeechPlan& plan);

@@ -186,6 +186,7 @@ TEST(Soak, ReadingControlsInRandomOrder) {
         }
         // Half the time the next action comes while notifications wait in the event queue, as
         // when a busy window answers a click late: those of a stopped text must be dropped.
+        // These are the user's pace between actions, not waits for anything.
         if (random() % 2)
             PumpFor(pauseMs(random));
         else

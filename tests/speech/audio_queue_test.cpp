@@ -132,6 +132,48 @@ TEST(AudioQueue, PauseHoldsBeforeASilenceAndResumePlaysIt) {
     EXPECT_EQ(out[0], 21);
 }
 
+TEST(AudioQueue, APauseIsHeldOnceItsAudioIsHeardAndItsMarksTakenEachPauseWithANumber) {
+    AudioQueue queue(100);
+    queue.Reset(7);
+    queue.SetLatencyFrames(10);
+    std::vector<short> audio = Ramp(60);
+    queue.AddMark(7, {0, AudioMark::Kind::Word, 0, 2});
+    queue.AddMark(7, {30, AudioMark::Kind::Word, 3, 2});
+    queue.Push(7, audio.data(), audio.size(), nullptr);
+    short out[100];
+    uint64_t gen = 0;
+    EXPECT_EQ(queue.HeldPause(&gen), 0u) << "no pause asked for";
+    queue.Pull(out, 10);
+    queue.Pause();
+    EXPECT_EQ(queue.Pauses(), 1u);
+    EXPECT_EQ(queue.HeldPause(&gen), 0u) << "the word is still playing";
+    EXPECT_EQ(queue.Pull(out, 100), 20u);
+    EXPECT_EQ(queue.HeldPause(&gen), 0u) << "its last samples are not heard yet";
+    EXPECT_EQ(queue.Pull(out, 5), 0u);
+    EXPECT_EQ(queue.HeldPause(&gen), 0u) << "half the latency of silence";
+    EXPECT_EQ(queue.Pull(out, 5), 0u);
+    EXPECT_EQ(queue.HeldPause(&gen), 0u) << "the first word's mark is not taken yet";
+    EXPECT_EQ(queue.TakeHeard(&gen).size(), 1u);
+    gen = 0;
+    EXPECT_EQ(queue.HeldPause(&gen), 1u);
+    EXPECT_EQ(gen, 7u);
+    queue.Resume();
+    EXPECT_EQ(queue.HeldPause(&gen), 0u);
+    // The next pause has the next number, and is held before the end.
+    queue.AddMark(7, {60, AudioMark::Kind::Word, 6, 2});
+    std::vector<short> more = Ramp(20, 61);
+    queue.Push(7, more.data(), more.size(), nullptr);
+    queue.Pause();
+    EXPECT_EQ(queue.Pauses(), 2u);
+    EXPECT_EQ(queue.Pull(out, 100), 30u);
+    EXPECT_EQ(queue.Pull(out, 100), 0u);
+    EXPECT_EQ(queue.TakeHeard(&gen).size(), 1u);
+    EXPECT_EQ(queue.HeldPause(&gen), 2u);
+    // A new text ends the pause.
+    queue.Reset(8);
+    EXPECT_EQ(queue.HeldPause(&gen), 0u);
+}
+
 TEST(AudioQueue, CutAtNextWordDropsTheAudioFromTheFirstWordNotYetPlaying) {
     AudioQueue queue(100);
     queue.Reset(1);

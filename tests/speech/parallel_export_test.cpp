@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <sstream>
 
@@ -80,18 +81,43 @@ TEST(SentenceCuts, PartsOfALongTextAreNearTheTarget) {
 // followed by 100 samples of silence. Words start at their first character's first sample.
 // In a child process the text can ask for trouble: "CRASH" dies of a signal, "BROKEN" fails,
 // "HANG" tells the test its process id and waits for good.
+// Setting the voice "held" holds the engine thread at `gate` until the test opens it.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool entered = false;
+    bool open = false;
+    void Enter() {
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return open; });
+    }
+    bool WaitEntered() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(120), [&] { return entered; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        cv.notify_all();
+    }
+};
+
 class SpellingEngine : public SpeechEngine {
   public:
-    explicit SpellingEngine(int tell_fd) : tell_fd_(tell_fd) {}
+    explicit SpellingEngine(int tell_fd, Gate* gate = nullptr) : tell_fd_(tell_fd), gate_(gate) {}
     bool Initialize() override {
         parent_ = getpid();
         return true;
     }
     int SampleRate() const override { return 16000; }
     std::vector<EngineVoice> Voices() override {
-        return {{"Alpha", "alpha", "en", ""}, {"Beta", "beta", "en", ""}};
+        return {
+            {"Alpha", "alpha", "en", ""}, {"Beta", "beta", "en", ""}, {"Held", "held", "en", ""}};
     }
     bool SetVoice(const std::string& identifier) override {
+        if (identifier == "held" && gate_ && getpid() == parent_) gate_->Enter();
         voice_ = identifier == "beta" ? 1000 : 0;
         return true;
     }
@@ -140,6 +166,7 @@ class SpellingEngine : public SpeechEngine {
 
   private:
     int tell_fd_;
+    Gate* gate_;
     pid_t parent_ = 0;
     int voice_ = 0;
     int per_char_ = 32;
@@ -150,13 +177,22 @@ struct Ends {
     std::mutex mutex;
     std::condition_variable cv;
     std::vector<uint64_t> done;
+    std::vector<std::pair<ReadingEvent, int>> files;  // ends and drops of files, with the key
     SpeechWorker::Notify Notify() {
-        return [this](uint64_t generation, ReadingEvent kind, int, int) {
-            if (kind != ReadingEvent::End) return;
+        return [this](uint64_t generation, ReadingEvent kind, int pos, int) {
             std::lock_guard<std::mutex> lock(mutex);
-            done.push_back(generation);
+            if (kind == ReadingEvent::End) done.push_back(generation);
+            if (kind == ReadingEvent::FileEnd || kind == ReadingEvent::FileDropped)
+                files.push_back({kind, pos});
             cv.notify_all();
         };
+    }
+    bool WaitFile(ReadingEvent kind, int key) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(120), [&] { return Has(kind, key); });
+    }
+    bool Has(ReadingEvent kind, int key) const {
+        return std::find(files.begin(), files.end(), std::make_pair(kind, key)) != files.end();
     }
     bool Wait(uint64_t generation) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -232,12 +268,13 @@ class ParallelExport : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(pipe(tell_), 0);
-        worker_ = std::make_unique<SpeechWorker>(std::make_unique<SpellingEngine>(tell_[1]),
+        worker_ = std::make_unique<SpeechWorker>(std::make_unique<SpellingEngine>(tell_[1], &gate_),
                                                  ends_.Notify());
         worker_->SetVoice("alpha");
         worker_->SetWordsPerMinute(160);
     }
     void TearDown() override {
+        gate_.Open();
         worker_.reset();
         close(tell_[0]);
         close(tell_[1]);
@@ -252,6 +289,7 @@ class ParallelExport : public ::testing::Test {
     }
 
     int tell_[2] = {-1, -1};
+    Gate gate_;
     Ends ends_;
     std::unique_ptr<SpeechWorker> worker_;
     TempDir dir_;
@@ -311,6 +349,58 @@ TEST_F(ParallelExport, StopEndsEveryPartAtOnceAndLeavesNoFile) {
     EXPECT_TRUE(Children().empty());
     EXPECT_EQ(kill(hanging, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+}
+
+// The batch converter drops a file from a button: the drop must not wait for the engine thread,
+// which may be busy with anything (here held while it sets up the next file's voice).
+TEST_F(ParallelExport, DropFileReturnsAtOnceAndTheDroppedFileSettlesAfterwards) {
+    worker_->SetExportProcesses(2);
+    const uint64_t run = worker_->StartFiles();
+    worker_->AddFile(run, 1, BuildSpeechPlan(U"This one says HANG for ever.", {}, PlanOptions()),
+                     dir_.File("dropped.wav"));
+    pollfd told{tell_[0], POLLIN, 0};
+    ASSERT_EQ(poll(&told, 1, 120000), 1) << "the first file's process never started";
+    pid_t hanging = 0;
+    ASSERT_EQ(read(tell_[0], &hanging, sizeof hanging), static_cast<ssize_t>(sizeof hanging));
+    worker_->AddFile(run, 2,
+                     BuildSpeechPlan(U"\\Vce=Speaker=Held\\Then a short one.", {}, PlanOptions()),
+                     dir_.File("kept.wav"));
+    worker_->AddFile(run, 3, BuildSpeechPlan(U"Never started.", {}, PlanOptions()),
+                     dir_.File("waiting.wav"));
+    ASSERT_TRUE(gate_.WaitEntered()) << "the engine thread never set up the second file";
+    // The engine thread is held: a drop that waited for it would never return.
+    auto dropping = std::async(std::launch::async, [&] { worker_->DropFile(1); });
+    const bool returned = dropping.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!returned) gate_.Open();
+    ASSERT_TRUE(returned) << "DropFile waited for the engine thread";
+    {
+        std::lock_guard<std::mutex> lock(ends_.mutex);
+        EXPECT_FALSE(ends_.Has(ReadingEvent::FileDropped, 1)) << "settled before it could be";
+    }
+    // The temporaries of the dropped file and of the one being set up.
+    EXPECT_EQ(FilesIn(dir_.Path()).size(), 2u) << "the drop went ahead without the engine thread";
+    // A file that has not started settles at once, on the caller's thread.
+    worker_->DropFile(3);
+    {
+        std::lock_guard<std::mutex> lock(ends_.mutex);
+        EXPECT_TRUE(ends_.Has(ReadingEvent::FileDropped, 3));
+    }
+    gate_.Open();
+    ASSERT_TRUE(ends_.WaitFile(ReadingEvent::FileDropped, 1));
+    ASSERT_TRUE(ends_.WaitFile(ReadingEvent::FileEnd, 2));
+    EXPECT_TRUE(worker_->FileOutcome(2).complete) << worker_->FileOutcome(2).error;
+    EXPECT_FALSE(worker_->FileOutcome(1).complete);
+    EXPECT_EQ(FilesIn(dir_.Path()), (std::vector<std::string>{"kept.wav"}));
+    EXPECT_EQ(kill(hanging, 0), -1) << "the dropped file's process outlived it";
+    std::lock_guard<std::mutex> lock(ends_.mutex);
+    std::vector<std::pair<ReadingEvent, int>> files = ends_.files;
+    std::sort(files.begin(), files.end());
+    const std::vector<std::pair<ReadingEvent, int>> expected = {
+        {ReadingEvent::FileEnd, 2},
+        {ReadingEvent::FileDropped, 1},
+        {ReadingEvent::FileDropped, 3},
+    };
+    EXPECT_EQ(files, expected) << "a dropped file was notified as ended, or twice";
 }
 
 }  // namespace

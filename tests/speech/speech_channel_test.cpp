@@ -214,17 +214,17 @@ TEST_F(SpeechChannel, PauseHoldsAtTheEndOfTheWordAndResumeGoesOnWithTheNext) {
     clsvoice().Speak(text, 0);
     ASSERT_TRUE(WaitWords(3));
     clsvoice().Pause();
-    // Words heard before the pause may still be on their way to the window.
-    HandleQueuedEvents();
-    size_t at_pause = recorder->Words().size();
-    PumpFor(1500);
-    size_t held = recorder->Words().size();
-    // A word that became audible just before the pause may still arrive; nothing after it.
-    EXPECT_LE(held, at_pause + 1);
+    // At the end of the word being heard; every word heard before it has arrived by then.
+    ASSERT_TRUE(WaitFor([] { return clsvoice().IsPaused(); }));
+    const size_t at_pause = recorder->Words().size();
+    EXPECT_LT(at_pause, AllWords(text).size());
     EXPECT_EQ(recorder->Count(2), 0);
+    // Nothing marks words that do not come: a stretch of the pause shows that none do.
     PumpFor(500);
-    EXPECT_EQ(recorder->Words().size(), held);
+    EXPECT_EQ(recorder->Words().size(), at_pause);
+    EXPECT_TRUE(clsvoice().IsPaused());
     clsvoice().Resume();
+    EXPECT_FALSE(clsvoice().IsPaused());
     ASSERT_TRUE(WaitDone());
     EXPECT_EQ(WordsOf(text, recorder->Words()), AllWords(text));
     EXPECT_EQ(recorder->Count(2), 1);

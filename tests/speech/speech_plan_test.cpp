@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "speech/plan_walk.h"
 #include "speech/speech_plan.h"
 #include "speech/word_matcher.h"
 #include "platform/utf8.h"
@@ -233,8 +234,7 @@ TEST(SpeechPlan, CellsOfATableRowAreSaidOneAtATime) {
          "18+2>15 20+2>17+1*"},
         // blanks around a tab are one gap; a row ending in its own stop gets no second pause;
         // the last row of a text needs none
-        {U"x \t\t y.\nz\tw", plain,
-         "say \"x, y.\nz, w\" 0+1>0 1+2>1+4* 3+4>5 7+2>9+1* 9+1>10"},
+        {U"x \t\t y.\nz\tw", plain, "say \"x, y.\nz, w\" 0+1>0 1+2>1+4* 3+4>5 7+2>9+1* 9+1>10"},
         // a cell ending in a stop is followed by a plain space
         {U"One.\tTwo\n", plain, "say \"One. Two,\n\" 0+4>0 4+1>4+1* 5+3>5 8+2>8+1*"},
         // tabs that indent or end a line, and lines without tabs, are said as before
@@ -263,6 +263,44 @@ TEST(SpeechPlan, SpeedAndVoiceInEffectAtEachStep) {
     EXPECT_EQ(PlanVoiceAt(plan, 6, known, 4), U"");
     EXPECT_TRUE(PlanSaysMoreAfter(plan, 6));
     EXPECT_FALSE(PlanSaysMoreAfter(plan, 8));
+}
+
+// Reading aloud walks on from the step where a cut said again; the visits carry each step.
+TEST(PlanWalk, VisitsEveryStepFromTheFirstAskedForAndStopsWhereAVisitSaysSo) {
+    const SpeechPlan plan = BuildSpeechPlan(
+        U"One two. \\RSpd=150\\Three\\Pau=200\\ four \\Vce=Speaker=X\\five", {}, PlanOptions());
+    auto walk = [&](size_t first, int stop_at) {
+        std::string seen;
+        PlanVisit visit;
+        visit.setting = [&](size_t k, const SpeechStep& step) {
+            seen += (step.kind == SpeechStep::Kind::Speed ? "s" : "v") + std::to_string(k) + " ";
+        };
+        visit.pause = [&](size_t k, int ms) {
+            seen += "p" + std::to_string(k) + ":" + std::to_string(ms) + " ";
+            return static_cast<int>(k) != stop_at;
+        };
+        visit.say = [&](size_t k, bool closing) {
+            seen += "t" + std::to_string(k) + (closing ? "c " : " ");
+            return static_cast<int>(k) != stop_at;
+        };
+        const bool whole = WalkPlan(plan, visit, first);
+        return seen + (whole ? "end" : "stopped");
+    };
+    ASSERT_EQ(plan.steps.size(), 7u);
+    struct Case {
+        size_t first;
+        int stop_at;
+        std::string seen;
+    };
+    const Case cases[] = {
+        {0, -1, "t0c s1 t2 p3:200 t4 v5 t6c end"},
+        {2, -1, "t2 p3:200 t4 v5 t6c end"},
+        {6, -1, "t6c end"},
+        {7, -1, "end"},
+        {0, 3, "t0c s1 t2 p3:200 stopped"},
+        {4, 4, "t4 stopped"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(walk(c.first, c.stop_at), c.seen) << c.first;
 }
 
 TEST(WordMatcher, BoundariesFollowUnicodeWords) {

@@ -217,7 +217,10 @@ TEST_F(SpeechSwitch, PauseAndResumeWorkInEverySegment) {
         ASSERT_TRUE(WaitWord(reading, [&](const Got& g) { return g.pos >= at; })) << at;
         clsvoice().Pause();
         // Notifications already on their way arrive while paused (a segment's end among them).
-        PumpFor(100);
+        // Or the reading ended first, when the pause came during its last word.
+        ASSERT_TRUE(WaitFor([&] {
+            return clsvoice().IsPaused() || !listener->Of(reading, 2).empty();
+        })) << at;
         clsvoice().Resume();
     }
     ASSERT_TRUE(WaitEnd(reading));

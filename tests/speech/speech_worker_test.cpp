@@ -36,13 +36,15 @@ struct Received {
     std::condition_variable cv;
     std::vector<std::pair<int, int>> words;
     int done = 0;
-    std::vector<int> files;  // keys of the files of a run that ended, in order
+    std::vector<int> files;    // keys of the files of a run that ended, in order
+    std::vector<int> dropped;  // keys of the files taken off a run that are settled
     SpeechWorker::Notify Notify() {
         return [this](uint64_t, ReadingEvent kind, int pos, int len) {
             std::lock_guard<std::mutex> lock(mutex);
             if (kind == ReadingEvent::Word) words.push_back({pos, len});
             if (kind == ReadingEvent::End) ++done;
             if (kind == ReadingEvent::FileEnd) files.push_back(pos);
+            if (kind == ReadingEvent::FileDropped) dropped.push_back(pos);
             cv.notify_all();
         };
     }
@@ -60,11 +62,18 @@ struct Received {
         std::unique_lock<std::mutex> lock(mutex);
         return cv.wait_for(lock, std::chrono::seconds(120), [&] { return files.size() >= count; });
     }
+    bool WaitDropped(int key) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(120), [&] {
+            return std::find(dropped.begin(), dropped.end(), key) != dropped.end();
+        });
+    }
     void Clear() {
         std::lock_guard<std::mutex> lock(mutex);
         words.clear();
         done = 0;
         files.clear();
+        dropped.clear();
     }
 };
 
@@ -422,7 +431,8 @@ TEST(SpeechWorker, AFailingFileOfARunFailsAloneAndADroppedOneLeavesNothing) {
     ASSERT_TRUE(WaitUntil([&] { return FilesIn(out).size() == 3; }))
         << "the dropped file's temporary beside folder.aiff and fine.aiff";
     worker.DropFile(1);
-    // Gone by the time DropFile returns.
+    // Gone by the time it is settled.
+    ASSERT_TRUE(received.WaitDropped(1));
     EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"fine.aiff", "folder.aiff"}));
     EXPECT_TRUE(WaitUntil([] { return ChildProcesses() == 0; }));
     EXPECT_FALSE(worker.FileOutcome(2).complete);

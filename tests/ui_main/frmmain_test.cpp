@@ -958,8 +958,10 @@ TEST_F(MainWindow, PauseHoldsTheWordsAndPlayGoesOnFromThere) {
     frame->OnPlayClick();
     ASSERT_TRUE(WaitFor([] { return g_wordhl_pos >= 8; }, 60000)) << "no words heard";
     frame->OnPauseClick();
-    PumpFor(400);  // the word under way may still finish
+    // The word under way finishes first; every word heard until then has arrived.
+    ASSERT_TRUE(WaitFor([] { return clsvoice().IsPaused(); }));
     const int pausedAt = g_wordhl_pos;
+    // Nothing marks words that do not come: a stretch of the pause shows that none do.
     PumpFor(600);
     EXPECT_EQ(g_wordhl_pos, pausedAt) << "words went on while paused";
     frame->OnPlayClick();

@@ -64,9 +64,7 @@ class ReadingPlaceWindow : public ::testing::Test {
         frame->editor->SetDocModified(false);
         frame->Close(true);
         frame = nullptr;
-        PumpFor(50);
-        for (wxWindow* w : wxTopLevelWindows) w->Destroy();
-        PumpFor(50);
+        DestroyAllAndWait();
     }
     void Reopen() {
         Close();

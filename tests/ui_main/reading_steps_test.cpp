@@ -83,8 +83,7 @@ class ReadingSteps : public ::testing::Test {
     void TearDown() override {
         frame->OnStopClick();
         frame->PopEventHandler();
-        frame->Destroy();
-        PumpFor(50);
+        DestroyAndWait(frame);
     }
 
     // Puts `text` into the editor and starts reading it from its start.

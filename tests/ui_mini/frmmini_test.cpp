@@ -371,6 +371,7 @@ TEST_F(MiniBoard, PendingOneShotTimersNeverReachAClosedMiniBoard) {
     m->StartSelectionTimer();  // read-back pending
     m->CloseMe();
     const int idleAfterClose = m->isidle;
+    // Nothing marks a timer that does not fire: a stretch past both of them shows none does.
     PumpFor(1200);
     EXPECT_EQ(g_lastreadstr, before) << "the read-back ran after CloseMe";
     EXPECT_EQ(m->isidle, idleAfterClose);

@@ -173,7 +173,8 @@ TEST_F(SelectionWatcher, ClicksWobblesAndOtherButtonsCaptureNothing) {
         g_lastreadstr = "unchanged";
         m->TextBox()->ShowText("");
         Drag(c.steps, c.dx, c.button);
-        PumpFor(1300);  // past the 800 ms read-back
+        // Nothing marks a read-back that does not come: a stretch past its 800 ms shows none.
+        PumpFor(1300);
         EXPECT_EQ(g_lastreadstr, "unchanged") << c.name;
         EXPECT_EQ(m->TextBox()->GetText(), "") << c.name;
     }
@@ -189,6 +190,7 @@ TEST_F(SelectionWatcher, ClosingTheMiniBoardStopsWatching) {
     g_lastreadstr = "unchanged";
     Drag(12, 10);
     ASSERT_EQ(Primary().rfind("The quick brown fo", 0), 0u) << "the drag selected";
+    // Nothing marks a read-back that does not come: a stretch past its 800 ms shows none.
     PumpFor(1300);
     EXPECT_EQ(g_lastreadstr, "unchanged");
     m->Destroy();

@@ -247,6 +247,7 @@ void frmbatchconv::RemoveSelectedRows() {
             // A file being converted was taken off the list: its audio is not wanted any more.
             auto job = m_jobs.find(m_run.IdAt(row));
             if (job != m_jobs.end()) {
+                m_dropping[job->first] = job->second.output;
                 clsvoice().DropFile(static_cast<int>(job->first));
                 m_jobs.erase(job);
                 dropped = true;
@@ -293,6 +294,7 @@ void frmbatchconv::OnBtnStartClick(wxCommandEvent&) {
     // A file still being written belongs to the run that is replaced.
     clsvoice().Stop();
     m_jobs.clear();
+    m_dropping.clear();
     m_run.RowsAdded(gridFiles->GetNumberRows());
     m_run.Start();
     currow = 0;
@@ -330,7 +332,9 @@ void frmbatchconv::ConvertMoreRows() {
             const wxString output =
                 BatchOutputPath(folder, gridFiles->GetCellValue(r, kColPath), format);
             return std::none_of(m_jobs.begin(), m_jobs.end(),
-                                [&](const auto& job) { return job.second.output == output; });
+                                [&](const auto& job) { return job.second.output == output; }) &&
+                   std::none_of(m_dropping.begin(), m_dropping.end(),
+                                [&](const auto& gone) { return gone.second == output; });
         });
         if (row >= gridFiles->GetNumberRows()) break;
         currow = row;
@@ -357,7 +361,8 @@ void frmbatchconv::ConvertMoreRows() {
     }
     m_taking = false;
     currow = m_run.NextRow();
-    if (!m_running || !m_jobs.empty() || currow < gridFiles->GetNumberRows()) return;
+    if (!m_running || !m_jobs.empty() || !m_dropping.empty() || currow < gridFiles->GetNumberRows())
+        return;
     m_running = false;
     ShowProgress();
     wxMessageBox(BatchCompletionMessage(m_run.Failed(), m_run.Converted()), MessageCaption(),
@@ -366,8 +371,14 @@ void frmbatchconv::ConvertMoreRows() {
 
 void frmbatchconv::VoxEventProgress(VoxEvent& event) {
     event.Skip(false);
-    if (event.kind != 3 || !m_running) return;
+    if (!m_running) return;
     const uint64_t id = static_cast<uint64_t>(event.pos);
+    if (event.kind == 4) {
+        // A file taken off the list is gone: its output is free, and the run may be over.
+        if (m_dropping.erase(id) && !m_taking) ConvertMoreRows();
+        return;
+    }
+    if (event.kind != 3) return;
     auto it = m_jobs.find(id);
     if (it == m_jobs.end()) return;  // taken off the list while it was converted
     const WriteOutcome written = clsvoice().FileOutcome(event.pos);
@@ -390,6 +401,7 @@ void frmbatchconv::OnCloseWindow(wxCloseEvent& event) {
     clsvoice().Stop();
     m_running = false;
     m_jobs.clear();
+    m_dropping.clear();
     g_parent = MainWindow();
     MediaStateChanged();
     if (wxWindow* main = MainWindow()) main->Show();

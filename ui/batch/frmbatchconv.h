@@ -100,6 +100,9 @@ class frmbatchconv : public wxFrame, public MediaSteered {
     void ShowProgress();
 
     std::map<uint64_t, BatchJob> m_jobs;  // files under way, by row id
+    // Files taken off the list while under way, by row id, until the channel says they are
+    // settled: their outputs stay taken, and the run is not over before they are gone.
+    std::map<uint64_t, wxString> m_dropping;
     BatchRun m_run;
     bool m_running = false;
     bool m_taking = false;  // ConvertMoreRows is reading a row (its dialog runs the loop)

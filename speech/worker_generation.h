@@ -1,0 +1,32 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+/// The speech worker's generation: each Speak, Write, run of files and Stop starts a new one, and
+/// whatever belongs to an older one is stale. A finished file goes into place only while its
+/// generation is current and no new one can start, so that a Stop either comes first (no file)
+/// or after the file is complete. New ones start on the GUI thread; any thread reads it.
+class WorkerGeneration {
+  public:
+    /// Starts a new generation and returns it.
+    uint64_t Next() {
+        std::lock_guard<std::mutex> lock(finishing_);
+        return ++now_;
+    }
+    uint64_t Now() const { return now_; }
+    bool Current(uint64_t generation) const { return generation == now_; }
+    /// Runs `finish` while `generation` is current, holding off a new one; false when it is not.
+    template <typename Finish>
+    bool FinishIfCurrent(uint64_t generation, Finish&& finish) {
+        std::lock_guard<std::mutex> lock(finishing_);
+        if (!Current(generation)) return false;
+        finish();
+        return true;
+    }
+
+  private:
+    std::mutex finishing_;
+    std::atomic<uint64_t> now_{0};
+};
