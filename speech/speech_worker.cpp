@@ -35,10 +35,12 @@ bool SameLetters(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-SpeechWorker::SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify, size_t piece_length)
+SpeechWorker::SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify, size_t piece_length,
+                           std::shared_ptr<GenerationSource> generations)
     : engine_(std::move(engine)),
       notify_(std::move(notify)),
-      piece_length_(std::max<size_t>(piece_length, 8)) {
+      piece_length_(std::max<size_t>(piece_length, 8)),
+      generations_(generations ? std::move(generations) : std::make_shared<GenerationSource>()) {
     wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     std::promise<void> ready;
     std::future<void> done = ready.get_future();
@@ -98,7 +100,8 @@ uint64_t SpeechWorker::Write(SpeechPlan plan, std::string path, int flags) {
 
 uint64_t SpeechWorker::Submit(Job job) {
     std::unique_lock<std::mutex> finishing(finish_mutex_);
-    uint64_t generation = ++generation_;
+    const uint64_t generation = generations_->Next();
+    generation_ = generation;
     finishing.unlock();
     queue_->Reset(generation);
     job.generation = generation;
@@ -125,7 +128,8 @@ void SpeechWorker::Resume() {
 
 void SpeechWorker::Stop() {
     std::unique_lock<std::mutex> finishing(finish_mutex_);
-    uint64_t generation = ++generation_;
+    const uint64_t generation = generations_->Next();
+    generation_ = generation;
     finishing.unlock();
     queue_->Reset(generation);
     std::lock_guard<std::mutex> lock(jobs_mutex_);

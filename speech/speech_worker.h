@@ -18,6 +18,7 @@
 #include "platform/audio_output.h"
 #include "platform/speech_engine.h"
 #include "speech/audio_queue.h"
+#include "speech/generation_source.h"
 #include "speech/parallel_export.h"
 #include "speech/reading_event.h"
 #include "speech/speech_plan.h"
@@ -30,8 +31,10 @@ class SpeechWorker {
     using Notify = std::function<void(uint64_t generation, ReadingEvent event, int pos, int len)>;
 
     /// Starts the engine and returns once its voices are known. A long text goes to the engine
-    /// in pieces of about `piece_length` characters, ending at a sentence where possible.
-    SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify, size_t piece_length = 2000);
+    /// in pieces of about `piece_length` characters, ending at a sentence where possible. Its
+    /// generations come from `generations` (null: a source of its own).
+    SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify, size_t piece_length = 2000,
+                 std::shared_ptr<GenerationSource> generations = nullptr);
     ~SpeechWorker();
     SpeechWorker(const SpeechWorker&) = delete;
     SpeechWorker& operator=(const SpeechWorker&) = delete;
@@ -181,7 +184,8 @@ class SpeechWorker {
     size_t piece_length_;
     std::unique_ptr<AudioQueue> queue_;  // sized once the engine's rate is known
 
-    std::atomic<uint64_t> generation_{0};
+    std::shared_ptr<GenerationSource> generations_;
+    std::atomic<uint64_t> generation_{0};  // the current one, taken from generations_
     std::atomic<bool> quitting_{false};
     std::atomic<int> export_processes_{0};
 
