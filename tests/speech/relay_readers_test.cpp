@@ -289,6 +289,7 @@ TEST(GenerationSource, NumbersTakenFromManyThreadsAreEachHandedOutOnce) {
     constexpr int kEach = 20000;
     std::vector<std::vector<uint64_t>> taken(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&source, &taken, t] {
             uint64_t last = 0;
