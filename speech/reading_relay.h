@@ -15,10 +15,11 @@ class SegmentReader;
 
 /// A voice as the reader that says it knows it.
 struct VoiceTarget {
-    int reader =
-        -1;  ///< the relay's reader that says it; -1: no voice (a tag naming it is ignored)
-    std::string voice;  ///< the voice as that reader takes it; empty in a tag's target when the
-                        ///< reader follows its speaker tags itself
+    /// The relay's reader that says it; -1: no voice (a tag naming it is ignored).
+    int reader = -1;
+    /// The voice as that reader takes it; empty in a tag's target when the reader follows its
+    /// speaker tags itself.
+    std::string voice;
 
     bool operator==(const VoiceTarget& other) const {
         return reader == other.reader && voice == other.voice;
