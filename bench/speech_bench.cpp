@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/espeak/espeak_engine.h"
 #include "speech/speech_worker.h"
 #include "speech/reading_event.h"
 

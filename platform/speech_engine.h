@@ -53,18 +53,3 @@ class SpeechEngine {
     /// loading), which the user waits through; read from any thread.
     virtual bool Preparing() const { return false; }
 };
-
-/// libespeak-ng in synchronous mode.
-std::unique_ptr<SpeechEngine> CreateEspeakEngine();
-
-/// libflite in process: its built-in US English voices, then every `.flitevox` file in
-/// `voice_folder` (empty: none), in name order.
-std::unique_ptr<SpeechEngine> CreateFliteEngine(const std::string& voice_folder);
-
-/// Piper's natural voices: every `K.onnx` with its `K.onnx.json` in `voice_folder`, spoken by
-/// a helper program of Piper's environment (none when that is not set up).
-std::unique_ptr<SpeechEngine> CreatePiperEngine(const std::string& voice_folder);
-
-/// Where the user puts Flite voice files: $XDG_DATA_HOME/parlance/voices, by default
-/// ~/.local/share/parlance/voices.
-std::string UserFliteVoiceFolder();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "speech/engine_registry.h"
+#include "speech/generation_source.h"
 #include "speech/heard_watcher.h"
 #include "speech/multi_engine.h"
 #include "speech/reading_plan.h"
@@ -9,6 +11,7 @@
 #include "speech/speech_worker.h"
 #include "speech/system_reader.h"
 #include "speech/voice_order.h"
+#include "speech/worker_reader.h"
 
 namespace {
 
@@ -24,10 +27,16 @@ ChannelOutlet& DefaultOutlet() {
 
 uint64_t g_delivering = 0;
 
-const char kSystemPrefix[] = "System:";
+const char kSeparator[] = " \xe2\x80\x94 ";  // " — "
 
-const char kAloudOnly[] =
-    "system voices only speak aloud: choose an eSpeak NG or Flite voice to save speech to a file";
+// The reader of every engine that makes samples.
+constexpr int kWorkerReader = 0;
+
+// The words that refuse a file for `engine`'s voices.
+std::string AloudOnlyOf(const EngineRegistration* engine) {
+    if (engine && !engine->aloud_only.empty()) return engine->aloud_only;
+    return "these voices only speak aloud: choose another voice to save speech to a file";
+}
 
 }  // namespace
 
@@ -56,23 +65,35 @@ void clsmactts::Post(std::function<void()> task) {
     });
 }
 
-clsmactts::clsmactts(ChannelOutlet outlet) : outlet_(std::move(outlet)) {
+clsmactts::clsmactts(ChannelOutlet outlet)
+    : outlet_(std::move(outlet)), generations_(std::make_shared<GenerationSource>()) {
     // The readers report from their own threads; receivers expect the outlet's thread, and
     // only the notifications of the text being spoken now may reach them.
-    worker_ = new SpeechWorker(CreateSpeechEngines(),
-                               [this](uint64_t generation, ReadingEvent kind, int pos, int len) {
-                                   Post([this, generation, kind, pos, len] {
-                                       OnReaderEvent(false, generation, kind, pos, len);
-                                   });
-                               });
-    system_ = new SystemReader([this](uint64_t generation, ReadingEvent kind, int pos, int len) {
-        Post([this, generation, kind, pos, len] {
-            OnReaderEvent(true, generation, kind, pos, len);
-        });
-    });
-    relay_ = new ReadingRelay(worker_, system_,
-                              [this](const std::u32string& name) { return VoiceForTag(name); });
+    auto notify = [this](uint64_t generation, ReadingEvent kind, int pos, int len) {
+        Post([this, generation, kind, pos, len] { OnReaderEvent(generation, kind, pos, len); });
+    };
+    worker_ = new SpeechWorker(CreateSpeechEngines(), notify, 2000, generations_);
+    worker_reader_ = std::make_unique<WorkerReader>(worker_);
+    std::vector<SegmentReader*> readers = {worker_reader_.get()};
+    for (const EngineRegistration& engine : RegisteredEngines()) {
+        if (engine.kind != EngineKind::Aloud) continue;
+        AloudEngine aloud;
+        aloud.engine = &engine;
+        aloud.reader = static_cast<int>(readers.size());
+        aloud.speaker = std::make_unique<SystemReader>(notify, engine.connect, 2000, generations_);
+        readers.push_back(aloud.speaker.get());
+        aloud_.push_back(std::move(aloud));
+    }
+    relay_ = new ReadingRelay(
+        readers, [this](const std::u32string& name) { return VoiceForTag(name); }, generations_);
     GetVoicesInfo();
+    // An engine that speaks aloud without keeping the program waiting is listed at once.
+    for (AloudEngine& aloud : aloud_) {
+        if (aloud.engine->voices_later) continue;
+        aloud.speaker->Start(nullptr);
+        aloud.speaker->WaitUntilListed(60);
+        AddLateVoices(aloud);
+    }
     SetRate(0);
     SetVoice(0);
 }
@@ -88,28 +109,26 @@ void clsmactts::Shutdown() {
     delete relay_;
     relay_ = nullptr;
     // Each joins its threads; what they posted meanwhile finds the channel shut and does nothing.
+    worker_reader_.reset();
     delete worker_;
     worker_ = nullptr;
-    delete system_;
-    system_ = nullptr;
+    for (AloudEngine& aloud : aloud_) aloud.speaker.reset();
 }
 
-void clsmactts::OnReaderEvent(bool system, uint64_t generation, ReadingEvent kind, int pos,
-                              int len) {
+void clsmactts::OnReaderEvent(uint64_t generation, ReadingEvent kind, int pos, int len) {
     if (!relay_) return;
     if (kind == ReadingEvent::Paused) {
         // The channel's own state; the windows hear of the pause from the one who asked for it.
-        if (!system) {
-            held_generation_ = generation;
-            held_pause_ = pos;
-        }
+        // Only the worker sends this notice.
+        held_generation_ = generation;
+        held_pause_ = pos;
         return;
     }
     uint64_t delivered = 0;
-    if (!system && writing_ != 0 && generation == writing_ && worker_->Generation() == generation)
+    // Every reader's numbers come from one source: a Write's number is the worker's alone.
+    if (writing_ != 0 && generation == writing_ && worker_->Generation() == generation)
         delivered = generation;
-    else if (relay_->Take(system ? VoiceTarget::Reader::System : VoiceTarget::Reader::Engine,
-                          generation, kind, pos, len))
+    else if (relay_->Take(generation, kind, pos, len))
         delivered = relay_->Generation();
     else
         return;
@@ -121,16 +140,33 @@ void clsmactts::OnReaderEvent(bool system, uint64_t generation, ReadingEvent kin
 void clsmactts::GetVoicesInfo() {
     if (voices) return;  // built once
     voices = new VoiceList;
+    // The worker's voices come engine after engine, each named and identified with its engine.
     const std::vector<EngineVoice>& engine = worker_->Voices();
-    // Engine after engine, each in the order of the user's language: espeak-ng's voices come
-    // first and keep their positions whatever else is installed.
     for (size_t first = 0; first < engine.size();) {
         size_t end = first;
+        while (end < engine.size() && engine[end].engine == engine[first].engine) ++end;
+        VoiceBlock block{FindRegisteredEngine(engine[first].engine), kWorkerReader,
+                         std::vector<EngineVoice>(engine.begin() + static_cast<long>(first),
+                                                  engine.begin() + static_cast<long>(end))};
         std::vector<std::string> languages;
-        for (; end < engine.size() && engine[end].engine == engine[first].engine; ++end)
-            languages.push_back(engine[end].language);
-        for (int i : OrderVoices(UserLocale(), languages)) {
-            const EngineVoice& v = engine[first + static_cast<size_t>(i)];
+        for (const EngineVoice& v : block.voices) languages.push_back(v.language);
+        // Each engine's voices in the order of the user's language.
+        std::vector<EngineVoice> ordered;
+        for (int i : OrderVoices(UserLocale(), languages))
+            ordered.push_back(block.voices[static_cast<size_t>(i)]);
+        block.voices = std::move(ordered);
+        blocks_.push_back(std::move(block));
+        first = end;
+    }
+    ListVoices();
+}
+
+void clsmactts::ListVoices() {
+    voices->entries.clear();
+    listed_.clear();
+    for (const VoiceBlock& block : blocks_) {
+        const bool to_file = !block.engine || block.engine->writes_files;
+        for (const EngineVoice& v : block.voices) {
             VoiceInfo info;
             info.index = static_cast<int>(voices->entries.size());
             wxString name = wxString::FromUTF8(v.name);
@@ -140,76 +176,99 @@ void clsmactts::GetVoicesInfo() {
             info.language = "409";
             info.languageCode = wxString::FromUTF8(v.language);
             voices->entries.push_back(info);
-            voice_ids_.push_back(v.identifier);
+            listed_.push_back({block.reader, v.identifier, to_file});
         }
-        first = end;
     }
     voices->count = static_cast<int>(voices->entries.size());
+}
+
+void clsmactts::SetEngineVoices(const std::string& engine, const std::vector<EngineVoice>& found) {
+    if (!voices) return;
+    const EngineRegistration* registered = FindRegisteredEngine(engine);
+    if (!registered) return;
+    int reader = kWorkerReader;
+    for (const AloudEngine& aloud : aloud_)
+        if (aloud.engine == registered) reader = aloud.reader;
+    std::vector<std::string> languages;
+    languages.reserve(found.size());
+    for (const EngineVoice& v : found) languages.push_back(v.language);
+    VoiceBlock block{registered, reader, {}};
+    for (int i : OrderVoices(UserLocale(), languages)) {
+        EngineVoice v = found[static_cast<size_t>(i)];
+        v.engine = engine;
+        v.name = engine + kSeparator + v.name;
+        // The worker takes its voices with the engine in front; a reader of its own without.
+        if (reader == kWorkerReader) v.identifier = engine + ":" + v.identifier;
+        block.voices.push_back(std::move(v));
+    }
+    auto at = std::find_if(blocks_.begin(), blocks_.end(),
+                           [&](const VoiceBlock& b) { return b.engine == registered; });
+    if (at != blocks_.end())
+        *at = std::move(block);
+    else
+        blocks_.push_back(std::move(block));
+    ListVoices();
 }
 
 wxString AloudOnlyMessage() {
-    wxString text = wxString::FromUTF8(kAloudOnly);
+    const EngineRegistration* aloud = nullptr;
+    for (const EngineRegistration& engine : RegisteredEngines())
+        if (!engine.writes_files && !aloud) aloud = &engine;
+    wxString text = wxString::FromUTF8(AloudOnlyOf(aloud));
     return text.Left(1).Upper() + text.Mid(1) + ".";
 }
 
-void clsmactts::StartSystemVoices(const std::function<void()>& added) {
-    if (!system_) return;
-    system_->Start([this, added] {
-        Post([this, added] {
-            AddSystemVoices();
-            if (added) added();
+void clsmactts::StartLateVoices(const std::function<void()>& added) {
+    if (!relay_) return;
+    for (size_t k = 0; k < aloud_.size(); ++k) {
+        if (!aloud_[k].engine->voices_later) continue;
+        aloud_[k].speaker->Start([this, added, k] {
+            Post([this, added, k] {
+                if (!relay_) return;
+                AddLateVoices(aloud_[k]);
+                if (added) added();
+            });
         });
-    });
-}
-
-void clsmactts::WaitForSystemVoices(double seconds) {
-    if (!system_) return;
-    system_->Start(nullptr);
-    if (system_->WaitUntilListed(seconds)) AddSystemVoices();
-}
-
-void clsmactts::AddSystemVoices() {
-    if (system_added_ || !voices || !system_) return;
-    system_added_ = true;
-    system_first_ = voices->entries.size();
-    const std::vector<SystemVoice> found = system_->Voices();
-    std::vector<std::string> languages;
-    languages.reserve(found.size());
-    for (const SystemVoice& v : found) languages.push_back(v.language);
-    for (int i : OrderVoices(UserLocale(), languages)) {
-        const SystemVoice& v = found[static_cast<size_t>(i)];
-        VoiceInfo info;
-        info.index = static_cast<int>(voices->entries.size());
-        wxString name = wxString::FromUTF8(v.name);
-        name.Trim(true).Trim(false);
-        info.id = info.name = info.description = wxString::FromUTF8("System \xe2\x80\x94 ") + name +
-                                                 " (" + wxString::FromUTF8(v.module) + ")";
-        info.engine = "System";
-        info.language = "409";
-        info.languageCode = wxString::FromUTF8(v.language);
-        voices->entries.push_back(info);
-        voice_ids_.push_back(kSystemPrefix + std::to_string(i));
     }
-    voices->count = static_cast<int>(voices->entries.size());
+}
+
+void clsmactts::WaitForLateVoices(double seconds) {
+    if (!relay_) return;
+    for (AloudEngine& aloud : aloud_) {
+        if (!aloud.engine->voices_later) continue;
+        aloud.speaker->Start(nullptr);
+        if (aloud.speaker->WaitUntilListed(seconds)) AddLateVoices(aloud);
+    }
+}
+
+void clsmactts::AddLateVoices(AloudEngine& aloud) {
+    if (aloud.added || !voices || !aloud.speaker) return;
+    aloud.added = true;
+    std::vector<EngineVoice> found;
+    const std::vector<SystemVoice> listed = aloud.speaker->Voices();
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const SystemVoice& v = listed[i];
+        EngineVoice voice;
+        voice.name = v.module.empty() ? v.name : v.name + " (" + v.module + ")";
+        voice.identifier = std::to_string(i);  // as the reader takes it
+        voice.language = v.language;
+        found.push_back(std::move(voice));
+    }
+    SetEngineVoices(aloud.engine->name, found);
 }
 
 bool clsmactts::SpeaksAloudOnly(int index) const {
-    return index >= 0 && index < static_cast<int>(voice_ids_.size()) &&
-           voice_ids_[static_cast<size_t>(index)].rfind(kSystemPrefix, 0) == 0;
+    return index >= 0 && index < static_cast<int>(listed_.size()) &&
+           !listed_[static_cast<size_t>(index)].to_file;
 }
 
 void clsmactts::SetVoice(int index) {
-    if (!relay_ || index < 0 || index >= static_cast<int>(voice_ids_.size())) return;
+    if (!relay_ || index < 0 || index >= static_cast<int>(listed_.size())) return;
     last_voice_ = index;
-    system_voice_ = SpeaksAloudOnly(index);
+    const ListedVoice& listed = listed_[static_cast<size_t>(index)];
     VoiceTarget voice;
-    if (system_voice_) {
-        voice.reader = VoiceTarget::Reader::System;
-        voice.system = std::stoul(voice_ids_[index].substr(sizeof(kSystemPrefix) - 1));
-    } else {
-        voice.reader = VoiceTarget::Reader::Engine;
-        voice.engine = voice_ids_[index];
-    }
+    voice.reader = listed.reader;
+    voice.voice = listed.voice;
     relay_->SetUserVoice(voice);
 }
 
@@ -218,17 +277,18 @@ VoiceTarget clsmactts::VoiceForTag(const std::u32string& name) const {
     wxString wanted;
     for (char32_t c : name) wanted += wxUniChar(static_cast<wxUint32>(c));
     wanted.Trim(true).Trim(false);
-    // A tag names a voice as the speaker list shows it; letters may differ in case.
+    // A tag names a voice as the speaker list shows it; letters may differ in case. The worker
+    // finds its own voices in tags by its own rules and follows them itself.
     if (voices)
-        for (size_t i = 0; i < voices->entries.size() && i < voice_ids_.size(); ++i) {
-            if (!SpeaksAloudOnly(static_cast<int>(i)) ||
+        for (size_t i = 0; i < voices->entries.size() && i < listed_.size(); ++i) {
+            if (listed_[i].reader == kWorkerReader ||
                 !voices->entries[i].name.IsSameAs(wanted, false))
                 continue;
-            voice.reader = VoiceTarget::Reader::System;
-            voice.system = std::stoul(voice_ids_[i].substr(sizeof(kSystemPrefix) - 1));
+            voice.reader = listed_[i].reader;
+            voice.voice = listed_[i].voice;
             return voice;
         }
-    if (worker_ && worker_->KnowsVoice(name)) voice.reader = VoiceTarget::Reader::Engine;
+    if (worker_ && worker_->KnowsVoice(name)) voice.reader = kWorkerReader;
     return voice;
 }
 
@@ -236,7 +296,7 @@ void clsmactts::SetRate(int speed) {
     last_speed_ = speed;
     if (!worker_) return;
     worker_->SetWordsPerMinute(WordsPerMinuteForSpeed(std::clamp(speed, -10, 10)));
-    system_->SetSpeed(speed);
+    for (AloudEngine& aloud : aloud_) aloud.speaker->SetSpeed(speed);
 }
 
 void clsmactts::Speak(const wxString& text, int flags) {
@@ -258,19 +318,23 @@ void clsmactts::SpeakPlan(SpeechPlan plan) {
 void clsmactts::WritePlan(SpeechPlan plan, const wxString& path, int flags) {
     if (!relay_) return;
     paused_ = false;
-    if (!system_voice_) {
+    if (!SpeaksAloudOnly(last_voice_)) {
         relay_->Stop();
         writing_ = worker_->Write(std::move(plan), std::string(path.utf8_str()), flags);
         return;
     }
-    // The service plays what it says and hands nothing back: the file is refused, never left
+    // A service that plays what it says hands nothing back: the file is refused, never left
     // empty, and the refusal ends the Write as a failure does.
     writing_ = 0;
+    const ListedVoice& chosen = listed_[static_cast<size_t>(last_voice_)];
+    const EngineRegistration* engine = nullptr;
+    for (const AloudEngine& aloud : aloud_)
+        if (aloud.reader == chosen.reader) engine = aloud.engine;
     const uint64_t generation = relay_->Stop();
     refused_generation_ = generation;
     refused_ = WriteOutcome();
     refused_.path = path;
-    refused_.error = wxString::FromUTF8(kAloudOnly);
+    refused_.error = wxString::FromUTF8(AloudOnlyOf(engine));
     Post([this, generation] {
         if (!relay_ || relay_->Generation() != generation) return;
         g_delivering = generation;
@@ -311,7 +375,7 @@ WriteOutcome clsmactts::FileOutcome(int key) const {
 void clsmactts::Pause() {
     if (!relay_) return;
     relay_->Pause();
-    paused_ = relay_->Speaking() != VoiceTarget::Reader::None;
+    paused_ = relay_->Speaking() >= 0;
 }
 void clsmactts::Resume() {
     paused_ = false;
@@ -325,14 +389,10 @@ void clsmactts::Stop() {
 
 bool clsmactts::IsPaused() const {
     if (!relay_ || !paused_) return false;
-    switch (relay_->Speaking()) {
-        case VoiceTarget::Reader::None:
-            return false;
-        case VoiceTarget::Reader::System:
-            return true;  // the service is cut off as it pauses, and says on from the word later
-        case VoiceTarget::Reader::Engine:
-            break;
-    }
+    const int speaking = relay_->Speaking();
+    if (speaking < 0) return false;
+    // An engine that speaks aloud is cut off as it pauses, and says on from the word later.
+    if (speaking != kWorkerReader) return true;
     // A segment the relay started while paused pauses anew, with a pause of its own.
     return held_generation_ == worker_->Generation() &&
            held_pause_ == PauseNotice(worker_->PauseNumber());
@@ -363,8 +423,8 @@ uint64_t clsmactts::SpeakingGeneration() const {
     return writing_ != 0 ? worker_->Generation() : relay_->Generation();
 }
 
-bool clsmactts::ReadingWithSystemVoice() const {
-    return relay_ && relay_->Speaking() == VoiceTarget::Reader::System;
+bool clsmactts::ReadingWithAloudVoice() const {
+    return relay_ && relay_->Speaking() > kWorkerReader;
 }
 
 uint64_t clsmactts::DeliveringGeneration() {

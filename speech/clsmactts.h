@@ -12,9 +12,14 @@
 #include "speech/speech_plan.h"
 #include "speech/subtitles.h"
 
+#include "platform/speech_engine.h"
+
+class GenerationSource;
 class ReadingRelay;
+class SegmentReader;
 class SpeechWorker;
 class SystemReader;
+struct EngineRegistration;
 struct VoiceTarget;
 
 /// One installed voice; every speaker list shows `name`.
@@ -38,7 +43,8 @@ struct VoiceList {
 /// Words per minute for a speed of -10 ... 10: 160 + 20 * speed above 0, 160 + 10 * speed below.
 int WordsPerMinuteForSpeed(int speed);
 
-/// What the user is told when a voice that only speaks aloud is asked for a file.
+/// What the user is told when a voice that only speaks aloud is asked for a file (the words of
+/// the first registered engine that writes no files).
 wxString AloudOnlyMessage();
 
 /// How the channel's notifications reach their receivers.
@@ -73,11 +79,17 @@ class clsmactts {
     clsmactts& operator=(const clsmactts&) = delete;
 
     void GetVoicesInfo();
-    /// Looks for the system's voices (speech-dispatcher) off the calling thread; once they are
-    /// known they join the end of the list on the GUI thread and `added` runs there.
-    void StartSystemVoices(const std::function<void()>& added = nullptr);
-    /// For the command line: waits at most `seconds` for the system's voices and adds them.
-    void WaitForSystemVoices(double seconds);
+    /// Looks for the voices of the engines whose voices come later (a speech service starting)
+    /// off the calling thread; once an engine's are known they join the end of the list on the
+    /// GUI thread and `added` runs there.
+    void StartLateVoices(const std::function<void()>& added = nullptr);
+    /// For the command line: waits at most `seconds` for those voices and adds them.
+    void WaitForLateVoices(double seconds);
+    /// Puts `found` (in the engine's own order, names and identifiers without the engine) in
+    /// the place of the voices of the registered engine `engine`, ordered for the user's
+    /// language; the voices after them move. For an engine whose voices arrive, or change,
+    /// while the program runs.
+    void SetEngineVoices(const std::string& engine, const std::vector<EngineVoice>& found);
     /// Whether the voice at a list position only speaks aloud (it cannot go into a file).
     bool SpeaksAloudOnly(int index) const;
     /// Selects the voice at a list position; an index naming no voice changes nothing.
@@ -135,34 +147,54 @@ class clsmactts {
     /// For tests: the last speed and voice position handed to SetRate and SetVoice.
     int LastSpeed() const { return last_speed_; }
     int LastVoice() const { return last_voice_; }
-    /// For tests: whether the words come from the system's voices now.
-    bool ReadingWithSystemVoice() const;
+    /// For tests: whether the words come from a reader that speaks aloud by itself now.
+    bool ReadingWithAloudVoice() const;
 
   private:
-    void AddSystemVoices();
+    // One reader of an engine that speaks aloud.
+    struct AloudEngine {
+        const EngineRegistration* engine;
+        int reader;  // its place among the relay's readers
+        std::unique_ptr<SystemReader> speaker;
+        bool added = false;  // its voices are in the list
+    };
+    // The voices of one engine, where they stand in the list.
+    struct VoiceBlock {
+        const EngineRegistration* engine;
+        int reader;
+        std::vector<EngineVoice> voices;  // in list order; identifiers as `reader` takes them
+    };
+    // Where a list position's voice is said.
+    struct ListedVoice {
+        int reader;
+        std::string voice;
+        bool to_file;
+    };
+    void ListVoices();  // the list and listed_ from blocks_
+    void AddLateVoices(AloudEngine& aloud);
     // Runs `task` on the outlet's thread unless the channel is gone by then.
     void Post(std::function<void()> task);
-    // On the GUI thread: a notification of the worker (system false) or the system's reader.
-    void OnReaderEvent(bool system, uint64_t generation, ReadingEvent kind, int pos, int len);
+    // On the GUI thread: a notification of any reader.
+    void OnReaderEvent(uint64_t generation, ReadingEvent kind, int pos, int len);
     // Which voice a speaker tag names.
     VoiceTarget VoiceForTag(const std::u32string& name) const;
 
     ChannelOutlet outlet_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // expires with the channel
+    std::shared_ptr<GenerationSource> generations_;               // every reader's numbers
     SpeechWorker* worker_ = nullptr;
-    SystemReader* system_ = nullptr;
-    ReadingRelay* relay_ = nullptr;  // reads aloud with either
-    bool system_voice_ = false;      // the chosen voice is a system one
+    std::unique_ptr<SegmentReader> worker_reader_;  // the relay's reader 0
+    std::vector<AloudEngine> aloud_;
+    ReadingRelay* relay_ = nullptr;  // reads aloud with any of them
     uint64_t writing_ = 0;           // the worker's generation of the Write under way
-    bool system_added_ = false;
-    size_t system_first_ = 0;  // where the system's voices start in the list
-    WriteOutcome refused_;     // a Write a system voice could not do
+    WriteOutcome refused_;           // a Write a voice that only speaks aloud could not do
     uint64_t refused_generation_ = 0;
-    uint64_t files_generation_ = 0;       // the run of files AddFile feeds
-    bool paused_ = false;                 // Pause was asked for the reading under way
-    uint64_t held_generation_ = 0;        // the worker's last Paused notice: its generation
-    int held_pause_ = 0;                  // and the pause it was for
-    std::vector<std::string> voice_ids_;  // engine identifiers in list order
+    uint64_t files_generation_ = 0;  // the run of files AddFile feeds
+    bool paused_ = false;            // Pause was asked for the reading under way
+    uint64_t held_generation_ = 0;   // the worker's last Paused notice: its generation
+    int held_pause_ = 0;             // and the pause it was for
+    std::vector<VoiceBlock> blocks_;
+    std::vector<ListedVoice> listed_;  // in list order
     int last_speed_ = 0;
     int last_voice_ = 0;
 };

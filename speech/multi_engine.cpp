@@ -1,6 +1,6 @@
 #include "speech/multi_engine.h"
 
-#include "platform/piper/piper_paths.h"
+#include "speech/engine_registry.h"
 #include "speech/resampler.h"
 
 namespace {
@@ -102,8 +102,8 @@ std::string MultiEngine::TakeFailure() {
 
 std::unique_ptr<SpeechEngine> CreateSpeechEngines() {
     std::vector<MultiEngine::Part> parts;
-    parts.push_back({"eSpeak NG", CreateEspeakEngine()});
-    parts.push_back({"Flite", CreateFliteEngine(UserFliteVoiceFolder())});
-    parts.push_back({"Piper", CreatePiperEngine(PiperVoiceFolder())});
+    for (const EngineRegistration& engine : RegisteredEngines())
+        if (engine.kind == EngineKind::Samples && engine.make_engine)
+            parts.push_back({engine.name, engine.make_engine()});
     return std::make_unique<MultiEngine>(std::move(parts));
 }

@@ -39,5 +39,5 @@ class MultiEngine : public SpeechEngine {
     int wpm_ = 0;
 };
 
-/// Every engine the program speaks with: espeak-ng first, then Flite.
+/// Every registered engine that makes samples, in the order of their registration.
 std::unique_ptr<SpeechEngine> CreateSpeechEngines();

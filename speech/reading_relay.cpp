@@ -3,24 +3,18 @@
 #include <algorithm>
 #include <utility>
 
-#include "speech/speech_worker.h"
-#include "speech/system_reader.h"
+#include "speech/generation_source.h"
+#include "speech/segment_reader.h"
 
 namespace {
 
-using Reader = VoiceTarget::Reader;
-
-// Whether a tag naming `tag` after `current` spoke needs a reader of its own.
+// Whether a tag naming `tag` after `current` spoke needs a segment of its own: another reader,
+// or another voice of a reader that takes one voice per text.
 bool Crosses(const VoiceTarget& current, const VoiceTarget& tag) {
-    switch (tag.reader) {
-        case Reader::None:
-            return false;
-        case Reader::Engine:
-            return current.reader == Reader::System;
-        case Reader::System:
-            return current.reader != Reader::System || current.system != tag.system;
-    }
-    return false;
+    if (tag.reader < 0) return false;
+    // What no voice names is said by the first reader.
+    const int speaking = current.reader < 0 ? 0 : current.reader;
+    return tag.reader != speaking || (!tag.voice.empty() && tag.voice != current.voice);
 }
 
 // The said text of `step` from character `cut` on, each piece still standing for its original.
@@ -106,26 +100,36 @@ bool PlanPlaceOf(const SpeechPlan& plan, size_t from, int source, size_t* step, 
     return false;
 }
 
-ReadingRelay::ReadingRelay(SpeechWorker* worker, SystemReader* system, VoiceClassifier classify)
-    : worker_(worker), system_(system), classify_(std::move(classify)) {}
+ReadingRelay::ReadingRelay(std::vector<SegmentReader*> readers, VoiceClassifier classify,
+                           std::shared_ptr<GenerationSource> generations)
+    : readers_(std::move(readers)),
+      classify_(std::move(classify)),
+      generations_(std::move(generations)) {}
+
+int ReadingRelay::ReaderIndexOf(const VoiceTarget& voice) const {
+    return voice.reader >= 0 && static_cast<size_t>(voice.reader) < readers_.size() ? voice.reader
+                                                                                    : 0;
+}
+
+SegmentReader& ReadingRelay::ReaderOf(const VoiceTarget& voice) const {
+    return *readers_[static_cast<size_t>(ReaderIndexOf(voice))];
+}
 
 void ReadingRelay::SetUserVoice(const VoiceTarget& voice) {
     if (voice == user_) return;
     user_ = voice;
-    // The worker keeps the user's voice for when it next speaks; while it speaks, it changes
+    const bool known = voice.reader >= 0 && static_cast<size_t>(voice.reader) < readers_.size();
+    // The reader keeps the user's voice for when it next speaks; the one speaking now changes
     // over at the next word by itself.
-    if (voice.reader == Reader::Engine) worker_->SetVoice(voice.engine);
+    if (known) ReaderOf(voice).SetVoice(voice.voice);
     if (!reading_) return;
-    switch_due_ = voice.reader != Reader::None && voice.reader != segment_.voice.reader;
-    if (voice.reader == Reader::System && segment_.voice.reader == Reader::System) {
-        // The service says on from the word being spoken, in the new voice.
-        segment_.voice = voice;
-        system_->SetVoice(voice.system);
-    }
+    const bool same = known && voice.reader == ReaderIndexOf(segment_.voice);
+    switch_due_ = known && !same;
+    if (same) segment_.voice = voice;
 }
 
 uint64_t ReadingRelay::Speak(std::shared_ptr<const SpeechPlan> plan) {
-    ++generation_;
+    generation_ = generations_->Next();
     reading_ = true;
     paused_ = false;
     switch_due_ = false;
@@ -141,57 +145,39 @@ void ReadingRelay::Start(const ReadingSegment& segment) {
         segment.from == 0 && segment.said == 0 && segment.end >= plan_->steps.size()
             ? plan_
             : std::make_shared<const SpeechPlan>(SegmentPlan(*plan_, segment));
-    if (segment.voice.reader == Reader::System) {
-        worker_->Stop();
-        system_->Stop();
-        system_->SetVoice(segment.voice.system);
-        reader_generation_ = system_->Speak(std::move(part));
-    } else {
-        system_->Stop();
-        reader_generation_ = worker_->Speak(std::move(part));
-    }
+    SegmentReader& reader = ReaderOf(segment.voice);
+    for (SegmentReader* other : readers_)
+        if (other != &reader) other->Stop();
+    reader_generation_ = reader.Speak(std::move(part), segment.voice.voice);
     // A word on its way when the user paused can start a segment: it waits for Resume too.
-    if (paused_) {
-        if (segment.voice.reader == Reader::System)
-            system_->Pause();
-        else
-            worker_->Pause();
-    }
+    if (paused_) reader.Pause();
 }
 
 void ReadingRelay::Pause() {
     if (!reading_ || paused_) return;
     paused_ = true;
-    if (segment_.voice.reader == Reader::System)
-        system_->Pause();
-    else
-        worker_->Pause();
+    ReaderOf(segment_.voice).Pause();
 }
 
 void ReadingRelay::Resume() {
     if (!reading_ || !paused_) return;
     paused_ = false;
-    if (segment_.voice.reader == Reader::System)
-        system_->Resume();
-    else
-        worker_->Resume();
+    ReaderOf(segment_.voice).Resume();
 }
 
 uint64_t ReadingRelay::Stop() {
     reading_ = false;
     paused_ = false;
     switch_due_ = false;
-    worker_->Stop();
-    system_->Stop();
+    for (SegmentReader* reader : readers_) reader->Stop();
     plan_.reset();
-    return ++generation_;
+    generation_ = generations_->Next();
+    return generation_;
 }
 
-bool ReadingRelay::Take(Reader reader, uint64_t generation, ReadingEvent event, int pos,
-                        int /*len*/) {
-    const Reader speaking =
-        segment_.voice.reader == Reader::System ? Reader::System : Reader::Engine;
-    if (!reading_ || reader != speaking || generation != reader_generation_) return false;
+bool ReadingRelay::Take(uint64_t generation, ReadingEvent event, int pos, int /*len*/) {
+    // Every reader's numbers come from one source: the segment's number names its reader too.
+    if (!reading_ || generation != reader_generation_) return false;
     if (event == ReadingEvent::Word && switch_due_) {
         switch_due_ = false;
         // The word about to be heard is said again by the other reader, which notifies it.
@@ -215,7 +201,6 @@ bool ReadingRelay::Take(Reader reader, uint64_t generation, ReadingEvent event, 
     return true;
 }
 
-VoiceTarget::Reader ReadingRelay::Speaking() const {
-    if (!reading_) return Reader::None;
-    return segment_.voice.reader == Reader::System ? Reader::System : Reader::Engine;
+int ReadingRelay::Speaking() const {
+    return reading_ ? ReaderIndexOf(segment_.voice) : -1;
 }

@@ -5,22 +5,24 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "speech/reading_event.h"
 #include "speech/speech_plan.h"
 
-class SpeechWorker;
-class SystemReader;
+class GenerationSource;
+class SegmentReader;
 
 /// A voice as the reader that says it knows it.
 struct VoiceTarget {
-    enum class Reader { None, Engine, System };
-    Reader reader = Reader::None;  ///< None: a voice of neither (a tag naming it is ignored)
-    std::string engine;            ///< Engine: the worker's identifier (empty for a tag's)
-    size_t system = 0;             ///< System: the position among the service's voices
+    /// The relay's reader that says it; -1: no voice (a tag naming it is ignored).
+    int reader = -1;
+    /// The voice as that reader takes it; empty in a tag's target when the reader follows its
+    /// speaker tags itself.
+    std::string voice;
 
     bool operator==(const VoiceTarget& other) const {
-        return reader == other.reader && engine == other.engine && system == other.system;
+        return reader == other.reader && voice == other.voice;
     }
     bool operator!=(const VoiceTarget& other) const { return !(*this == other); }
 };
@@ -38,9 +40,9 @@ struct ReadingSegment {
 };
 
 /// The segment that starts at step `from` (said character `said`) after `current` spoke: a
-/// speaker tag there that needs the other reader, or another system voice, opens it with its
-/// voice; it ends before the next such tag. The worker follows tags among its own voices itself,
-/// and the service takes one voice per message.
+/// speaker tag there that needs another reader, or another voice of a reader that takes one
+/// voice per text (its target names the voice), opens it with its voice; it ends before the next
+/// such tag. A reader that follows tags among its own voices itself gets them within its segment.
 ReadingSegment NextSegment(const SpeechPlan& plan, size_t from, int said,
                            const VoiceTarget& current, const VoiceClassifier& classify);
 
@@ -52,15 +54,18 @@ SpeechPlan SegmentPlan(const SpeechPlan& plan, const ReadingSegment& segment);
 /// said, searching from step `from` on; false when nothing from there reaches it.
 bool PlanPlaceOf(const SpeechPlan& plan, size_t from, int source, size_t* step, int* said);
 
-/// Reads a plan whose voices belong to both readers (the speech worker's engines, the system's
-/// service): segment by segment, each by the reader of its voice, in order. Words come as offsets
-/// of the whole text whichever reader says them, and the end of the reading once, after the last
-/// segment. A voice chosen while reading that belongs to the other reader takes over at the next
-/// word. Every function runs on one thread (the GUI thread), which also hands over each
-/// notification of either reader (Take).
+/// Reads a plan whose voices belong to several readers (the speech worker over the engines that
+/// make samples, the reader of each engine that speaks aloud): segment by segment, each by the
+/// reader of its voice, in order. Words come as offsets of the whole text whichever reader says
+/// them, and the end of the reading once, after the last segment. A voice chosen while reading
+/// that belongs to another reader takes over at the next word. Every function runs on one
+/// thread (the GUI thread), which also hands over each notification of any reader (Take).
 class ReadingRelay {
   public:
-    ReadingRelay(SpeechWorker* worker, SystemReader* system, VoiceClassifier classify);
+    /// Reader 0 also says what no voice names. Generations come from `generations`, the source
+    /// the readers take theirs from, so no number of the reading is one of theirs.
+    ReadingRelay(std::vector<SegmentReader*> readers, VoiceClassifier classify,
+                 std::shared_ptr<GenerationSource> generations);
     ReadingRelay(const ReadingRelay&) = delete;
     ReadingRelay& operator=(const ReadingRelay&) = delete;
 
@@ -71,29 +76,30 @@ class ReadingRelay {
     uint64_t Speak(std::shared_ptr<const SpeechPlan> plan);
     void Pause();
     void Resume();
-    /// Silences both readers; returns the new generation.
+    /// Silences every reader; returns the new generation.
     uint64_t Stop();
 
-    /// A notification of `reader`'s generation `generation`: true when it goes on to the
+    /// A notification of a reader with the generation `generation`: true when it goes on to the
     /// windows as one of this reading's (Generation()); a segment's end starts the next one.
-    bool Take(VoiceTarget::Reader reader, uint64_t generation, ReadingEvent event, int pos,
-              int len);
+    bool Take(uint64_t generation, ReadingEvent event, int pos, int len);
     uint64_t Generation() const { return generation_; }
-    /// The reader saying the words now; None when nothing is read.
-    VoiceTarget::Reader Speaking() const;
+    /// The reader saying the words now; -1 when nothing is read.
+    int Speaking() const;
 
   private:
     void Start(const ReadingSegment& segment);
+    SegmentReader& ReaderOf(const VoiceTarget& voice) const;
+    int ReaderIndexOf(const VoiceTarget& voice) const;
 
-    SpeechWorker* worker_;
-    SystemReader* system_;
+    std::vector<SegmentReader*> readers_;
     VoiceClassifier classify_;
+    std::shared_ptr<GenerationSource> generations_;
     VoiceTarget user_;
     std::shared_ptr<const SpeechPlan> plan_;
     ReadingSegment segment_;
-    uint64_t generation_ = uint64_t(1) << 50;  // apart from either reader's own numbers
-    uint64_t reader_generation_ = 0;           // of the segment being said
+    uint64_t generation_ = 0;
+    uint64_t reader_generation_ = 0;  // of the segment being said
     bool reading_ = false;
     bool paused_ = false;
-    bool switch_due_ = false;  // the user chose a voice of the other reader
+    bool switch_due_ = false;  // the user chose a voice of another reader
 };

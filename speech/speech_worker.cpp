@@ -8,8 +8,9 @@
 #include "speech/live_player.h"
 #include "speech/plan_exporter.h"
 
-SpeechWorker::SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify, size_t piece_length)
-    : engine_(std::move(engine)), notify_(std::move(notify)) {
+SpeechWorker::SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify, size_t piece_length,
+                           std::shared_ptr<GenerationSource> generations)
+    : engine_(std::move(engine)), notify_(std::move(notify)), generation_(std::move(generations)) {
     std::promise<void> ready;
     std::future<void> done = ready.get_future();
     thread_ = std::thread([this, &ready] { Run(&ready); });

@@ -14,6 +14,7 @@
 #include "platform/speech_engine.h"
 #include "speech/engine_setup.h"
 #include "speech/export_outcome.h"
+#include "speech/generation_source.h"
 #include "speech/reading_event.h"
 #include "speech/speech_plan.h"
 #include "speech/worker_generation.h"
@@ -33,8 +34,10 @@ class SpeechWorker {
     using WriteOutcome = ExportOutcome;
 
     /// Starts the engine and returns once its voices are known. A long text goes to the engine
-    /// in pieces of about `piece_length` characters, ending at a sentence where possible.
-    SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify, size_t piece_length = 2000);
+    /// in pieces of about `piece_length` characters, ending at a sentence where possible. Its
+    /// generations come from `generations` (null: a source of its own).
+    SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify, size_t piece_length = 2000,
+                 std::shared_ptr<GenerationSource> generations = nullptr);
     ~SpeechWorker();
     SpeechWorker(const SpeechWorker&) = delete;
     SpeechWorker& operator=(const SpeechWorker&) = delete;

@@ -45,7 +45,17 @@ std::string RateTag(int percent) {
     return "<prosody rate=\"" + std::to_string(std::clamp(percent, 10, 1000)) + "%\">";
 }
 
-constexpr uint64_t kFirstGeneration = uint64_t(1) << 40;
+// A voice named by its position among the service's voices, in decimal.
+bool VoicePosition(const std::string& voice, size_t* index) {
+    if (voice.empty() || voice.size() > 9) return false;
+    size_t value = 0;
+    for (char c : voice) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<size_t>(c - '0');
+    }
+    *index = value;
+    return true;
+}
 
 // How long the program's end waits for a service still starting; one that hangs longer is
 // left behind, fenced off from everything outside the reader.
@@ -186,6 +196,7 @@ int SystemRateForSpeed(int speed) {
 struct SystemReader::Shared {
     Notify notify;
     Connect connect;
+    std::shared_ptr<GenerationSource> generations;
 
     // Calls into the service, one at a time. Never held by the listener: the service answers
     // a call on the thread that also delivers its events.
@@ -198,7 +209,7 @@ struct SystemReader::Shared {
     std::vector<SystemVoice> voices;
     size_t voice = 0;
     int speed = 0;
-    uint64_t generation = kFirstGeneration;
+    uint64_t generation = 0;  // of the text said now, from `generations`
     // The script so far; the builder adds to it as the service gets on. No builder: nothing to
     // say.
     SystemScript script;
@@ -406,11 +417,14 @@ void SystemReader::Shared::SayFrom(size_t item) {
     Flush();
 }
 
-SystemReader::SystemReader(Notify notify, Connect connect, size_t piece_bytes)
+SystemReader::SystemReader(Notify notify, Connect connect, size_t piece_bytes,
+                           std::shared_ptr<GenerationSource> generations)
     : shared_(std::make_shared<Shared>()) {
     shared_->piece_bytes = std::max<size_t>(piece_bytes, 1);
     shared_->notify = std::move(notify);
     shared_->connect = std::move(connect);
+    shared_->generations =
+        generations ? std::move(generations) : std::make_shared<GenerationSource>();
 }
 
 SystemReader::~SystemReader() {
@@ -448,10 +462,12 @@ void SystemReader::Start(const std::function<void()>& listed) {
     shared->caller = std::thread([shared] { shared->RunCaller(); });
     connect_thread_ = std::thread([shared, listed] {
         Shared* raw = shared.get();
-        std::unique_ptr<SystemSpeech> speech =
-            shared->connect([raw](SystemSpeech::Event event, long id, const std::string& mark) {
-                raw->OnEvent(event, id, mark);
-            });
+        std::unique_ptr<SystemSpeech> speech;
+        if (shared->connect)
+            speech =
+                shared->connect([raw](SystemSpeech::Event event, long id, const std::string& mark) {
+                    raw->OnEvent(event, id, mark);
+                });
         std::vector<SystemVoice> voices;
         if (speech) voices = speech->Voices();
         bool tell = false;
@@ -488,7 +504,9 @@ uint64_t SystemReader::Generation() const {
     return shared_->generation;
 }
 
-void SystemReader::SetVoice(size_t index) {
+void SystemReader::SetVoice(const std::string& voice) {
+    size_t index = 0;
+    if (!VoicePosition(voice, &index)) return;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         if (shared_->voice == index) return;
@@ -506,15 +524,19 @@ void SystemReader::SetSpeed(int speed) {
     Restart();
 }
 
-uint64_t SystemReader::Speak(std::shared_ptr<const SpeechPlan> plan) {
+uint64_t SystemReader::Speak(std::shared_ptr<const SpeechPlan> plan, const std::string& voice) {
     auto builder = std::make_unique<SystemScriptBuilder>(std::move(plan));
+    size_t index = 0;
+    const bool chosen = VoicePosition(voice, &index);
     std::lock_guard<std::mutex> calls(shared_->call_mutex);
     SystemSpeech* speech;
     uint64_t generation;
     SystemScript old;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
-        generation = ++shared_->generation;
+        // The new text starts in its voice: nothing is said again in it first.
+        if (chosen) shared_->voice = index;
+        generation = shared_->generation = shared_->generations->Next();
         speech = shared_->speech.get();
         old.items.swap(shared_->script.items);
         shared_->builder = std::move(builder);
@@ -569,15 +591,14 @@ void SystemReader::Restart() {
     shared_->SayFrom(item);
 }
 
-uint64_t SystemReader::Stop() {
+void SystemReader::Stop() {
     std::lock_guard<std::mutex> calls(shared_->call_mutex);
     SystemSpeech* speech;
-    uint64_t generation;
     bool was_speaking;
     SystemScript old;  // freed after the lock: a long reading leaves many items
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
-        generation = ++shared_->generation;
+        shared_->generation = shared_->generations->Next();
         was_speaking = shared_->speaking;
         shared_->speaking = false;
         shared_->paused = false;
@@ -587,5 +608,4 @@ uint64_t SystemReader::Stop() {
         speech = shared_->speech.get();
     }
     if (speech && was_speaking) speech->Cancel();
-    return generation;
 }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/system_speech.h"
+#include "speech/generation_source.h"
 #include "speech/reading_event.h"
+#include "speech/segment_reader.h"
 #include "speech/speech_plan.h"
 #include "speech/word_tokens.h"
 
@@ -63,20 +65,21 @@ size_t SystemPieceEnd(const SystemScript& script, size_t from, size_t length);
 /// The service's rate (-100 ... 100) for a speed of -10 ... 10: 0 is the voice's normal pace.
 int SystemRateForSpeed(int speed);
 
-/// Reads aloud with the system's voices. The service plays by itself, so this runs beside the
-/// speech worker rather than through it: words arrive as the service reaches their marks.
-/// Pause and a change of speed or voice cut the service off and say the text again from the
-/// word being spoken. Notifications carry generations of their own range (from 2^40), so they
-/// never match one of the worker's.
-class SystemReader {
+/// Reads aloud with the voices of a service that plays by itself (SystemSpeech), so this runs
+/// beside the speech worker rather than through it: words arrive as the service reaches their
+/// marks. Pause and a change of speed or voice cut the service off and say the text again from
+/// the word being spoken. A voice is named by its position among Voices(), in decimal.
+class SystemReader : public SegmentReader {
   public:
     using Notify = std::function<void(uint64_t generation, ReadingEvent event, int pos, int len)>;
     using Connect = std::function<std::unique_ptr<SystemSpeech>(SystemSpeech::Listener)>;
 
-    /// A long text goes to the service in messages of about `piece_bytes` bytes of text.
-    explicit SystemReader(Notify notify, Connect connect = ConnectSpeechDispatcher,
-                          size_t piece_bytes = 2000);
-    ~SystemReader();
+    /// `connect` reaches the service (null when there is none). A long text goes to the service
+    /// in messages of about `piece_bytes` bytes of text. Generations come from `generations`
+    /// (null: a source of its own).
+    SystemReader(Notify notify, Connect connect, size_t piece_bytes = 2000,
+                 std::shared_ptr<GenerationSource> generations = nullptr);
+    ~SystemReader() override;
     SystemReader(const SystemReader&) = delete;
     SystemReader& operator=(const SystemReader&) = delete;
 
@@ -88,18 +91,23 @@ class SystemReader {
     /// The voices, once listed (empty before, and when there is no service).
     std::vector<SystemVoice> Voices() const;
 
-    void SetVoice(size_t index);
+    /// The service takes one voice per message.
+    bool FollowsSpeakerTags() const override { return false; }
+    /// `voice`: a position among Voices(); anything else changes nothing.
+    void SetVoice(const std::string& voice) override;
     void SetSpeed(int speed);
-    /// Replaces whatever is said by `plan`; returns the new generation. The plan is put into
-    /// words as the service reaches it, so a long text costs no more here than a short one.
-    uint64_t Speak(std::shared_ptr<const SpeechPlan> plan);
+    /// Replaces whatever is said by `plan`, in `voice` when one is named; returns the new
+    /// generation. The plan is put into words as the service reaches it, so a long text costs no
+    /// more here than a short one.
+    uint64_t Speak(std::shared_ptr<const SpeechPlan> plan, const std::string& voice) override;
     uint64_t Speak(SpeechPlan plan) {
-        return Speak(std::make_shared<const SpeechPlan>(std::move(plan)));
+        return Speak(std::make_shared<const SpeechPlan>(std::move(plan)), std::string());
     }
-    void Pause();
-    void Resume();
-    /// Silences at once; returns the new generation.
-    uint64_t Stop();
+    void Pause() override;
+    void Resume() override;
+    /// Silences at once; the text said next gets a new generation.
+    void Stop() override;
+    /// The generation of the text said now (or last).
     uint64_t Generation() const;
 
   private:

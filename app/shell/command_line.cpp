@@ -273,7 +273,7 @@ int RunCommandLine(const CommandLine& command) {
         return RemovePiperVoice(command.voiceName);
     if (command.action == CommandLine::Action::ListVoices || !command.voiceName.empty() ||
         (command.voice >= 0 && command.voice >= clsvoice().voices->count))
-        clsvoice().WaitForSystemVoices(kSystemVoicesSeconds);
+        clsvoice().WaitForLateVoices(kSystemVoicesSeconds);
     switch (command.action) {
         case CommandLine::Action::Invalid:
             std::fprintf(stderr, "parlance: %s (see parlance --help)\n", command.error.c_str());

@@ -114,7 +114,7 @@ bool ZirazeApp::OnInit() {
     RemoveLeftoversOfKilledRuns();
 
     StartSpeechChannel(WindowChannelOutlet());
-    clsvoice().StartSystemVoices(TakeUpSystemVoices);
+    clsvoice().StartLateVoices(TakeUpSystemVoices);
     // Told at start-up, not when the first marked word is drawn beside its place.
     CharacterExtentsReplaced();
 

@@ -122,7 +122,7 @@ int Read(const std::string& path, double seconds, double settleMs) {
     // BENCH_VOICE: the speaker, by its full name in the list; the first one otherwise.
     if (const char* voice = std::getenv("BENCH_VOICE")) {
         // The system's voices join the list once the service has listed them.
-        if (std::string(voice).rfind("System", 0) == 0) clsvoice().WaitForSystemVoices(120);
+        if (std::string(voice).rfind("System", 0) == 0) clsvoice().WaitForLateVoices(120);
         g_readerindex = -1;
         for (const VoiceInfo& v : clsvoice().voices->entries)
             if (v.name == wxString::FromUTF8(voice)) g_readerindex = v.index;

@@ -1,9 +1,10 @@
+#include "platform/espeak/espeak_engine.h"
+
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
 #include <string>
 
-#include "platform/speech_engine.h"
 #include "platform/utf8.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "platform/flite/deferred_flite_engine.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -5,7 +7,6 @@
 #include "platform/flite_voice_list.h"
 #include "platform/program_module.h"
 #include "platform/piper/piper_paths.h"
-#include "platform/speech_engine.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "platform/piper/piper_engine.h"
+
 #include <unistd.h>
 
 #include <algorithm>

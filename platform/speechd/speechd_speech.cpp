@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "platform/speechd/voice_list.h"
-#include "platform/system_speech.h"
+#include "platform/speechd/speechd_speech.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/flite/deferred_flite_engine.h"
 #include "speech/multi_engine.h"
 #include "tests/support/temp_dir.h"
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/espeak/espeak_engine.h"
 #include "speech/speech_plan.h"
 #include "speech/speech_worker.h"
 #include "speech/subtitles.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/espeak/espeak_engine.h"
 #include "speech/speech_worker.h"
 #include "speech/subtitles.h"
 #include "speech/reading_event.h"

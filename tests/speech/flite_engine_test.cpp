@@ -8,6 +8,7 @@
 
 #include <flite/flite.h>
 
+#include "platform/flite/deferred_flite_engine.h"
 #include "platform/speech_engine.h"
 #include "speech/multi_engine.h"
 #include "speech/resampler.h"

@@ -11,38 +11,39 @@
 
 namespace {
 
-using Reader = VoiceTarget::Reader;
+// The engines' reader follows its tags itself; the service's takes one voice per text.
+constexpr int kEngines = 0;
+constexpr int kService = 1;
 
 // "A" and "B" are engine voices, "S1" and "S2" system ones; any other name is no voice.
 VoiceTarget Classify(const std::u32string& name) {
     VoiceTarget voice;
-    if (name == U"A" || name == U"B") voice.reader = Reader::Engine;
+    if (name == U"A" || name == U"B") voice.reader = kEngines;
     if (name == U"S1" || name == U"S2") {
-        voice.reader = Reader::System;
-        voice.system = name == U"S1" ? 1 : 2;
+        voice.reader = kService;
+        voice.voice = name == U"S1" ? "1" : "2";
     }
     return voice;
 }
 
 VoiceTarget Engine() {
     VoiceTarget voice;
-    voice.reader = Reader::Engine;
-    voice.engine = "eSpeak NG:gmw/en-US";
+    voice.reader = kEngines;
+    voice.voice = "eSpeak NG:gmw/en-US";
     return voice;
 }
 
 VoiceTarget System(size_t index) {
     VoiceTarget voice;
-    voice.reader = Reader::System;
-    voice.system = index;
+    voice.reader = kService;
+    voice.voice = std::to_string(index);
     return voice;
 }
 
 // A segment as "E: one two" or "S1: three": who says it, and what it says.
 std::string Describe(const SpeechPlan& plan, const ReadingSegment& segment) {
-    std::string out = segment.voice.reader == Reader::System
-                          ? "S" + std::to_string(segment.voice.system)
-                          : std::string("E");
+    std::string out =
+        segment.voice.reader == kService ? "S" + segment.voice.voice : std::string("E");
     out += ":";
     for (const SpeechStep& step : SegmentPlan(plan, segment).steps) {
         if (step.kind != SpeechStep::Kind::Say) continue;

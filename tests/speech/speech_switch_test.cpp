@@ -38,7 +38,7 @@ class Listener : public wxFrame {
     Listener() : wxFrame(nullptr, wxID_ANY, "listener") {
         Bind(VOX_EVENT_ID_ALL, [this](VoxEvent& event) {
             got.push_back({event.kind, event.pos, event.len, clsmactts::DeliveringGeneration(),
-                           clsvoice().ReadingWithSystemVoice()});
+                           clsvoice().ReadingWithAloudVoice()});
         });
         g_parent = this;
     }
@@ -119,7 +119,7 @@ class SpeechSwitch : public ::testing::Test {
             std::fprintf(stderr, "%s\n", error.c_str());
             return;
         }
-        clsvoice().WaitForSystemVoices(600);
+        clsvoice().WaitForLateVoices(600);
     }
     static void TearDownTestSuite() {
         clsvoice().Stop();

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/espeak/espeak_engine.h"
 #include "speech/speech_worker.h"
 #include "speech/subtitles.h"
 #include "speech/voice_order.h"

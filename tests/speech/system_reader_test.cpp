@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/speechd/speechd_speech.h"
 #include "platform/speechd/voice_list.h"
 #include "speech/speech_plan.h"
 #include "speech/system_reader.h"
@@ -300,7 +302,7 @@ TEST_F(SystemReading, ListsTheVoicesOfEveryModuleWithoutTheirVariants) {
 }
 
 TEST_F(SystemReading, EveryWordIsNotifiedOnceInOrderThenTheEnd) {
-    reader_->SetVoice(VoiceIndex("espeak-ng", "English (America)"));
+    reader_->SetVoice(std::to_string(VoiceIndex("espeak-ng", "English (America)")));
     reader_->SetSpeed(5);
     const uint64_t generation = reader_->Speak(PlainSpeechPlan(kText));
     ASSERT_TRUE(recorder_->WaitForEnd(generation));
@@ -308,7 +310,7 @@ TEST_F(SystemReading, EveryWordIsNotifiedOnceInOrderThenTheEnd) {
 }
 
 TEST_F(SystemReading, PauseThenResumeGoesOnWithTheNextWords) {
-    reader_->SetVoice(VoiceIndex("espeak-ng", "English (America)"));
+    reader_->SetVoice(std::to_string(VoiceIndex("espeak-ng", "English (America)")));
     reader_->SetSpeed(0);
     const uint64_t generation = reader_->Speak(PlainSpeechPlan(kText));
     ASSERT_TRUE(recorder_->WaitForWords(generation, 3));
@@ -324,11 +326,11 @@ TEST_F(SystemReading, PauseThenResumeGoesOnWithTheNextWords) {
 }
 
 TEST_F(SystemReading, NothingOfAStoppedTextComesAfterStop) {
-    reader_->SetVoice(VoiceIndex("espeak-ng", "English (America)"));
+    reader_->SetVoice(std::to_string(VoiceIndex("espeak-ng", "English (America)")));
     const uint64_t stopped = reader_->Speak(PlainSpeechPlan(kText));
     ASSERT_TRUE(recorder_->WaitForWords(stopped, 2));
-    const uint64_t after = reader_->Stop();
-    EXPECT_NE(after, stopped);
+    reader_->Stop();
+    EXPECT_GT(reader_->Generation(), stopped);
     const size_t heard = recorder_->All().size();
     // The next reading runs to its end: anything late of the stopped one would be there by then.
     const uint64_t next = reader_->Speak(PlainSpeechPlan(U"Two words."));
@@ -340,7 +342,7 @@ TEST_F(SystemReading, NothingOfAStoppedTextComesAfterStop) {
 
 TEST_F(SystemReading, AModuleWithoutMarksStillEnds) {
     // speech-dispatcher's Flite module reports no marks: the reading ends all the same.
-    reader_->SetVoice(VoiceIndex("flite", "kal16"));
+    reader_->SetVoice(std::to_string(VoiceIndex("flite", "kal16")));
     const uint64_t generation = reader_->Speak(PlainSpeechPlan(U"Flite speaks here."));
     ASSERT_TRUE(recorder_->WaitForEnd(generation));
 }
@@ -348,7 +350,7 @@ TEST_F(SystemReading, AModuleWithoutMarksStillEnds) {
 TEST(SystemReadingWithoutService, NoServiceMeansNoVoicesAndNoHang) {
     // The test environment names a socket nobody listens on and a service that cannot start.
     Recorder recorder;
-    SystemReader reader(recorder.Notify());
+    SystemReader reader(recorder.Notify(), ConnectSpeechDispatcher);
     reader.Start(nullptr);
     ASSERT_TRUE(reader.WaitUntilListed(120));
     EXPECT_TRUE(reader.Voices().empty());

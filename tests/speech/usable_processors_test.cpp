@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/espeak/espeak_engine.h"
 #include "platform/usable_processors.h"
 #include "speech/reading_event.h"
 #include "speech/speech_worker.h"

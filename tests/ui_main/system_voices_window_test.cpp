@@ -87,7 +87,7 @@ class SystemVoicesWindow : public ::testing::Test {
         editor = frame->editor;
         // The list fills after the first paint; the system's voices join it when they come.
         if (!listed_) {
-            clsvoice().StartSystemVoices([this] {
+            clsvoice().StartLateVoices([this] {
                 listed_ = true;
                 frame->VoicesAdded();
             });
@@ -191,7 +191,7 @@ TEST_F(SystemVoicesWindow, ASpeakerTagAndTheSpeakerListHandTheReadingToASystemVo
     auto watch = [&] {
         const wxString word = MarkedWord();
         if (!word.empty() && (marked.empty() || marked.back().word != word))
-            marked.push_back({word, clsvoice().ReadingWithSystemVoice()});
+            marked.push_back({word, clsvoice().ReadingWithAloudVoice()});
     };
     ASSERT_TRUE(WaitFor([&] {
         watch();
