@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "speech/multi_engine.h"
+#include "speech/reading_event.h"
 #include "speech/speech_worker.h"
 
 namespace {
@@ -57,10 +58,10 @@ struct Events {
     int words = 0, done = 0;
     Clock::time_point first;
     SpeechWorker::Notify Notify() {
-        return [this](uint64_t, int kind, int, int) {
+        return [this](uint64_t, ReadingEvent kind, int, int) {
             std::lock_guard<std::mutex> lock(mutex);
-            if (kind == 1 && words++ == 0) first = Clock::now();
-            if (kind == 2) ++done;
+            if (kind == ReadingEvent::Word && words++ == 0) first = Clock::now();
+            if (kind == ReadingEvent::End) ++done;
             cv.notify_all();
         };
     }
@@ -108,6 +109,9 @@ double FirstWord(SpeechWorker& worker, Events& events, const std::u32string& tex
     worker.Speak(text);
     events.Wait([&] { return events.words > 0 || events.done > 0; });
     const double ms = Ms(events.first - start);
+    if (std::getenv("PIPER_BENCH_TRACE"))
+        std::fprintf(stderr, "T speak %.1f\nT word %.1f\n", Ms(start.time_since_epoch()),
+                     Ms(events.first.time_since_epoch()));
     worker.Stop();
     return ms;
 }
