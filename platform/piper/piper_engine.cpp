@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,14 +183,30 @@ class PiperEngine : public SpeechEngine {
     }
 
     // Asked as an export is cut into parts for forked copies of this process: they will ask
-    // the forker for their helpers, so that the voice is loaded once for all of them.
+    // the forker for their helpers, so that the voice is loaded once for all of them. A voice
+    // that does not load there is said here, where its failure is told in words.
     bool CanSynthesizeInChild() const override {
-        if (getpid() == process_ && !script_.empty()) {
-            std::string error;
+        if (getpid() != process_ || script_.empty() || !current_) return true;
+        std::string error;
+        if (!forker_.Running()) {
+            forker_checked_.clear();
             // Without a forker each part starts a helper of its own, as it can.
-            forker_.Start(PiperPython(), script_, &error);
+            if (!forker_.Start(PiperPython(), script_, &error)) return true;
         }
-        return true;
+        auto checked = forker_checked_.find(current_);
+        if (checked != forker_checked_.end()) return checked->second;
+        // The first part's helper, forked once the voice is loaded, says whether it is.
+        PiperHelper probe;
+        const int fd = forker_.Fork(LoadRequest(1));
+        if (fd < 0) return true;
+        probe.Adopt(fd);
+        char kind = 0;
+        std::string payload;
+        bool loads = true;
+        if (probe.Read(&kind, &payload))
+            loads = !(kind == 'E' && payload.size() >= 4 && U32(payload, 0) == kNoId);
+        forker_checked_[current_] = loads;
+        return loads;
     }
 
     bool Preparing() const override { return preparing_; }
@@ -350,6 +367,8 @@ class PiperEngine : public SpeechEngine {
     pid_t process_ = getpid();  // the process this engine's helper belongs to
     PiperHelper helper_;
     mutable PiperForker forker_;  // started by the parent for its export's parts
+    // The voices asked of the forker so far, and whether each loaded there.
+    mutable std::map<const PiperVoiceFile*, bool> forker_checked_;
     uint32_t next_id_ = 0;
     std::string failure_;
     // From a helper's start or a voice's load to the first sound after it.
