@@ -106,8 +106,9 @@ bool Ours(pid_t pid) {
 }
 
 struct HelperMemory {
-    long hwm = 0;  // VmHWM, MB: shared pages counted in full
-    long pss = 0;  // Pss now, MB: shared pages split among their sharers
+    long hwm = 0;      // VmHWM, MB: shared pages counted in full
+    long pss = 0;      // Pss now, MB: shared pages split among their sharers
+    double cpu = 0.0;  // user and system seconds so far
 };
 
 // Memory of every helper program of this run, by process id (other programs' helpers on the
@@ -143,6 +144,19 @@ std::map<int, HelperMemory> Helpers() {
         std::ifstream status("/proc/" + std::string(e->d_name) + "/status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("VmHWM:", 0) == 0) m.hwm = std::atol(line.c_str() + 6) / 1024;
+        std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        if (close != std::string::npos) {
+            std::istringstream fields(line.substr(close + 2));
+            std::string field;
+            double ticks = 0;
+            // After the name: state is field 3, utime 14 and stime 15.
+            for (int k = 3; k <= 15 && fields >> field; ++k)
+                if (k >= 14) ticks += std::atof(field.c_str());
+            m.cpu = ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+        }
         std::ifstream rollup("/proc/" + std::string(e->d_name) + "/smaps_rollup");
         for (std::string line; std::getline(rollup, line);)
             if (line.rfind("Pss:", 0) == 0) m.pss = std::atol(line.c_str() + 4) / 1024;
@@ -218,6 +232,7 @@ int Export(const char* in, const char* out, int processes) {
     worker.SetWordsPerMinute(160);
     worker.SetExportProcesses(processes);
     std::map<int, long> peaks;
+    std::map<int, double> cpu;
     long most_pss = 0;  // the most that all helpers together held at one time
     std::atomic<bool> over{false};
     std::thread watch([&] {
@@ -225,6 +240,7 @@ int Export(const char* in, const char* out, int processes) {
             long pss = 0;
             for (const auto& [pid, m] : Helpers()) {
                 peaks[pid] = std::max(peaks[pid], m.hwm);
+                cpu[pid] = std::max(cpu[pid], m.cpu);
                 pss += m.pss;
             }
             most_pss = std::max(most_pss, pss);
@@ -240,11 +256,13 @@ int Export(const char* in, const char* out, int processes) {
     const SpeechWorker::WriteOutcome outcome = worker.LastWrite();
     long most = 0;
     for (const auto& [pid, mb] : peaks) most = std::max(most, mb);
+    double seconds_of_cpu = 0;  // sampled: each helper's last 200 ms may be missed
+    for (const auto& [pid, s] : cpu) seconds_of_cpu += s;
     std::printf(
         "export with %d process(es): %.1f s wall, %s, %zu parts, %zu helpers, largest "
-        "helper peak %ld MB (VmHWM), all helpers at most %ld MB (Pss)\n",
+        "helper peak %ld MB (VmHWM), all helpers at most %ld MB (Pss), helpers' CPU %.1f s\n",
         processes, seconds, outcome.complete ? "complete" : outcome.error.c_str(), outcome.parts,
-        peaks.size(), most, most_pss);
+        peaks.size(), most, most_pss, seconds_of_cpu);
     return outcome.complete ? 0 : 1;
 }
 
@@ -255,6 +273,7 @@ int main(int argc, char** argv) {
     if (mode == "play") return Play();
     if (mode == "idle" && argc == 3) return PlayAfterIdle(std::atoi(argv[2]));
     if (mode == "export" && argc == 5) return Export(argv[2], argv[3], std::atoi(argv[4]));
-    std::fprintf(stderr, "usage: bench_piper play | idle SECONDS | export TEXT OUT.wav PROCESSES\n");
+    std::fprintf(stderr,
+                 "usage: bench_piper play | idle SECONDS | export TEXT OUT.wav PROCESSES\n");
     return 2;
 }
