@@ -192,8 +192,8 @@ int Play() {
     std::printf("first Play after start-up, 10 words: %.0f ms\n", FirstWord(worker, events, ten));
     for (const auto& [name, text] :
          {std::make_pair("10 words", &ten), std::make_pair("400,000 characters", &big)}) {
-        std::vector<double> runs;
-        for (int i = 0; i < 7; ++i) runs.push_back(FirstWord(worker, events, *text));
+        std::vector<double> runs(7);
+        for (double& run : runs) run = FirstWord(worker, events, *text);
         std::string all;
         for (double r : runs) all += std::to_string(static_cast<int>(r)) + " ";
         std::printf("warm, %s: median %.0f ms (runs %s)\n", name, Median(runs), all.c_str());
@@ -212,11 +212,11 @@ int PlayAfterIdle(int seconds) {
     const std::u32string ten = Text(10, 0);
     FirstWord(worker, events, ten);
     std::string all;
-    std::vector<double> runs;
-    for (int i = 0; i < 5; ++i) {
+    std::vector<double> runs(5);
+    for (double& run : runs) {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        runs.push_back(FirstWord(worker, events, ten));
-        all += std::to_string(static_cast<int>(runs.back())) + " ";
+        run = FirstWord(worker, events, ten);
+        all += std::to_string(static_cast<int>(run)) + " ";
     }
     std::printf("warm, 10 words, each after %d s idle: median %.0f ms (runs %s)\n", seconds,
                 Median(runs), all.c_str());
