@@ -14,15 +14,28 @@ Out:
   "A" u32 id, u32 words, u32 samples, words x (u32 position, u32 length, u32 sample), int16s
   "E" u32 id (0xffffffff: the voice), UTF-8 message
 Positions and lengths count code points of the request's text.
+
+With --forker the helper is started with a datagram socket as its input instead, and serves the
+parts of an export: each datagram is a "load" request (its threads aside) with one stream
+socket passed along. The voice is loaded once (one thread), and a forked copy speaks the frames
+above over the socket it was passed, the voice already loaded ("V" first): the parts share the
+load's time and, copy-on-write, the voice's memory.
 """
 
+import array
 import json
 import os
-import queue
 import re
+import select
+import socket
 import struct
 import sys
 import threading
+
+# numpy's OpenBLAS starts a thread for every core at import, which nothing here uses: they only
+# cost memory, and a process with threads must not fork.
+for _name in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS"):
+    os.environ.setdefault(_name, "1")
 
 NO_ID = 0xFFFFFFFF
 # Sounds at least this far below the loudest 5 ms of the piece are silence.
@@ -85,6 +98,9 @@ class Requests:
                 self._cond.notify()
         with self._cond:
             self._ended = True
+            # Nobody waits for the piece being made any more.
+            if self._running:
+                self._running[1].terminate = True
             self._cond.notify()
 
     def running(self, ident, options):
@@ -135,32 +151,13 @@ class Speaker:
         self.alone = {}  # a word's phoneme group count when said alone
 
     def load(self, request):
-        import onnxruntime
-        from piper import PiperVoice
-        from piper.config import PiperConfig
+        self.use(*load_voice(request))
 
-        model = request["model"]
-        aligned_path = request.get("aligned") or ""
-        threads = max(1, int(request.get("threads", 1)))
-        with open(model + ".json", "r", encoding="utf-8") as f:
-            config = PiperConfig.from_dict(json.load(f))
-        path = model
-        if aligned_path:
-            if not (os.path.exists(aligned_path)
-                    and os.path.getmtime(aligned_path) >= os.path.getmtime(model)):
-                patch(model, aligned_path)
-            if os.path.exists(aligned_path):
-                path = aligned_path
-        options = onnxruntime.SessionOptions()
-        # onnxruntime's default pool takes every core of the machine, whatever the affinity.
-        options.intra_op_num_threads = threads
-        options.inter_op_num_threads = 1
-        session = onnxruntime.InferenceSession(path, sess_options=options,
-                                               providers=["CPUExecutionProvider"])
-        self.voice = PiperVoice(config=config, session=session)
-        self.aligned = len(session.get_outputs()) > 1
+    def use(self, voice, aligned):
+        self.voice = voice
+        self.aligned = aligned
         self.alone = {}
-        send(self.out, b"V", struct.pack("<II", config.sample_rate, 1 if self.aligned else 0))
+        send(self.out, b"V", struct.pack("<II", voice.config.sample_rate, 1 if aligned else 0))
 
     def say(self, request):
         import numpy as np
@@ -287,6 +284,33 @@ class Speaker:
         return [tuple(w[:3]) for w in words]
 
 
+def load_voice(request):
+    """The voice a "load" or "fork" request names, and whether it reports alignments."""
+    import onnxruntime
+    from piper import PiperVoice
+    from piper.config import PiperConfig
+
+    model = request["model"]
+    aligned_path = request.get("aligned") or ""
+    threads = max(1, int(request.get("threads", 1)))
+    with open(model + ".json", "r", encoding="utf-8") as f:
+        config = PiperConfig.from_dict(json.load(f))
+    path = model
+    if aligned_path:
+        if not (os.path.exists(aligned_path)
+                and os.path.getmtime(aligned_path) >= os.path.getmtime(model)):
+            patch(model, aligned_path)
+        if os.path.exists(aligned_path):
+            path = aligned_path
+    options = onnxruntime.SessionOptions()
+    # onnxruntime's default pool takes every core of the machine, whatever the affinity.
+    options.intra_op_num_threads = threads
+    options.inter_op_num_threads = 1
+    session = onnxruntime.InferenceSession(path, sess_options=options,
+                                           providers=["CPUExecutionProvider"])
+    return PiperVoice(config=config, session=session), len(session.get_outputs()) > 1
+
+
 def frame_levels(audio, rate):
     import numpy as np
 
@@ -343,12 +367,10 @@ def refine(words, audio, rate):
         previous = w[2]
 
 
-def main():
-    out = sys.stdout.buffer
-    # Nothing but frames may reach the program's pipe: stray prints go to the error stream.
-    sys.stdout = sys.stderr
-    requests = Requests(sys.stdin.buffer)
-    speaker = Speaker(out, requests)
+def serve(stream, out, speaker):
+    """Answers the requests of `stream` until it ends."""
+    requests = Requests(stream)
+    speaker.requests = requests
     while True:
         request = requests.next()
         if request is None:
@@ -362,13 +384,98 @@ def main():
                     send_error(out, int(request.get("id", 0)), "no voice is loaded")
                 else:
                     speaker.say(request)
-        except BrokenPipeError:
+        except (BrokenPipeError, ConnectionResetError):
             return 0
         except Exception as error:  # each request fails alone; the helper goes on
             ident = NO_ID if op == "load" else int(request.get("id", 0))
             if op == "load":
                 speaker.voice = None
             send_error(out, ident, "%s: %s" % (type(error).__name__, error))
+
+
+def main():
+    out = sys.stdout.buffer
+    # Nothing but frames may reach the program's pipe: stray prints go to the error stream.
+    sys.stdout = sys.stderr
+    if sys.argv[1:] == ["--forker"]:
+        return fork_parts(socket.socket(fileno=os.dup(0)))
+    return serve(sys.stdin.buffer, out, Speaker(out, None))
+
+
+# With no request and no part alive for this long the forker ends, and its voice's memory
+# with it; the next export starts another.
+FORKER_IDLE_SECONDS = 120.0
+
+
+def fork_parts(server):
+    """The forker's loop (single-threaded, so that it may fork): a forked copy for each
+    request, with the voice it names loaded once."""
+    voices = {}  # (model, aligned) -> (voice, aligned), or the error of its load
+    parts = set()
+    while True:
+        for pid in list(parts):
+            try:
+                done, _ = os.waitpid(pid, os.WNOHANG)
+            except ChildProcessError:
+                done = pid
+            if done:
+                parts.discard(pid)
+        ready, _, _ = select.select([server], [], [], 1.0 if parts else FORKER_IDLE_SECONDS)
+        if not ready:
+            if parts:
+                continue
+            return 0
+        fds = array.array("i")
+        try:
+            body, ancillary, _, _ = server.recvmsg(1 << 16, socket.CMSG_LEN(fds.itemsize))
+        except OSError:
+            return 0
+        for level, kind, data in ancillary:
+            if level == socket.SOL_SOCKET and kind == socket.SCM_RIGHTS:
+                fds.frombytes(data[:len(data) - len(data) % fds.itemsize])
+        if not body and not fds:
+            return 0  # every engine that could ask is gone
+        if not fds:
+            continue
+        part = fds[0]
+        for extra in fds[1:]:
+            os.close(extra)
+        try:
+            request = json.loads(body.decode("utf-8"))
+            key = (request["model"], request.get("aligned") or "")
+            if key not in voices:
+                try:
+                    voices[key] = load_voice({"model": key[0], "aligned": key[1], "threads": 1})
+                except Exception as error:
+                    voices[key] = "%s: %s" % (type(error).__name__, error)
+            loaded = voices[key]
+        except (ValueError, KeyError) as error:
+            loaded = "a garbled request: %s" % error
+        if isinstance(loaded, str):
+            with os.fdopen(part, "wb") as out:
+                try:
+                    send_error(out, NO_ID, loaded)
+                except OSError:
+                    pass
+            continue
+        pid = os.fork()
+        if pid == 0:
+            server.close()
+            null = os.open(os.devnull, os.O_RDONLY)
+            os.dup2(null, 0)
+            os.close(null)
+            code = 0
+            try:
+                out = os.fdopen(os.dup(part), "wb")
+                speaker = Speaker(out, None)
+                speaker.use(*loaded)
+                code = serve(os.fdopen(part, "rb"), out, speaker)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            finally:
+                os._exit(code)
+        os.close(part)
+        parts.add(pid)
 
 
 def patch(model, aligned_path):

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/piper/piper_forker.h"
 #include "platform/piper/piper_helper.h"
 #include "platform/piper/piper_paths.h"
 #include "platform/piper/piper_sentences.h"
@@ -30,6 +32,7 @@ constexpr int kChunkSamples = 2048;
 // processes each take one (more threads in one process cost more CPU for the same audio).
 constexpr int kReadingThreads = 2;
 constexpr uint32_t kNoId = 0xffffffffu;
+const char kLostHelper[] = "The Piper helper program ended unexpectedly.";
 // espeak-ng's pauses at its natural speed, measured: every engine pauses alike between sentences.
 constexpr double kSentencePauseMs = 320;
 constexpr double kCommaPauseMs = 145;
@@ -181,7 +184,32 @@ class PiperEngine : public SpeechEngine {
         return true;
     }
 
-    bool CanSynthesizeInChild() const override { return true; }
+    // Asked as an export is cut into parts for forked copies of this process: they will ask
+    // the forker for their helpers, so that the voice is loaded once for all of them. A voice
+    // that does not load there is said here, where its failure is told in words.
+    bool CanSynthesizeInChild() const override {
+        if (getpid() != process_ || script_.empty() || !current_) return true;
+        std::string error;
+        if (!forker_.Running()) {
+            forker_checked_.clear();
+            // Without a forker each part starts a helper of its own, as it can.
+            if (!forker_.Start(PiperPython(), script_, &error)) return true;
+        }
+        auto checked = forker_checked_.find(current_);
+        if (checked != forker_checked_.end()) return checked->second;
+        // The first part's helper, forked once the voice is loaded, says whether it is.
+        PiperHelper probe;
+        const int fd = forker_.Fork(LoadRequest(1));
+        if (fd < 0) return true;
+        probe.Adopt(fd);
+        char kind = 0;
+        std::string payload;
+        bool loads = true;
+        if (probe.Read(&kind, &payload))
+            loads = !(kind == 'E' && payload.size() >= 4 && U32(payload, 0) == kNoId);
+        forker_checked_[current_] = loads;
+        return loads;
+    }
 
     bool Preparing() const override { return preparing_; }
 
@@ -191,7 +219,10 @@ class PiperEngine : public SpeechEngine {
         return failure;
     }
 
-    ~PiperEngine() override { helper_.Stop(); }
+    ~PiperEngine() override {
+        helper_.Stop();
+        forker_.Stop();
+    }
 
   private:
     // The helper runs with the current voice loaded; false with failure_ set when it cannot.
@@ -203,6 +234,20 @@ class PiperEngine : public SpeechEngine {
             helper_.Abandon();
             loaded_ = nullptr;
             threads_ = 1;
+            // The parent's forker forks a helper with the voice loaded there once for every
+            // part; without one the part starts a helper of its own.
+            const int fd = forker_.Fork(LoadRequest(1));
+            if (fd >= 0) {
+                helper_.Adopt(fd);
+                preparing_ = true;
+                if (AwaitVoice()) return true;
+                // A voice that would not load fails the part; a forker that is gone does not.
+                if (helper_.Running()) return false;
+                failure_.clear();
+            }
+        } else if (forker_.Running()) {
+            // This process speaks again itself: the export that wanted the forker is over.
+            forker_.Stop();
         }
         if (!helper_.Running() || loaded_ != current_) preparing_ = true;
         if (!helper_.Running()) {
@@ -214,12 +259,20 @@ class PiperEngine : public SpeechEngine {
             }
         }
         if (loaded_ == current_) return true;
-        const std::string request = "{\"op\":\"load\",\"model\":" + Quoted(current_->model) +
-                                    ",\"aligned\":" + Quoted(PiperAlignedModel(current_->key)) +
-                                    ",\"threads\":" + std::to_string(threads_) + "}";
+        if (!helper_.Send('J', LoadRequest(threads_))) return Lost();
+        return AwaitVoice();
+    }
+
+    std::string LoadRequest(int threads) const {
+        return "{\"op\":\"load\",\"model\":" + Quoted(current_->model) +
+               ",\"aligned\":" + Quoted(PiperAlignedModel(current_->key)) +
+               ",\"threads\":" + std::to_string(threads) + "}";
+    }
+
+    // Waits for the helper's answer to the load of current_.
+    bool AwaitVoice() {
         char kind = 0;
         std::string payload;
-        if (!helper_.Send('J', request)) return Lost();
         while (true) {
             if (!helper_.Read(&kind, &payload)) return Lost();
             if (kind == 'V' && payload.size() >= 8) {
@@ -238,7 +291,7 @@ class PiperEngine : public SpeechEngine {
 
     bool Lost() {
         loaded_ = nullptr;
-        failure_ = "The Piper helper program ended unexpectedly.";
+        failure_ = kLostHelper;
         return false;
     }
 
@@ -315,6 +368,9 @@ class PiperEngine : public SpeechEngine {
     int threads_ = kReadingThreads;
     pid_t process_ = getpid();  // the process this engine's helper belongs to
     PiperHelper helper_;
+    mutable PiperForker forker_;  // started by the parent for its export's parts
+    // The voices asked of the forker so far, and whether each loaded there.
+    mutable std::map<const PiperVoiceFile*, bool> forker_checked_;
     uint32_t next_id_ = 0;
     std::string failure_;
     // From a helper's start or a voice's load to the first sound after it.

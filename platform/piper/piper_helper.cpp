@@ -53,8 +53,15 @@ bool PiperHelper::Start(const std::string& python, const std::string& script, st
     return true;
 }
 
+void PiperHelper::Adopt(int fd) {
+    Stop();
+    pid_ = -1;
+    owner_ = getpid();
+    fd_ = fd;
+}
+
 bool PiperHelper::Running() const {
-    return pid_ > 0 && fd_ >= 0 && owner_ == getpid();
+    return fd_ >= 0 && owner_ == getpid();
 }
 
 bool PiperHelper::Send(char kind, const std::string& payload) {

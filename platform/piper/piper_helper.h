@@ -16,7 +16,10 @@ class PiperHelper {
 
     /// Starts `python script` (no shell); false with `error` set when it cannot be started.
     bool Start(const std::string& python, const std::string& script, std::string* error);
-    /// Started by this process and not known to have ended.
+    /// Speaks over `fd`, the socket of a helper that is not this process's child (one a
+    /// PiperForker forked): it ends when the socket closes.
+    void Adopt(int fd);
+    /// Started (or adopted) by this process and not known to have ended.
     bool Running() const;
     /// Sends one frame of `kind`; false when the helper is gone.
     bool Send(char kind, const std::string& payload);

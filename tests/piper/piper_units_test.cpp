@@ -33,10 +33,13 @@ std::vector<std::string> Pieces(const std::string& text, bool quick) {
     return out;
 }
 
-TEST(PiperPieces, AreSentencesWithTheFirstLongOneCutAtItsComma) {
+TEST(PiperPieces, AreSentencesWithALongFirstOneCutShortForTheFirstSound) {
     const std::string longFirst =
         "After the rain had stopped, the garden smelled of earth and the birds came back. Then "
         "night.";
+    const std::string lateComma =
+        "The reader speaks the text aloud while the word being spoken is marked, and the part "
+        "already read turns blue.";
     struct Case {
         std::string text;
         bool quick;
@@ -52,6 +55,22 @@ TEST(PiperPieces, AreSentencesWithTheFirstLongOneCutAtItsComma) {
          true,
          {"After the rain had stopped, ", "the garden smelled of earth and the birds came back. ",
           "Then night."}},
+        // A comma that comes late does not wait for it: the first words go first.
+        {lateComma,
+         true,
+         {"The reader speaks the text aloud ",
+          "while the word being spoken is marked, and the part already read turns blue."}},
+        {"The reader speaks the text aloud while the word being",
+         true,
+         {"The reader speaks the text aloud ", "while the word being"}},
+        // Only the first piece is cut short, and a first line that ends soon is whole.
+        {"Short line\nThe reader speaks the text aloud while the word being spoken.",
+         true,
+         {"Short line\n", "The reader speaks the text aloud while the word being spoken."}},
+        // A first word too long to cut after stays with the rest.
+        {"Pneumonoultramicroscopicsilicovolcanoconiosis is a word.",
+         true,
+         {"Pneumonoultramicroscopicsilicovolcanoconiosis is a word."}},
         // Without the quick start, and after the first sentence, commas never cut.
         {longFirst,
          false,
@@ -63,6 +82,18 @@ TEST(PiperPieces, AreSentencesWithTheFirstLongOneCutAtItsComma) {
         {"   ", true, {"   "}},
     };
     for (const Case& c : cases) EXPECT_EQ(Pieces(c.text, c.quick), c.pieces) << c.text;
+}
+
+TEST(PiperPieces, ASentenceWithoutMarksIsCutAtABlankBefore400CodePoints) {
+    std::string words;
+    for (int i = 0; i < 100; ++i) words += "word ";
+    for (bool quick : {false, true}) {
+        const std::vector<std::string> pieces = Pieces(words, quick);
+        std::vector<std::string> expected{words.substr(0, 400), words.substr(400)};
+        // The quick start takes the first words of it alone.
+        if (quick) expected = {words.substr(0, 30), words.substr(30, 370), words.substr(400)};
+        EXPECT_EQ(pieces, expected) << quick;
+    }
 }
 
 TEST(PiperPieces, ALongSentenceWithoutMarksEndsAtABlank) {
