@@ -36,7 +36,8 @@ std::string LayOutProgram(const TempDir& temp, Layout layout, const std::string&
     fs::create_directories(bin);
     fs::copy(PARLANCE_BIN_DIR, bin, fs::copy_options::recursive);
     const std::vector<std::string> modules{"libparlance_flite.so", "libparlance_pdf.so",
-                                           "libparlance_tags.so", "libparlance_speechd.so"};
+                                           "libparlance_tags.so", "libparlance_speechd.so",
+                                           "libparlance_portaudio.so"};
     for (const std::string& m : modules) {
         if (layout == Layout::Installed) {
             fs::create_directories(root + "/lib/parlance");
@@ -56,7 +57,7 @@ std::string LayOutProgram(const TempDir& temp, Layout layout, const std::string&
 
 // The program and the arguments of a run that needs the module: an export with a Flite voice or
 // of a PDF, the hand-off of a finished file, the voice list (which looks for the system voices;
-// no service answers at the address the run is given).
+// no service answers at the address the run is given), reading aloud.
 std::string ModuleCommand(const TempDir& temp, const std::string& program,
                           const std::string& module) {
     if (module == "parlance_flite") {
@@ -73,6 +74,11 @@ std::string ModuleCommand(const TempDir& temp, const std::string& program,
         return "HOME='" + temp.Path() + "' XDG_CONFIG_HOME='" + temp.File(".config") + "' '" +
                fs::path(program).parent_path().string() + "/tag_track_probe' '" +
                temp.File("out.wav") + "'";
+    }
+    if (module == "parlance_portaudio") {
+        // Said aloud: the sound device is opened (or, without one, the silent sink stands in).
+        WriteTextFile(temp.File("in.txt"), "Hello.\n");
+        return "env -u PARLANCE_AUDIO '" + program + "' --say " + temp.File("in.txt");
     }
     return "SPEECHD_ADDRESS=unix_socket:" + temp.File("none.sock") + " SPEECHD_CMD=/bin/false '" +
            program + "' --list-voices";
@@ -103,6 +109,10 @@ TEST(ProgramModules, ACopiedProgramLoadsItsOwnModulesAndRefusesOthers) {
         {"speech-dispatcher installed", "parlance_speechd", Layout::Installed},
         {"speech-dispatcher missing", "parlance_speechd", Layout::Missing},
         {"speech-dispatcher of another build", "parlance_speechd", Layout::WrongAbi},
+        {"PortAudio beside the program", "parlance_portaudio", Layout::Beside},
+        {"PortAudio installed", "parlance_portaudio", Layout::Installed},
+        {"PortAudio missing", "parlance_portaudio", Layout::Missing},
+        {"PortAudio of another build", "parlance_portaudio", Layout::WrongAbi},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,6 +179,9 @@ TEST(ProgramModules, ACopiedProgramLoadsItsOwnModulesAndRefusesOthers) {
             // Without TagLib the file is still linked into the library, untagged.
             EXPECT_NE(said.find(works ? "tagged 1" : "tagged 0"), std::string::npos) << said;
             EXPECT_TRUE(fs::is_symlink(temp.File("Music/Parlance Audio/out.wav"))) << said;
+        } else if (module == "parlance_portaudio") {
+            // Without a device the text is still said, to the silent sink.
+            EXPECT_EQ(WEXITSTATUS(status), 0) << said;
         } else {
             // The program's own voices are listed with or without the system's.
             EXPECT_EQ(WEXITSTATUS(status), 0) << said;
@@ -192,7 +205,8 @@ TEST(ProgramModules, AnExportOfTextLoadsNoDocumentTagOrServiceLibrary) {
         if (entry.path().filename().string().rfind("loads", 0) == 0)
             loads += ReadTextFile(entry.path().string());
     ASSERT_NE(loads.find("file=libespeak-ng.so"), std::string::npos) << loads;
-    for (const char* library : {"libtag.so", "libzip.so", "libgumbo.so", "libcmark", "libcrypto.so",
-                                "libpoppler", "libspeechd.so", "libparlance_"})
+    for (const char* library :
+         {"libtag.so", "libzip.so", "libgumbo.so", "libcmark", "libcrypto.so", "libpoppler",
+          "libspeechd.so", "libportaudio.so", "libjack.so", "libparlance_"})
         EXPECT_EQ(loads.find(std::string("file=") + library), std::string::npos) << library;
 }

@@ -23,3 +23,7 @@ extern "C" __attribute__((visibility("default"))) bool ParlanceTagTrack() {
 extern "C" __attribute__((visibility("default"))) void* ParlanceConnectSpeechDispatcher() {
     std::abort();
 }
+
+extern "C" __attribute__((visibility("default"))) void* ParlanceCreatePortAudioOutput() {
+    std::abort();
+}
