@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/program_module.h"
 #include "platform/system_speech.h"
@@ -18,5 +19,6 @@ std::unique_ptr<SystemSpeech> ConnectSpeechDispatcher(SystemSpeech::Listener lis
         return reinterpret_cast<ConnectFunction>(
             ProgramModuleFunction("parlance_speechd", "ParlanceConnectSpeechDispatcher", &error));
     }();
-    return std::unique_ptr<SystemSpeech>(connect ? connect(&listener) : nullptr);
+    const SystemSpeech::Listener own = std::move(listener);
+    return std::unique_ptr<SystemSpeech>(connect ? connect(&own) : nullptr);
 }

@@ -548,7 +548,7 @@ TEST(DocumentKind, ContentDecidesBeforeTheExtension) {
         {"mention.pdf", "", "Not really one: %PDF-1.7\n", DocumentKind::Pdf},
         {"no-version", "", "%PDF-x\n", DocumentKind::Text},
         {"blank-first", "", "\xEF\xBB\xBF\r\n  \n" + ReadTextFile(pdf), DocumentKind::Pdf},
-        {"wrapped", "", std::string("\0\x05\x0dMacBinary\0\0", 15) + ReadTextFile(pdf),
+        {"wrapped", "", std::string("\0\x05\x0dMacBinary\0\0\0", 15) + ReadTextFile(pdf),
          DocumentKind::Pdf},
     };
     for (const auto& c : cases) {
