@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -209,9 +211,34 @@ struct Child {
     bool ended = false;  // its last frame came
     bool reaped = false;
     bool exited_well = false;
+    // Bytes that came while the memory for pieces ahead was full wait in this file, and every
+    // later byte after them, until they are read back in order.
+    int spill_fd = -1;
+    uint64_t spilled = 0;      // bytes written to the file
+    uint64_t spill_taken = 0;  // bytes read back from it
 
     size_t Held() const { return data.size() - used; }
+    uint64_t Spilled() const { return spilled - spill_taken; }
 };
+
+// An unlinked file in the temporary folder; -1 when none can be made.
+int OpenSpillFile() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = tmp && *tmp ? tmp : "/tmp";
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    // A file system without unnamed files: a name that is gone at once.
+    std::string name = folder + "/parlance-export-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+}
+
+void CloseSpill(Child& child) {
+    if (child.spill_fd >= 0) close(child.spill_fd);
+    child.spill_fd = -1;
+    child.spilled = child.spill_taken = 0;
+}
 
 // Forks a child that says piece `index` into a pipe this process reads; false when no pipe or
 // process could be had.
@@ -254,6 +281,7 @@ void EndChild(Child& child) {
     if (child.pid > 0 && !child.reaped) kill(child.pid, SIGKILL);
     if (child.fd >= 0) close(child.fd);
     child.fd = -1;
+    CloseSpill(child);
     ReapChild(child);
 }
 
@@ -278,6 +306,57 @@ bool ReadChild(Child& child, size_t most) {
         ReapChild(child);
         return true;
     }
+    return true;
+}
+
+// Moves up to `most` bytes the child has sent into its spill file; at the end of its pipe the
+// child is reaped. false when the file takes no more.
+bool SpillChild(Child& child, size_t most, std::vector<char>* scratch) {
+    scratch->resize(kReadSize);
+    size_t got = 0;
+    while (got < most) {
+        const ssize_t n = ::read(child.fd, scratch->data(), scratch->size());
+        if (n > 0) {
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w =
+                    ::pwrite(child.spill_fd, scratch->data() + done, static_cast<size_t>(n - done),
+                             static_cast<off_t>(child.spilled));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) return false;
+                done += w;
+                child.spilled += static_cast<uint64_t>(w);
+            }
+            got += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return true;
+        close(child.fd);
+        child.fd = -1;
+        ReapChild(child);
+        return true;
+    }
+    return true;
+}
+
+// Reads up to `most` spilled bytes back behind what the child's memory holds; once all are
+// back the file is closed and the child's bytes come straight into memory again. false when
+// the file cannot be read or there is no memory.
+bool Unspill(Child& child, size_t most) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(most, child.Spilled()));
+    char* room = child.data.Reserve(want);
+    if (!room) return false;
+    size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(child.spill_fd, room + got, want - got,
+                                  static_cast<off_t>(child.spill_taken + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    child.data.Grow(got);
+    child.spill_taken += got;
+    if (child.Spilled() == 0) CloseSpill(child);
     return true;
 }
 
@@ -334,6 +413,7 @@ class PieceRunner {
 
   private:
     size_t HeldAhead() const;
+    size_t InMemoryAhead() const;
     void StartAhead();
     bool Start(size_t index);
     bool WriteSilence(size_t index);
@@ -349,8 +429,10 @@ class PieceRunner {
     size_t next_ = 0;     // the next piece to start
     int running_ = 0;
     bool child_failed_ = false;
-    bool read_failed_ = false;  // no memory to hold a child's audio
+    bool read_failed_ = false;   // no memory to hold a child's audio
+    bool spill_failed_ = false;  // the spill file took no more
     UnsharedBytes spare_;
+    std::vector<char> scratch_;  // bytes on their way from a pipe into a spill file
     std::vector<short> samples_;
     std::vector<EngineWord> words_;
 };
@@ -359,8 +441,10 @@ bool PieceRunner::Run(std::string* error) {
     while (current_ < pieces_.size()) {
         if (!run_.keep_going()) return false;
         StartAhead();
-        if (child_failed_ || read_failed_) {
-            *error = read_failed_ ? "out of memory" : "a speech process failed";
+        if (child_failed_ || read_failed_ || spill_failed_) {
+            *error = read_failed_    ? "out of memory"
+                     : spill_failed_ ? "no room in the temporary folder"
+                                     : "a speech process failed";
             return false;
         }
         const ExportPiece& piece = pieces_[current_];
@@ -377,7 +461,7 @@ bool PieceRunner::Run(std::string* error) {
         }
         if (!HandOn(current_, error)) return false;
         if (child.reaped) {
-            if (!child.ended || child.Held() > 0 || !child.exited_well) {
+            if (!child.ended || child.Held() > 0 || child.Spilled() > 0 || !child.exited_well) {
                 *error = "a speech process failed";
                 return false;
             }
@@ -394,6 +478,13 @@ bool PieceRunner::Run(std::string* error) {
 }
 
 size_t PieceRunner::HeldAhead() const {
+    size_t held = 0;
+    for (size_t i = current_ + 1; i < next_; ++i)
+        held += children_[i].Held() + static_cast<size_t>(children_[i].Spilled());
+    return held;
+}
+
+size_t PieceRunner::InMemoryAhead() const {
     size_t held = 0;
     for (size_t i = current_ + 1; i < next_; ++i) held += children_[i].Held();
     return held;
@@ -427,14 +518,23 @@ bool PieceRunner::WriteSilence(size_t index) {
     return true;
 }
 
-// Writes every whole frame the piece's child has sent so far.
+// Writes every whole frame the piece's child has sent so far, what waited in its spill file
+// included.
 bool PieceRunner::HandOn(size_t index, std::string* error) {
-    return HandOnFrames(
-        children_[index], samples_, words_,
-        [&](const short* samples, int count, const std::vector<EngineWord>& words) {
-            return run_.write(index, samples, count, words);
-        },
-        error);
+    Child& child = children_[index];
+    const WriteAudio write = [&](const short* samples, int count,
+                                 const std::vector<EngineWord>& words) {
+        return run_.write(index, samples, count, words);
+    };
+    if (!HandOnFrames(child, samples_, words_, write, error)) return false;
+    while (child.spill_fd >= 0 && !child.ended) {
+        if (!Unspill(child, kReadSize)) {
+            *error = "the audio of a later part could not be read back";
+            return false;
+        }
+        if (!HandOnFrames(child, samples_, words_, write, error)) return false;
+    }
+    return true;
 }
 
 void PieceRunner::Wait() {
@@ -452,17 +552,22 @@ void PieceRunner::Wait() {
     // A short wait keeps Stop prompt without a wake-up channel of its own.
     if (poll(fds.data(), fds.size(), 50) <= 0) return;
     for (size_t k = 0; k < fds.size(); ++k)
-        if (fds[k].revents)
-            ReadFrom(which[k], which[k] == current_ ? (size_t{8} << 20) : kReadSize);
+        if (fds[k].revents) ReadFrom(which[k], which[k] == current_ ? 2 * kReadSize : kReadSize);
 }
 
 void PieceRunner::ReadFrom(size_t index, size_t most) {
     Child& child = children_[index];
     const bool was_reaped = child.reaped;
-    if (!ReadChild(child, most)) {
+    // Without a file the audio stays in memory, as much as the buffer limit allows.
+    if (child.spill_fd < 0 && index != current_ && InMemoryAhead() >= run_.memory_limit)
+        child.spill_fd = OpenSpillFile();
+    if (child.spill_fd >= 0) {
+        if (!SpillChild(child, most, &scratch_)) spill_failed_ = true;
+    } else if (!ReadChild(child, most)) {
         read_failed_ = true;
         return;
     }
+    if (spill_failed_) return;
     if (was_reaped || !child.reaped) return;
     --running_;
     if (!child.exited_well) child_failed_ = true;

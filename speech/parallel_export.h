@@ -44,6 +44,9 @@ struct ExportRun {
     /// Audio of later pieces held while an earlier one is written; past it no piece starts
     /// and the children ahead wait.
     size_t buffer_limit = size_t{48} << 20;
+    /// How much of that is held in memory; the rest waits in an unlinked file of the temporary
+    /// folder (TMPDIR, else /tmp), so that many parts said ahead cost no memory.
+    size_t memory_limit = size_t{2} << 20;
 };
 
 /// Says the pieces in child processes of this one (forked, each with its copy of the engine),

@@ -13,17 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include <taglib/aifffile.h>
-#include <taglib/flacfile.h>
-#include <taglib/id3v2tag.h>
-#include <taglib/mpegfile.h>
-#include <taglib/opusfile.h>
-#include <taglib/vorbisfile.h>
-#include <taglib/wavfile.h>
-#include <taglib/xiphcomment.h>
-#include <taglib/tstring.h>
-
 #include "platform/audio_format.h"
+#include "platform/program_module.h"
 
 extern char** environ;
 
@@ -149,39 +140,18 @@ bool FormatOfContent(const std::string& path, AudioFormat* format) {
     return true;
 }
 
-bool SetTrackTags(TagLib::Tag* tag, const std::string& path) {
-    if (!tag) return false;
-    tag->setArtist(TagLib::String("Parlance", TagLib::String::UTF8));
-    tag->setAlbum(TagLib::String("Parlance Audio", TagLib::String::UTF8));
-    tag->setGenre(TagLib::String("Other", TagLib::String::UTF8));
-    tag->setTitle(TagLib::String(TrackTitleForPath(path), TagLib::String::UTF8));
-    return true;
-}
+using TagTrackFunction = bool (*)(const char* path, int format, const char* title);
 
-template <typename File, typename TagOf>
-bool TagAs(const std::string& path, TagOf tagOf) {
-    File file(path.c_str());
-    return file.isValid() && SetTrackTags(tagOf(file), path) && file.save();
-}
-
+// TagLib comes in (platform/media/track_tags.cpp, a module) with the first file tagged.
 bool TagFile(const std::string& path) {
     AudioFormat format;
     if (!FormatOfContent(path, &format)) return false;
-    switch (format) {
-        case AudioFormat::Aiff:
-            return TagAs<TagLib::RIFF::AIFF::File>(path, [](auto& f) { return f.tag(); });
-        case AudioFormat::Wav:
-            return TagAs<TagLib::RIFF::WAV::File>(path, [](auto& f) { return f.ID3v2Tag(); });
-        case AudioFormat::Flac:
-            return TagAs<TagLib::FLAC::File>(path, [](auto& f) { return f.xiphComment(true); });
-        case AudioFormat::OggVorbis:
-            return TagAs<TagLib::Ogg::Vorbis::File>(path, [](auto& f) { return f.tag(); });
-        case AudioFormat::Opus:
-            return TagAs<TagLib::Ogg::Opus::File>(path, [](auto& f) { return f.tag(); });
-        case AudioFormat::Mp3:
-            return TagAs<TagLib::MPEG::File>(path, [](auto& f) { return f.ID3v2Tag(true); });
-    }
-    return false;
+    static const TagTrackFunction tag = [] {
+        std::string error;
+        return reinterpret_cast<TagTrackFunction>(
+            ProgramModuleFunction("parlance_tags", "ParlanceTagTrack", &error));
+    }();
+    return tag && tag(path.c_str(), static_cast<int>(format), TrackTitleForPath(path).c_str());
 }
 
 // Returns the link that now stands for `target` in `folder`, or empty on failure.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -547,7 +548,7 @@ TEST(DocumentKind, ContentDecidesBeforeTheExtension) {
         {"mention.pdf", "", "Not really one: %PDF-1.7\n", DocumentKind::Pdf},
         {"no-version", "", "%PDF-x\n", DocumentKind::Text},
         {"blank-first", "", "\xEF\xBB\xBF\r\n  \n" + ReadTextFile(pdf), DocumentKind::Pdf},
-        {"wrapped", "", std::string("\0\x05\x0dMacBinary\0\0", 15) + ReadTextFile(pdf),
+        {"wrapped", "", std::string("\0\x05\x0dMacBinary\0\0\0", 15) + ReadTextFile(pdf),
          DocumentKind::Pdf},
     };
     for (const auto& c : cases) {
@@ -622,4 +623,65 @@ TEST(HtmlImport, NumericReferencesPastUnicodeGiveAReplacementCharacterNotAStrayB
         ASSERT_EQ(r.status, ImportStatus::Ok) << c.page;
         EXPECT_EQ(r.text, c.text) << c.page;
     }
+}
+
+// The program tells a ZIP container's kind from its directory and mimetype without the ZIP
+// library: a packed or encrypted mimetype, an archive comment and a cut-off file as libzip
+// would take them.
+TEST(DocumentKind, ZipContainersAreToldByTheirDirectory) {
+    TempDir dir;
+    struct Member {
+        std::string name, bytes;
+        bool deflate;
+        bool encrypt;
+    };
+    auto make = [&](const std::string& name, const std::vector<Member>& members,
+                    const std::string& comment) {
+        const std::string path = dir.File(name);
+        int error = 0;
+        zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        EXPECT_NE(z, nullptr);
+        if (!z) return path;
+        for (const Member& m : members) {
+            zip_source_t* src = zip_source_buffer(z, m.bytes.data(), m.bytes.size(), 0);
+            const zip_int64_t index = zip_file_add(z, m.name.c_str(), src, ZIP_FL_ENC_UTF_8);
+            EXPECT_GE(index, 0);
+            zip_set_file_compression(z, zip_uint64_t(index),
+                                     m.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 9);
+            if (m.encrypt) {
+                EXPECT_EQ(zip_file_set_encryption(z, zip_uint64_t(index), ZIP_EM_AES_256, "pw"), 0);
+            }
+        }
+        if (!comment.empty())
+            zip_set_archive_comment(z, comment.data(), static_cast<zip_uint16_t>(comment.size()));
+        EXPECT_EQ(zip_close(z), 0);
+        return path;
+    };
+    const std::string epubType = "application/epub+zip";
+    const std::string odtType = "application/vnd.oasis.opendocument.text\n";
+    const std::string docx =
+        make("whole.docx", {{"word/document.xml", "<w:document/>", true, false}}, "");
+    const std::string docxBytes = ReadTextFile(docx);
+    WriteTextFile(dir.File("cut.bin"), docxBytes.substr(0, docxBytes.size() / 2));
+    struct Case {
+        std::string path;
+        DocumentKind expect;
+    } cases[] = {
+        {make("packed.bin", {{"mimetype", epubType, true, false}}, ""), DocumentKind::Epub},
+        {make("packed-odt.zip", {{"mimetype", odtType, true, false}}, ""), DocumentKind::Odt},
+        // An encrypted mimetype cannot be read: the names decide, then the file's name.
+        {make("locked.docx", {{"mimetype", epubType, false, true}}, ""), DocumentKind::Docx},
+        {make(
+             "locked.bin",
+             {{"mimetype", epubType, false, true}, {"META-INF/container.xml", "<c/>", true, false}},
+             ""),
+         DocumentKind::Epub},
+        {make("commented.bin", {{"word/document.xml", "<w:document/>", true, false}},
+              std::string(3000, 'c') + "PK"),
+         DocumentKind::Docx},
+        {make("other.epub", {{"notes.txt", "plain", true, false}}, ""), DocumentKind::Epub},
+        {make("other.bin", {{"content.xml", "<x/>", true, false}}, ""), DocumentKind::Text},
+        {dir.File("cut.bin"), DocumentKind::Text},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DetectDocumentKind(c.path), c.expect) << c.path;
 }

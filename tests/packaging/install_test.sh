@@ -12,7 +12,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix=$work/usr
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/parlance lib/parlance/parlance-import lib/parlance/libparlance_flite.so \
-    lib/parlance/libparlance_pdf.so lib/parlance/parlance_piper.py lib/parlance/parlance_hub_fetch.py \
+    lib/parlance/libparlance_pdf.so lib/parlance/libparlance_tags.so lib/parlance/libparlance_speechd.so \
+    lib/parlance/libparlance_portaudio.so \
+    lib/parlance/parlance_piper.py lib/parlance/parlance_hub_fetch.py \
     lib/parlance/piper-requirements.txt share/parlance/Settings.xml share/parlance/PE.xml \
     share/parlance/about.png share/parlance/help/index.html \
     share/applications/org.parlance.Parlance.desktop \

@@ -15,3 +15,15 @@ extern "C" __attribute__((visibility("default"))) void* ParlanceCreateFliteEngin
 extern "C" __attribute__((visibility("default"))) void ParlanceImportPdf() {
     std::abort();
 }
+
+extern "C" __attribute__((visibility("default"))) bool ParlanceTagTrack() {
+    std::abort();
+}
+
+extern "C" __attribute__((visibility("default"))) void* ParlanceConnectSpeechDispatcher() {
+    std::abort();
+}
+
+extern "C" __attribute__((visibility("default"))) void* ParlanceCreatePortAudioOutput() {
+    std::abort();
+}

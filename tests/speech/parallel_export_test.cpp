@@ -404,3 +404,111 @@ TEST_F(ParallelExport, DropFileReturnsAtOnceAndTheDroppedFileSettlesAfterwards) 
 }
 
 }  // namespace
+
+namespace {
+
+// The process's resident memory (VmRSS) or its peak since the last reset (VmHWM), in bytes.
+size_t ResidentBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stoul(line.substr(line.find(':') + 1)) * 1024;
+    return 0;
+}
+
+// The sample a piece's child sends at `n`: every piece, and every place in it, has its own.
+short PieceSample(size_t piece, size_t n) {
+    return static_cast<short>((piece * 7919 + n * 13) % 30000);
+}
+
+struct PieceRunResult {
+    bool ok = false;
+    std::string error;
+    bool in_order = true;
+    size_t peak_growth = 0;  // bytes above the resident memory before the run
+};
+
+// Says `pieces` pieces of `samples` samples each, four at once. The first piece's child waits
+// until every later one has been said whole, so all their audio is held while it is written.
+PieceRunResult RunHeldPieces(size_t pieces, size_t samples, size_t memory_limit) {
+    int said[2];
+    EXPECT_EQ(pipe(said), 0);
+    std::vector<std::u32string> texts(pieces, U"piece");
+    std::vector<ExportPiece> list(pieces);
+    for (size_t i = 0; i < pieces; ++i) list[i].text = texts[i];
+    ExportRun run;
+    run.processes = static_cast<int>(pieces);
+    run.memory_limit = memory_limit;
+    run.keep_going = [] { return true; };
+    run.synthesize = [&](size_t index, const SpeechEngine::ChunkFunction& chunk) {
+        if (index == 0) {
+            char byte;
+            for (size_t got = 0; got + 1 < pieces;)
+                if (read(said[0], &byte, 1) == 1) ++got;
+        }
+        std::vector<short> buffer(4096);
+        for (size_t n = 0; n < samples; n += buffer.size()) {
+            for (size_t k = 0; k < buffer.size(); ++k) buffer[k] = PieceSample(index, n + k);
+            const std::vector<EngineWord> words{{static_cast<int>(n / buffer.size()), 1, 0}};
+            if (!chunk(buffer.data(), static_cast<int>(buffer.size()), words)) return false;
+        }
+        return index == 0 || write(said[1], "x", 1) == 1;
+    };
+    PieceRunResult result;
+    size_t piece = 0, at = 0;
+    run.write = [&](size_t index, const short* data, int count,
+                    const std::vector<EngineWord>& words) {
+        if (index != piece) {
+            result.in_order = result.in_order && index == piece + 1 && at == samples;
+            piece = index;
+            at = 0;
+        }
+        if (words.size() != 1 || words[0].position != static_cast<int>(at / 4096))
+            result.in_order = false;
+        for (int k = 0; k < count; ++k)
+            if (data[k] != PieceSample(index, at + static_cast<size_t>(k))) result.in_order = false;
+        at += static_cast<size_t>(count);
+        return true;
+    };
+    // Writing 5 to clear_refs starts the peak (VmHWM) afresh from what is resident now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const size_t before = ResidentBytes("VmRSS:");
+    result.ok = RunExportPieces(list, run, &result.error);
+    const size_t peak = ResidentBytes("VmHWM:");
+    result.peak_growth = peak > before ? peak - before : 0;
+    result.in_order = result.in_order && piece + 1 == pieces && at == samples;
+    close(said[0]);
+    close(said[1]);
+    return result;
+}
+
+}  // namespace
+
+// Parts said ahead of the one being written wait in a temporary file past a small amount of
+// memory, and come back from it whole and in order; without a usable temporary folder they
+// stay in memory as before.
+TEST(ExportPieces, AudioHeldAheadWaitsOnDiskPastItsMemoryAndComesBackInOrder) {
+    constexpr size_t kSamples = size_t{4} << 20;  // 8 MiB of audio a piece
+    constexpr size_t kPieces = 4;
+    const PieceRunResult spilled = RunHeldPieces(kPieces, kSamples, size_t{1} << 20);
+    ASSERT_TRUE(spilled.ok) << spilled.error;
+    EXPECT_TRUE(spilled.in_order);
+    // Three pieces of 8 MiB wait while the first is written: held in memory they would be 24.
+    EXPECT_LT(spilled.peak_growth, size_t{10} << 20) << spilled.peak_growth;
+
+    const PieceRunResult in_memory = RunHeldPieces(kPieces, kSamples, size_t{48} << 20);
+    ASSERT_TRUE(in_memory.ok) << in_memory.error;
+    EXPECT_TRUE(in_memory.in_order);
+    EXPECT_GT(in_memory.peak_growth, size_t{20} << 20) << in_memory.peak_growth;
+
+    const char* old = std::getenv("TMPDIR");
+    const std::string kept = old ? old : "";
+    setenv("TMPDIR", "/nonexistent-folder-for-this-test", 1);
+    const PieceRunResult no_folder = RunHeldPieces(kPieces, kSamples, size_t{1} << 20);
+    if (old)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_TRUE(no_folder.ok) << no_folder.error;
+    EXPECT_TRUE(no_folder.in_order);
+}
