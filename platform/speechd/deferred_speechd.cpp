@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/program_module.h"
-#include "platform/system_speech.h"
+#include "platform/speechd/speechd_speech.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // speech-dispatcher's client library, a module loaded when the system voices are first looked
 // for: libspeechd stays out of every run that needs none of them.
 #include "platform/module_abi.h"
-#include "platform/system_speech.h"
+#include "platform/speechd/speechd_speech.h"
 
 PARLANCE_MODULE_ABI_DEFINITION
 
