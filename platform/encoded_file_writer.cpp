@@ -26,8 +26,12 @@ std::string SystemError(int error) {
 
 class EncodedFileWriter : public AudioFileWriter {
   public:
-    EncodedFileWriter(std::unique_ptr<AudioEncoder> encoder, std::string target, std::string temp)
-        : encoder_(std::move(encoder)), target_(std::move(target)), temp_(std::move(temp)) {}
+    EncodedFileWriter(std::unique_ptr<AudioEncoder> encoder, PartJoinerFactory joiner,
+                      std::string target, std::string temp)
+        : encoder_(std::move(encoder)),
+          make_joiner_(std::move(joiner)),
+          target_(std::move(target)),
+          temp_(std::move(temp)) {}
     ~EncodedFileWriter() override { Discard(); }
 
     bool Open() {
@@ -52,6 +56,7 @@ class EncodedFileWriter : public AudioFileWriter {
         if (failed_ || ended_) return false;
         queue_.emplace_back(samples, samples + count);
         waiting_ += count;
+        written_ += count;
         work_.notify_one();
         return true;
     }
@@ -59,6 +64,7 @@ class EncodedFileWriter : public AudioFileWriter {
     bool Finish() override {
         if (fd_ < 0) return false;
         Stop(false);
+        if (joiner_ && !failed_) FinishParts();
         if (failed_) {
             // Samples are missing from it: never put in place.
             Discard();
@@ -87,7 +93,60 @@ class EncodedFileWriter : public AudioFileWriter {
     const std::string& Error() const override { return error_; }
     const std::string& Target() const override { return target_; }
 
+    bool TakesParts() const override { return make_joiner_ != nullptr; }
+
+    std::unique_ptr<AudioPartEncoder> NewPartEncoder(bool last, std::string* error) override {
+        if (!make_joiner_) return AudioFileWriter::NewPartEncoder(last, error);
+        if (!joiner_) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (written_ > 0) {
+                *error = "samples were written already";
+                return nullptr;
+            }
+            joiner_ = make_joiner_(error);
+            if (!joiner_) return nullptr;
+            // The encoding thread has nothing to do now but end.
+            parts_ = true;
+        }
+        std::unique_ptr<AudioPartEncoder> encoder = joiner_->NewPart(last, error);
+        return encoder;
+    }
+
+    bool WritePart(const char* bytes, size_t size) override {
+        if (!joiner_ || fd_ < 0 || failed_) return false;
+        std::string out;
+        if (!joiner_->Add(bytes, size, &out)) return FailPart();
+        return Put(out) || FailPart();
+    }
+
+    bool EndPart(int64_t length) override {
+        if (!joiner_ || fd_ < 0 || failed_) return false;
+        std::string out;
+        if (!joiner_->EndPart(length, &out)) return FailPart();
+        return Put(out) || FailPart();
+    }
+
   private:
+    bool FailPart() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        error_ = writeError_ ? SystemError(writeError_) : joiner_->Error();
+        failed_ = true;
+        return false;
+    }
+
+    // The parts' end: what the joiner still holds, then its header over the file's start.
+    void FinishParts() {
+        std::string bytes;
+        if (!joiner_->Finish(&bytes) || !Put(bytes)) {
+            FailPart();
+            return;
+        }
+        const std::string header = joiner_->Header();
+        if (!header.empty() &&
+            ::pwrite(fd_, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
+            FailPart();
+    }
+
     // Ends the encoding thread: after the queue is drained and the encoder finished, or at
     // once when `abandon`.
     void Stop(bool abandon) {
@@ -108,7 +167,7 @@ class EncodedFileWriter : public AudioFileWriter {
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 work_.wait(lock, [&] { return !queue_.empty() || ended_; });
-                if (abandoned_) return;
+                if (abandoned_ || parts_) return;
                 if (queue_.empty()) break;  // ended, and all of it encoded
                 chunk.swap(queue_.front());
                 queue_.pop_front();
@@ -153,6 +212,8 @@ class EncodedFileWriter : public AudioFileWriter {
     }
 
     std::unique_ptr<AudioEncoder> encoder_;
+    PartJoinerFactory make_joiner_;
+    std::unique_ptr<AudioPartJoiner> joiner_;  // once the file is written in parts
     std::string target_;
     std::string temp_;
     std::string error_;
@@ -164,16 +225,20 @@ class EncodedFileWriter : public AudioFileWriter {
     std::condition_variable work_, roomy_;
     std::deque<std::vector<short>> queue_;
     size_t waiting_ = 0;
+    size_t written_ = 0;  // samples taken by Write
     bool ended_ = false, abandoned_ = false, failed_ = false;
+    bool parts_ = false;  // written in parts: the encoding thread only ends
 };
 
 }  // namespace
 
 std::unique_ptr<AudioFileWriter> CreateEncodedFileWriter(std::unique_ptr<AudioEncoder> encoder,
+                                                         PartJoinerFactory joiner,
                                                          const std::string& target,
                                                          const std::string& temp,
                                                          std::string* error) {
-    auto writer = std::make_unique<EncodedFileWriter>(std::move(encoder), target, temp);
+    auto writer =
+        std::make_unique<EncodedFileWriter>(std::move(encoder), std::move(joiner), target, temp);
     if (!writer->Open()) {
         *error = writer->Error();
         return nullptr;

@@ -214,6 +214,28 @@ void SpeechWorker::RunWrite(const Job& job) {
             return write(samples, count, words);
         };
         run.keep_going = [&] { return Current(generation); };
+        if (writer->TakesParts()) {
+            // MP3 and Opus: each part is encoded by the process that says it, and joined here.
+            run.encoder = [&](size_t i, std::string* error) {
+                return writer->NewPartEncoder(i + 1 == pieces.size(), error);
+            };
+            run.write_encoded = [&](size_t i, const char* bytes, size_t size,
+                                    const std::vector<EngineWord>& words) {
+                if (i != writing) {
+                    writing = i;
+                    step_start = written;
+                    step_at = piece_at[i];
+                }
+                if (subtitles)
+                    for (const EngineWord& w : words)
+                        timeline.Report(step_at + w.position, w.length, step_start + w.sample);
+                return Current(generation) && writer->WritePart(bytes, size);
+            };
+            run.end_encoded = [&](size_t, int64_t length) {
+                written += length;
+                return Current(generation) && writer->EndPart(length);
+            };
+        }
         for (const ExportPiece& piece : pieces) outcome.parts += piece.text.empty() ? 0 : 1;
         std::string failure;
         ok = RunExportPieces(pieces, run, &failure);
