@@ -19,6 +19,9 @@ namespace {
 
 // Samples that may wait for the encoder: about six seconds at 22,050 Hz.
 constexpr size_t kMaxWaiting = 1 << 17;
+// Samples handed to the encoding thread at a time, about three quarters of a second: a hand-off
+// for each of the engine's small chunks cost a wake-up and two context switches each.
+constexpr size_t kBatch = 1 << 14;
 
 std::string SystemError(int error) {
     return error ? std::strerror(error) : "the file could not be written";
@@ -49,20 +52,14 @@ class EncodedFileWriter : public AudioFileWriter {
     }
 
     bool Write(const short* samples, size_t count) override {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (fd_ < 0 || failed_ || ended_) return false;
-        // Back pressure: synthesis waits while the encoder is far behind.
-        roomy_.wait(lock, [&] { return waiting_ < kMaxWaiting || failed_ || ended_; });
-        if (failed_ || ended_) return false;
-        queue_.emplace_back(samples, samples + count);
-        waiting_ += count;
-        written_ += count;
-        work_.notify_one();
-        return true;
+        if (fd_ < 0) return false;
+        batch_.insert(batch_.end(), samples, samples + count);
+        return batch_.size() < kBatch || HandOver();
     }
 
     bool Finish() override {
         if (fd_ < 0) return false;
+        if (!batch_.empty()) HandOver();
         Stop(false);
         if (joiner_ && !failed_) FinishParts();
         if (failed_) {
@@ -99,7 +96,7 @@ class EncodedFileWriter : public AudioFileWriter {
         if (!make_joiner_) return AudioFileWriter::NewPartEncoder(last, error);
         if (!joiner_) {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (written_ > 0) {
+            if (written_ > 0 || !batch_.empty()) {
                 *error = "samples were written already";
                 return nullptr;
             }
@@ -127,6 +124,22 @@ class EncodedFileWriter : public AudioFileWriter {
     }
 
   private:
+    // Queues the batch for the encoding thread; false once the file has failed.
+    bool HandOver() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (failed_ || ended_) return false;
+        // Back pressure: synthesis waits while the encoder is far behind.
+        roomy_.wait(lock, [&] { return waiting_ < kMaxWaiting || failed_ || ended_; });
+        if (failed_ || ended_) return false;
+        waiting_ += batch_.size();
+        written_ += batch_.size();
+        queue_.emplace_back();
+        queue_.back().swap(batch_);
+        batch_.reserve(kBatch + 4096);
+        work_.notify_one();
+        return true;
+    }
+
     bool FailPart() {
         std::lock_guard<std::mutex> lock(mutex_);
         error_ = writeError_ ? SystemError(writeError_) : joiner_->Error();
@@ -224,6 +237,7 @@ class EncodedFileWriter : public AudioFileWriter {
     std::mutex mutex_;
     std::condition_variable work_, roomy_;
     std::deque<std::vector<short>> queue_;
+    std::vector<short> batch_;  // samples not yet handed over, the caller's own
     size_t waiting_ = 0;
     size_t written_ = 0;  // samples taken by Write
     bool ended_ = false, abandoned_ = false, failed_ = false;
