@@ -15,5 +15,6 @@ size_t Mp3FrameLength(const unsigned char* b) {
     const int kbps = mpeg1 ? kMpeg1Kbps[bitrate] : kMpeg2Kbps[bitrate];
     const int hz = kMpeg1Rates[rate] / (mpeg1 ? 1 : version == 2 ? 2 : 4);
     const int padding = (b[2] >> 1) & 1;
-    return static_cast<size_t>((mpeg1 ? 144000 : 72000) * kbps / hz + padding);
+    const int bytes = (mpeg1 ? 144000 : 72000) * kbps / hz + padding;
+    return static_cast<size_t>(bytes);
 }
