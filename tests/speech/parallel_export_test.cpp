@@ -277,40 +277,51 @@ TEST_F(ParallelExport, PartsGiveTheSerialFileAndSubtitlesExactlyThroughTagsAndPa
 }
 
 TEST_F(ParallelExport, AFailingPartFailsTheExportWithNoFileAndNoProcessLeft) {
-    for (const std::u32string trouble : {U"CRASH", U"BROKEN"}) {
-        std::u32string text = TaggedText();
-        text.insert(text.size() / 2, U" Here it is " + trouble + U" indeed. ");
-        const SpeechWorker::WriteOutcome outcome = Export(text, dir_.File("failed.wav"), 2);
-        EXPECT_FALSE(outcome.complete);
-        EXPECT_FALSE(outcome.error.empty());
-        EXPECT_TRUE(FilesIn(dir_.Path()).empty()) << FilesIn(dir_.Path()).front();
-        EXPECT_TRUE(Children().empty());
+    // Samples, and parts encoded where they are said.
+    for (const char* name : {"failed.wav", "failed.mp3", "failed.opus"}) {
+        for (const std::u32string trouble : {U"CRASH", U"BROKEN"}) {
+            std::u32string text = TaggedText();
+            text.insert(text.size() / 2, U" Here it is " + trouble + U" indeed. ");
+            const SpeechWorker::WriteOutcome outcome = Export(text, dir_.File(name), 2);
+            EXPECT_FALSE(outcome.complete) << name;
+            EXPECT_FALSE(outcome.error.empty()) << name;
+            EXPECT_TRUE(FilesIn(dir_.Path()).empty()) << FilesIn(dir_.Path()).front();
+            EXPECT_TRUE(Children().empty()) << name;
+        }
     }
     // The worker goes on as before.
     EXPECT_TRUE(Export(TaggedText(), dir_.File("after.wav"), 2).complete);
 }
 
 TEST_F(ParallelExport, StopEndsEveryPartAtOnceAndLeavesNoFile) {
-    std::u32string text = TaggedText();
-    text.insert(text.size() / 2, U" Then it says HANG for ever. ");
-    worker_->SetExportProcesses(2);
-    worker_->Write(BuildSpeechPlan(text, {}, PlanOptions()), dir_.File("stopped.wav"),
-                   kWriteSubtitlesLrc);
-    // The part that hangs tells its process id once it has started.
-    pollfd told{tell_[0], POLLIN, 0};
-    ASSERT_EQ(poll(&told, 1, 120000), 1);
-    pid_t hanging = 0;
-    ASSERT_EQ(read(tell_[0], &hanging, sizeof hanging), static_cast<ssize_t>(sizeof hanging));
-    const std::vector<pid_t> running = Children();
-    EXPECT_NE(std::find(running.begin(), running.end(), hanging), running.end());
-    worker_->Stop();
-    // The worker takes the next job only once the stopped one is over.
-    const SpeechWorker::WriteOutcome next = Export(U"Short.", dir_.File("next.wav"), 2);
-    EXPECT_TRUE(next.complete);
-    EXPECT_EQ(FilesIn(dir_.Path()), (std::vector<std::string>{"next.lrc", "next.wav"}));
-    EXPECT_TRUE(Children().empty());
-    EXPECT_EQ(kill(hanging, 0), -1);
-    EXPECT_EQ(errno, ESRCH);
+    // Samples, and parts encoded where they are said.
+    for (const std::string extension : {"wav", "mp3", "opus"}) {
+        SCOPED_TRACE(extension);
+        std::u32string text = TaggedText();
+        text.insert(text.size() / 2, U" Then it says HANG for ever. ");
+        worker_->SetExportProcesses(2);
+        worker_->Write(BuildSpeechPlan(text, {}, PlanOptions()), dir_.File("stopped." + extension),
+                       kWriteSubtitlesLrc);
+        // The part that hangs tells its process id once it has started.
+        pollfd told{tell_[0], POLLIN, 0};
+        ASSERT_EQ(poll(&told, 1, 120000), 1);
+        pid_t hanging = 0;
+        ASSERT_EQ(read(tell_[0], &hanging, sizeof hanging), static_cast<ssize_t>(sizeof hanging));
+        const std::vector<pid_t> running = Children();
+        EXPECT_NE(std::find(running.begin(), running.end(), hanging), running.end());
+        worker_->Stop();
+        // The worker takes the next job only once the stopped one is over.
+        const SpeechWorker::WriteOutcome next =
+            Export(U"Short.", dir_.File("next." + extension), 2);
+        EXPECT_TRUE(next.complete);
+        EXPECT_EQ(FilesIn(dir_.Path()),
+                  (std::vector<std::string>{"next.lrc", "next." + extension}));
+        EXPECT_TRUE(Children().empty());
+        EXPECT_EQ(kill(hanging, 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+        std::remove(dir_.File("next.lrc").c_str());
+        std::remove(dir_.File("next." + extension).c_str());
+    }
 }
 
 }  // namespace
