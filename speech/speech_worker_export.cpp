@@ -214,7 +214,13 @@ void SpeechWorker::RunWrite(const Job& job) {
             return write(samples, count, words);
         };
         run.keep_going = [&] { return Current(generation); };
-        if (writer->TakesParts()) {
+        // A join of encoded parts is seamless where the part before it ends in a pause of its
+        // own, which takes the next part's encoder delay; a part that runs on into the next
+        // (a tag within a sentence) is handed over as samples instead.
+        bool pauses_at_joins = true;
+        for (size_t i = 0; i + 1 < pieces.size(); ++i)
+            pauses_at_joins = pauses_at_joins && (pieces[i].text.empty() || pieces[i].closing);
+        if (writer->TakesParts() && pauses_at_joins) {
             // MP3 and Opus: each part is encoded by the process that says it, and joined here.
             run.encoder = [&](size_t i, std::string* error) {
                 return writer->NewPartEncoder(i + 1 == pieces.size(), error);

@@ -276,6 +276,25 @@ TEST_F(ParallelExport, PartsGiveTheSerialFileAndSubtitlesExactlyThroughTagsAndPa
     EXPECT_TRUE(Children().empty());
 }
 
+// A tag within a sentence cuts the text where no pause takes the next part's encoder delay:
+// such an export hands its samples over and the file is the one said in one go, byte for byte.
+TEST_F(ParallelExport, PartsThatRunOnIntoTheNextAreEncodedAsOneFile) {
+    std::u32string text;
+    for (int i = 0; i < 40; ++i)
+        text +=
+            U"Where does it go after that? Nobody knows for sure! It runs on and on. "
+            U"The river runs along the valley floor to the sea. Some say it reaches the "
+            U"distant coast, \\RSpd=" +
+            std::u32string(i % 2 ? U"100" : U"150") + U"\\far away. ";
+    const SpeechWorker::WriteOutcome serial = Export(text, dir_.File("serial.mp3"), 1);
+    ASSERT_TRUE(serial.complete) << serial.error;
+    const SpeechWorker::WriteOutcome parts = Export(text, dir_.File("parts.mp3"), 3);
+    ASSERT_TRUE(parts.complete) << parts.error;
+    EXPECT_GE(parts.parts, 5u);
+    EXPECT_TRUE(ReadTextFile(dir_.File("parts.mp3")) == ReadTextFile(dir_.File("serial.mp3")));
+    EXPECT_EQ(ReadTextFile(dir_.File("parts.lrc")), ReadTextFile(dir_.File("serial.lrc")));
+}
+
 TEST_F(ParallelExport, AFailingPartFailsTheExportWithNoFileAndNoProcessLeft) {
     // Samples, and parts encoded where they are said.
     for (const char* name : {"failed.wav", "failed.mp3", "failed.opus"}) {
