@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/audio_encoder.h"
 #include "platform/audio_format.h"
 
 /// An audio file written into a hidden temporary file beside its path and renamed onto the
@@ -23,6 +25,29 @@ class AudioFileWriter {
     virtual const std::string& Error() const = 0;
     /// The file the export really replaces (a symbolic link is followed to its target).
     virtual const std::string& Target() const = 0;
+
+    /// Whether a file said in parts can have each part encoded where it is said (MP3, Opus):
+    /// then, instead of Write, each part's encoder comes from NewPartEncoder, and its bytes go
+    /// to WritePart and its end to EndPart, part after part in order.
+    virtual bool TakesParts() const { return false; }
+    /// The next part's encoder (`last` for the file's last part); null, with `error` set, when
+    /// it cannot start or the file takes no parts.
+    virtual std::unique_ptr<AudioPartEncoder> NewPartEncoder(bool last, std::string* error) {
+        (void)last;
+        *error = "this format is not encoded in parts";
+        return nullptr;
+    }
+    /// A part's bytes as its encoder made them; false as Write.
+    virtual bool WritePart(const char* bytes, size_t size) {
+        (void)bytes;
+        (void)size;
+        return false;
+    }
+    /// The end of a part that takes `length` samples, as its encoder's Finish said.
+    virtual bool EndPart(int64_t length) {
+        (void)length;
+        return false;
+    }
 };
 
 /// A mono file of 16-bit samples at `path` (UTF-8) in `format`, by the format's writer. Opus audio

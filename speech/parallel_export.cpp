@@ -77,8 +77,9 @@ size_t FirstCut(const std::u32string& text, size_t from, size_t to, Test is_cut)
     return to;
 }
 
-// The pipe from a child: frames of a header (sample count, word count), the words, then the
-// samples. A count of -1 is the last frame, sent once the piece was said to its end.
+// The pipe from a child: frames of a header (sample count, or byte count of an encoded piece;
+// word count), the words, then the samples or bytes. A count of -1 is the last frame, sent once
+// the piece was said to its end, followed by the samples the piece takes in the file.
 struct FrameHeader {
     int32_t count = 0;
     int32_t words = 0;
@@ -104,12 +105,13 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-void AppendFrame(std::vector<char>* batch, const short* samples, int count,
+// `count` items of `item` bytes each: samples, or an encoder's bytes.
+void AppendFrame(std::vector<char>* batch, const void* samples, int count, size_t item,
                  const std::vector<EngineWord>& words) {
     FrameHeader header{count, static_cast<int32_t>(words.size())};
     const size_t start = batch->size();
     batch->resize(start + sizeof header + words.size() * sizeof(FrameWord) +
-                  static_cast<size_t>(std::max(count, 0)) * sizeof(short));
+                  static_cast<size_t>(std::max(count, 0)) * item);
     char* at = batch->data() + start;
     std::memcpy(at, &header, sizeof header);
     at += sizeof header;
@@ -118,7 +120,14 @@ void AppendFrame(std::vector<char>* batch, const short* samples, int count,
         std::memcpy(at, &word, sizeof word);
         at += sizeof word;
     }
-    if (count > 0) std::memcpy(at, samples, static_cast<size_t>(count) * sizeof(short));
+    if (count > 0) std::memcpy(at, samples, static_cast<size_t>(count) * item);
+}
+
+void AppendEnd(std::vector<char>* batch, int64_t length) {
+    AppendFrame(batch, nullptr, kEndOfPiece, 1, {});
+    const size_t start = batch->size();
+    batch->resize(start + sizeof length);
+    std::memcpy(batch->data() + start, &length, sizeof length);
 }
 
 // Frames go over the pipe in batches of this size: every write wakes the parent, and a wake-up
@@ -129,7 +138,8 @@ using Synthesize = std::function<bool(size_t index, const SpeechEngine::ChunkFun
 using WriteAudio =
     std::function<bool(const short* samples, int count, const std::vector<EngineWord>& words)>;
 
-[[noreturn]] void RunChild(const Synthesize& synthesize, size_t index, int fd, pid_t parent) {
+[[noreturn]] void RunChild(const Synthesize& synthesize, AudioPartEncoder* encoder, size_t index,
+                           int fd, pid_t parent) {
     // A child never outlives the export that started it, even when the program is killed.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(3);
@@ -137,15 +147,29 @@ using WriteAudio =
     for (int number : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(number, SIG_DFL);
     std::vector<char> batch;
     batch.reserve(kChildBatch * 2);
+    // An encoded piece sends its encoder's bytes: far fewer, and the encoding is done here.
+    std::string bytes;
     bool ok = synthesize(
         index, [&](const short* samples, int count, const std::vector<EngineWord>& words) {
-            AppendFrame(&batch, samples, count, words);
+            if (encoder) {
+                bytes.clear();
+                if (!encoder->Encode(samples, static_cast<size_t>(count), &bytes)) return false;
+                AppendFrame(&batch, bytes.data(), static_cast<int>(bytes.size()), 1, words);
+            } else {
+                AppendFrame(&batch, samples, count, sizeof(short), words);
+            }
             if (batch.size() < kChildBatch) return true;
             const bool sent = WriteAll(fd, batch.data(), batch.size());
             batch.clear();
             return sent;
         });
-    if (ok) AppendFrame(&batch, nullptr, kEndOfPiece, {});
+    int64_t length = 0;
+    if (ok && encoder) {
+        bytes.clear();
+        ok = encoder->Finish(&bytes, &length);
+        if (ok) AppendFrame(&batch, bytes.data(), static_cast<int>(bytes.size()), 1, {});
+    }
+    if (ok) AppendEnd(&batch, length);
     ok = ok && WriteAll(fd, batch.data(), batch.size());
     // No exit handlers and no stdio flushing: they belong to the parent.
     _exit(ok ? 0 : 1);
@@ -209,6 +233,7 @@ struct Child {
     UnsharedBytes data;
     size_t used = 0;     // bytes of `data` handed on already
     bool ended = false;  // its last frame came
+    int64_t length = 0;  // the samples an encoded piece takes in the file, sent last
     bool reaped = false;
     bool exited_well = false;
     // Bytes that came while the memory for pieces ahead was full wait in this file, and every
@@ -243,7 +268,7 @@ void CloseSpill(Child& child) {
 // Forks a child that says piece `index` into a pipe this process reads; false when no pipe or
 // process could be had.
 bool StartChild(const std::function<void(size_t)>& prepare, const Synthesize& synthesize,
-                size_t index, Child* child) {
+                AudioPartEncoder* encoder, size_t index, Child* child) {
     int fds[2];
     // Close-on-exec: a program the parent starts meanwhile must not hold a pipe open.
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -259,7 +284,7 @@ bool StartChild(const std::function<void(size_t)>& prepare, const Synthesize& sy
     }
     if (pid == 0) {
         close(fds[0]);
-        RunChild(synthesize, index, fds[1], parent);
+        RunChild(synthesize, encoder, index, fds[1], parent);
     }
     close(fds[1]);
     fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
@@ -360,15 +385,23 @@ bool Unspill(Child& child, size_t most) {
     return true;
 }
 
-// Hands every whole frame the child has sent so far to `write`. false when `write` refused or
-// the frames are garbage (then `error` says so).
+using WriteBytes =
+    std::function<bool(const char* bytes, size_t size, const std::vector<EngineWord>& words)>;
+
+// Hands every whole frame the child has sent so far to `write` (samples), or to `write_bytes`
+// when set (an encoded piece). false when either refused or the frames are garbage (then
+// `error` says so).
 bool HandOnFrames(Child& child, std::vector<short>& samples, std::vector<EngineWord>& words,
-                  const WriteAudio& write, std::string* error) {
+                  const WriteAudio& write, const WriteBytes& write_bytes, std::string* error) {
+    const size_t item = write_bytes ? 1 : sizeof(short);
     while (!child.ended && child.Held() >= sizeof(FrameHeader)) {
         FrameHeader header;
         std::memcpy(&header, child.data.data() + child.used, sizeof header);
         if (header.count == kEndOfPiece) {
-            child.used += sizeof header;
+            if (child.Held() < sizeof header + sizeof child.length) break;
+            std::memcpy(&child.length, child.data.data() + child.used + sizeof header,
+                        sizeof child.length);
+            child.used += sizeof header + sizeof child.length;
             child.ended = true;
             break;
         }
@@ -378,7 +411,7 @@ bool HandOnFrames(Child& child, std::vector<short>& samples, std::vector<EngineW
             return false;
         }
         const size_t size = sizeof header + static_cast<size_t>(header.words) * sizeof(FrameWord) +
-                            static_cast<size_t>(header.count) * sizeof(short);
+                            static_cast<size_t>(header.count) * item;
         if (child.Held() < size) break;
         const char* at = child.data.data() + child.used + sizeof header;
         words.resize(static_cast<size_t>(header.words));
@@ -390,10 +423,14 @@ bool HandOnFrames(Child& child, std::vector<short>& samples, std::vector<EngineW
             w.length = word.length;
             w.sample = static_cast<long>(word.sample);
         }
+        child.used += size;
+        if (write_bytes) {
+            if (!write_bytes(at, static_cast<size_t>(header.count), words)) return false;
+            continue;
+        }
         samples.resize(static_cast<size_t>(header.count));
         if (header.count > 0)
             std::memcpy(samples.data(), at, static_cast<size_t>(header.count) * sizeof(short));
-        child.used += size;
         if (!write(samples.data(), header.count, words)) return false;
     }
     if (child.used > 0 && child.used * 2 >= child.data.size()) {
@@ -431,6 +468,7 @@ class PieceRunner {
     bool child_failed_ = false;
     bool read_failed_ = false;   // no memory to hold a child's audio
     bool spill_failed_ = false;  // the spill file took no more
+    std::string start_error_;    // why a piece's encoder could not be made
     UnsharedBytes spare_;
     std::vector<char> scratch_;  // bytes on their way from a pipe into a spill file
     std::vector<short> samples_;
@@ -456,7 +494,7 @@ bool PieceRunner::Run(std::string* error) {
         Child& child = children_[current_];
         if (child.pid <= 0) {
             // Nothing else runs that could free what the system lacks.
-            *error = "could not start a speech process";
+            *error = start_error_.empty() ? "could not start a speech process" : start_error_;
             return false;
         }
         if (!HandOn(current_, error)) return false;
@@ -465,6 +503,7 @@ bool PieceRunner::Run(std::string* error) {
                 *error = "a speech process failed";
                 return false;
             }
+            if (run_.encoder && !run_.end_encoded(current_, child.length)) return false;
             // Its pages, already in place, take the next piece's audio.
             child.data.Clear();
             if (spare_.Capacity() < child.data.Capacity()) spare_.Swap(child.data);
@@ -502,7 +541,10 @@ void PieceRunner::StartAhead() {
 
 bool PieceRunner::Start(size_t index) {
     Child& child = children_[index];
-    if (!StartChild(run_.prepare, run_.synthesize, index, &child)) return false;
+    // Made here, so that the child only uses it; this process's copy goes once it is forked.
+    std::unique_ptr<AudioPartEncoder> encoder;
+    if (run_.encoder && !(encoder = run_.encoder(index, &start_error_))) return false;
+    if (!StartChild(run_.prepare, run_.synthesize, encoder.get(), index, &child)) return false;
     child.data.Swap(spare_);
     ++running_;
     return true;
@@ -510,12 +552,27 @@ bool PieceRunner::Start(size_t index) {
 
 bool PieceRunner::WriteSilence(size_t index) {
     static const std::vector<short> zeros(4096, 0);
+    std::unique_ptr<AudioPartEncoder> encoder;
+    std::string bytes;
+    if (run_.encoder && !(encoder = run_.encoder(index, &start_error_))) return false;
     for (int64_t left = pieces_[index].silence; left > 0;) {
         const int count = static_cast<int>(std::min<int64_t>(left, zeros.size()));
-        if (!run_.write(index, zeros.data(), count, {})) return false;
+        if (encoder) {
+            bytes.clear();
+            if (!encoder->Encode(zeros.data(), static_cast<size_t>(count), &bytes) ||
+                !run_.write_encoded(index, bytes.data(), bytes.size(), {}))
+                return false;
+        } else if (!run_.write(index, zeros.data(), count, {})) {
+            return false;
+        }
         left -= count;
     }
-    return true;
+    if (!encoder) return true;
+    bytes.clear();
+    int64_t length = 0;
+    return encoder->Finish(&bytes, &length) &&
+           run_.write_encoded(index, bytes.data(), bytes.size(), {}) &&
+           run_.end_encoded(index, length);
 }
 
 // Writes every whole frame the piece's child has sent so far, what waited in its spill file
@@ -526,13 +583,18 @@ bool PieceRunner::HandOn(size_t index, std::string* error) {
                                  const std::vector<EngineWord>& words) {
         return run_.write(index, samples, count, words);
     };
-    if (!HandOnFrames(child, samples_, words_, write, error)) return false;
+    WriteBytes write_bytes;
+    if (run_.encoder)
+        write_bytes = [&](const char* bytes, size_t size, const std::vector<EngineWord>& words) {
+            return run_.write_encoded(index, bytes, size, words);
+        };
+    if (!HandOnFrames(child, samples_, words_, write, write_bytes, error)) return false;
     while (child.spill_fd >= 0 && !child.ended) {
         if (!Unspill(child, kReadSize)) {
             *error = "the audio of a later part could not be read back";
             return false;
         }
-        if (!HandOnFrames(child, samples_, words_, write, error)) return false;
+        if (!HandOnFrames(child, samples_, words_, write, write_bytes, error)) return false;
     }
     return true;
 }
@@ -618,7 +680,7 @@ void FileRunner::Run() {
                run_.next(&index)) {
             auto file = std::make_unique<File>();
             file->index = index;
-            if (!StartChild(run_.prepare, run_.synthesize, index, &file->child)) {
+            if (!StartChild(run_.prepare, run_.synthesize, nullptr, index, &file->child)) {
                 run_.finished(index, false, "could not start a speech process");
                 continue;
             }
@@ -640,7 +702,7 @@ void FileRunner::Run() {
                     [&](const short* samples, int count, const std::vector<EngineWord>& words) {
                         return run_.write(at, samples, count, words);
                     },
-                    &error))
+                    nullptr, &error))
                 keep = false;
             if (!keep) {
                 Drop(file, error);

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/audio_encoder.h"
 #include "platform/speech_engine.h"
 
 /// Where `text` can be cut into parts of about `target` code points that sound as the whole
@@ -40,6 +42,18 @@ struct ExportRun {
         write;
     /// Asked whenever the run waits; false ends every child at once.
     std::function<bool()> keep_going;
+    /// When set, every piece is encoded where it is said, by the encoder this makes for it here
+    /// just before its child is forked (a piece of silence is encoded here): the child sends
+    /// its encoder's bytes, not its samples. Null, with `error` set, when none can be made.
+    std::function<std::unique_ptr<AudioPartEncoder>(size_t index, std::string* error)> encoder;
+    /// With `encoder`, instead of `write`: a piece's bytes and the words that start in them
+    /// (samples from the piece's start). false stops the run.
+    std::function<bool(size_t index, const char* bytes, size_t size,
+                       const std::vector<EngineWord>& words)>
+        write_encoded;
+    /// With `encoder`: the end of a piece, after its last bytes, with the samples it takes in
+    /// the file. false stops the run.
+    std::function<bool(size_t index, int64_t length)> end_encoded;
     int processes = 2;  ///< children at work at the same time
     /// Audio of later pieces held while an earlier one is written; past it no piece starts
     /// and the children ahead wait.

@@ -141,6 +141,34 @@ void PlanExporter::Write(uint64_t generation, const SpeechPlan& plan, const std:
             return write(samples, count, words);
         };
         run.keep_going = current;
+        // A join of encoded parts is seamless where the part before it ends in a pause of its
+        // own, which takes the next part's encoder delay; a part that runs on into the next
+        // (a tag within a sentence) is handed over as samples instead.
+        bool pauses_at_joins = true;
+        for (size_t i = 0; i + 1 < pieces.size(); ++i)
+            pauses_at_joins = pauses_at_joins && (pieces[i].text.empty() || pieces[i].closing);
+        if (writer->TakesParts() && pauses_at_joins) {
+            // MP3 and Opus: each part is encoded by the process that says it, and joined here.
+            run.encoder = [&](size_t i, std::string* error) {
+                return writer->NewPartEncoder(i + 1 == pieces.size(), error);
+            };
+            run.write_encoded = [&](size_t i, const char* bytes, size_t size,
+                                    const std::vector<EngineWord>& words) {
+                if (i != writing) {
+                    writing = i;
+                    step_start = written;
+                    step_at = piece_at[i];
+                }
+                if (subtitles)
+                    for (const EngineWord& w : words)
+                        timeline.Report(step_at + w.position, w.length, step_start + w.sample);
+                return current() && writer->WritePart(bytes, size);
+            };
+            run.end_encoded = [&](size_t, int64_t length) {
+                written += length;
+                return current() && writer->EndPart(length);
+            };
+        }
         for (const ExportPiece& piece : pieces) outcome.parts += piece.text.empty() ? 0 : 1;
         std::string failure;
         ok = RunExportPieces(pieces, run, &failure);

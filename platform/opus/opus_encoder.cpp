@@ -7,18 +7,13 @@
 #include <vector>
 
 #include "platform/audio_encoder.h"
+#include "platform/opus/speech_opus.h"
 #include "platform/rate_converter.h"
 
 namespace {
 
 // Ogg Opus counts its positions at 48 kHz whatever rate is coded.
 constexpr int kGranuleRate = 48000;
-
-int OpusRateFor(int rate) {
-    for (int r : {8000, 12000, 16000, 24000, 48000})
-        if (r >= rate) return r;
-    return 48000;
-}
 
 void PutLe16(std::string* s, unsigned v) {
     s->push_back(char(v & 0xFF));
@@ -166,17 +161,6 @@ class OpusFileEncoder : public AudioEncoder {
 
 std::unique_ptr<AudioEncoder> CreateOpusEncoder(int sampleRate, std::string* error) {
     const int coded = OpusRateFor(sampleRate);
-    int code = 0;
-    // Low delay: the music coder alone, which codes speech well at this rate and at a
-    // fraction of the work of the speech coder's analysis.
-    OpusEncoder* opus = opus_encoder_create(coded, 1, OPUS_APPLICATION_RESTRICTED_LOWDELAY, &code);
-    if (!opus) {
-        *error = std::string("the Opus encoder could not start: ") + opus_strerror(code);
-        return nullptr;
-    }
-    opus_encoder_ctl(opus, OPUS_SET_COMPLEXITY(0));
-    opus_encoder_ctl(opus, OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE));
-    // Mono speech at 24 kbit/s: about 3 MB an hour.
-    opus_encoder_ctl(opus, OPUS_SET_BITRATE(24000));
-    return std::make_unique<OpusFileEncoder>(opus, sampleRate, coded);
+    OpusEncoder* opus = NewSpeechOpus(coded, error);
+    return opus ? std::make_unique<OpusFileEncoder>(opus, sampleRate, coded) : nullptr;
 }

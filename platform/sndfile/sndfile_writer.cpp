@@ -141,10 +141,16 @@ std::unique_ptr<AudioFileWriter> CreateAudioFileWriter(const std::string& path, 
     // The temporary file sits beside the target so that the final rename stays on one disk.
     const std::string temp = PartFileName(target, ::getpid(), counter++);
     if (format.writer != AudioWriter::Sndfile) {
-        std::unique_ptr<AudioEncoder> encoder = format.writer == AudioWriter::Opus
-                                                    ? CreateOpusEncoder(sampleRate, error)
-                                                    : CreateMp3Encoder(sampleRate, error);
-        return encoder ? CreateEncodedFileWriter(std::move(encoder), target, temp, error) : nullptr;
+        const bool opus = format.writer == AudioWriter::Opus;
+        std::unique_ptr<AudioEncoder> encoder =
+            opus ? CreateOpusEncoder(sampleRate, error) : CreateMp3Encoder(sampleRate, error);
+        PartJoinerFactory joiner = [opus, sampleRate](std::string* why) {
+            return opus ? CreateOpusPartJoiner(sampleRate, why)
+                        : CreateMp3PartJoiner(sampleRate, why);
+        };
+        return encoder ? CreateEncodedFileWriter(std::move(encoder), std::move(joiner), target,
+                                                 temp, error)
+                       : nullptr;
     }
     auto writer = std::make_unique<SndfileWriter>(format, target, temp);
     if (!writer->Open(sampleRate)) {

@@ -209,7 +209,9 @@ TEST(AudioFormats, EachFormatHasOneRowAndItsWriterCanMakeIt) {
         info.samplerate = 22050;
         info.channels = 1;
         info.format = row.libraryFormat;
-        if (row.writer == AudioWriter::Sndfile) EXPECT_TRUE(sf_format_check(&info)) << ext;
+        if (row.writer == AudioWriter::Sndfile) {
+            EXPECT_TRUE(sf_format_check(&info)) << ext;
+        }
         // A size limit only where the samples are stored as they are.
         EXPECT_EQ(row.maxFileBytes != 0, row.bytesPerSample != 0) << ext;
     }

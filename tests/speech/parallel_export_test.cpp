@@ -314,41 +314,71 @@ TEST_F(ParallelExport, PartsGiveTheSerialFileAndSubtitlesExactlyThroughTagsAndPa
     EXPECT_TRUE(Children().empty());
 }
 
+// A tag within a sentence cuts the text where no pause takes the next part's encoder delay:
+// such an export hands its samples over and the file is the one said in one go, byte for byte.
+TEST_F(ParallelExport, PartsThatRunOnIntoTheNextAreEncodedAsOneFile) {
+    std::u32string text;
+    for (int i = 0; i < 40; ++i)
+        text +=
+            U"Where does it go after that? Nobody knows for sure! It runs on and on. "
+            U"The river runs along the valley floor to the sea. Some say it reaches the "
+            U"distant coast, \\RSpd=" +
+            std::u32string(i % 2 ? U"100" : U"150") + U"\\far away. ";
+    const SpeechWorker::WriteOutcome serial = Export(text, dir_.File("serial.mp3"), 1);
+    ASSERT_TRUE(serial.complete) << serial.error;
+    const SpeechWorker::WriteOutcome parts = Export(text, dir_.File("parts.mp3"), 3);
+    ASSERT_TRUE(parts.complete) << parts.error;
+    EXPECT_GE(parts.parts, 5u);
+    EXPECT_TRUE(ReadTextFile(dir_.File("parts.mp3")) == ReadTextFile(dir_.File("serial.mp3")));
+    EXPECT_EQ(ReadTextFile(dir_.File("parts.lrc")), ReadTextFile(dir_.File("serial.lrc")));
+}
+
 TEST_F(ParallelExport, AFailingPartFailsTheExportWithNoFileAndNoProcessLeft) {
-    for (const std::u32string trouble : {U"CRASH", U"BROKEN"}) {
-        std::u32string text = TaggedText();
-        text.insert(text.size() / 2, U" Here it is " + trouble + U" indeed. ");
-        const SpeechWorker::WriteOutcome outcome = Export(text, dir_.File("failed.wav"), 2);
-        EXPECT_FALSE(outcome.complete);
-        EXPECT_FALSE(outcome.error.empty());
-        EXPECT_TRUE(FilesIn(dir_.Path()).empty()) << FilesIn(dir_.Path()).front();
-        EXPECT_TRUE(Children().empty());
+    // Samples, and parts encoded where they are said.
+    for (const char* name : {"failed.wav", "failed.mp3", "failed.opus"}) {
+        for (const std::u32string trouble : {U"CRASH", U"BROKEN"}) {
+            std::u32string text = TaggedText();
+            text.insert(text.size() / 2, U" Here it is " + trouble + U" indeed. ");
+            const SpeechWorker::WriteOutcome outcome = Export(text, dir_.File(name), 2);
+            EXPECT_FALSE(outcome.complete) << name;
+            EXPECT_FALSE(outcome.error.empty()) << name;
+            EXPECT_TRUE(FilesIn(dir_.Path()).empty()) << FilesIn(dir_.Path()).front();
+            EXPECT_TRUE(Children().empty()) << name;
+        }
     }
     // The worker goes on as before.
     EXPECT_TRUE(Export(TaggedText(), dir_.File("after.wav"), 2).complete);
 }
 
 TEST_F(ParallelExport, StopEndsEveryPartAtOnceAndLeavesNoFile) {
-    std::u32string text = TaggedText();
-    text.insert(text.size() / 2, U" Then it says HANG for ever. ");
-    worker_->SetExportProcesses(2);
-    worker_->Write(BuildSpeechPlan(text, {}, PlanOptions()), dir_.File("stopped.wav"),
-                   kWriteSubtitlesLrc);
-    // The part that hangs tells its process id once it has started.
-    pollfd told{tell_[0], POLLIN, 0};
-    ASSERT_EQ(poll(&told, 1, 120000), 1);
-    pid_t hanging = 0;
-    ASSERT_EQ(read(tell_[0], &hanging, sizeof hanging), static_cast<ssize_t>(sizeof hanging));
-    const std::vector<pid_t> running = Children();
-    EXPECT_NE(std::find(running.begin(), running.end(), hanging), running.end());
-    worker_->Stop();
-    // The worker takes the next job only once the stopped one is over.
-    const SpeechWorker::WriteOutcome next = Export(U"Short.", dir_.File("next.wav"), 2);
-    EXPECT_TRUE(next.complete);
-    EXPECT_EQ(FilesIn(dir_.Path()), (std::vector<std::string>{"next.lrc", "next.wav"}));
-    EXPECT_TRUE(Children().empty());
-    EXPECT_EQ(kill(hanging, 0), -1);
-    EXPECT_EQ(errno, ESRCH);
+    // Samples, and parts encoded where they are said.
+    for (const std::string extension : {"wav", "mp3", "opus"}) {
+        SCOPED_TRACE(extension);
+        std::u32string text = TaggedText();
+        text.insert(text.size() / 2, U" Then it says HANG for ever. ");
+        worker_->SetExportProcesses(2);
+        worker_->Write(BuildSpeechPlan(text, {}, PlanOptions()), dir_.File("stopped." + extension),
+                       kWriteSubtitlesLrc);
+        // The part that hangs tells its process id once it has started.
+        pollfd told{tell_[0], POLLIN, 0};
+        ASSERT_EQ(poll(&told, 1, 120000), 1);
+        pid_t hanging = 0;
+        ASSERT_EQ(read(tell_[0], &hanging, sizeof hanging), static_cast<ssize_t>(sizeof hanging));
+        const std::vector<pid_t> running = Children();
+        EXPECT_NE(std::find(running.begin(), running.end(), hanging), running.end());
+        worker_->Stop();
+        // The worker takes the next job only once the stopped one is over.
+        const SpeechWorker::WriteOutcome next =
+            Export(U"Short.", dir_.File("next." + extension), 2);
+        EXPECT_TRUE(next.complete);
+        EXPECT_EQ(FilesIn(dir_.Path()),
+                  (std::vector<std::string>{"next.lrc", "next." + extension}));
+        EXPECT_TRUE(Children().empty());
+        EXPECT_EQ(kill(hanging, 0), -1);
+        EXPECT_EQ(errno, ESRCH);
+        std::remove(dir_.File("next.lrc").c_str());
+        std::remove(dir_.File("next." + extension).c_str());
+    }
 }
 
 // The batch converter drops a file from a button: the drop must not wait for the engine thread,
