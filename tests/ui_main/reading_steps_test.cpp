@@ -320,19 +320,34 @@ TEST_F(ReadingSteps, ReadFromHereStartsAtTheWordUnderThePointerNotTheCaret) {
     const long word = static_cast<long>(sentences[2]);
     const wxPoint at = frame->editor->ClientToScreen(
         frame->editor->PointFromPosition(static_cast<int>(word + 3)) + wxPoint(2, 6));
-    // Once the menu is up and holds the keyboard, its first item is chosen with the keys, as a
-    // user might: keys sent before GTK has mapped the menu go to the editor instead, and Home
-    // picks the first item even when the pointer already lights another.
+    // Once the menu is up, its first item is clicked where it is drawn, as a user would. Keys
+    // were not reliable on a busy machine: they reach the menu only after it has taken the
+    // keyboard, which comes some time after it is mapped.
     frame->editor->Bind(wxEVT_MENU_OPEN, [](wxMenuEvent& event) {
         event.Skip();
         GtkWidget* menu = event.GetMenu() ? event.GetMenu()->m_menu : nullptr;
         wxTheApp->CallAfter([menu] {
-            WaitFor([menu] {
-                return menu && gtk_widget_get_mapped(menu) &&
-                       gtk_widget_get_window(gtk_widget_get_toplevel(menu)) &&
-                       gdk_window_is_viewable(gtk_widget_get_window(gtk_widget_get_toplevel(menu)));
+            GtkWidget* first = nullptr;
+            WaitFor([&] {
+                if (!menu || !gtk_widget_get_mapped(menu)) return false;
+                GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(menu));
+                if (!top || !gdk_window_is_viewable(top)) return false;
+                GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+                first = items ? GTK_WIDGET(items->data) : nullptr;
+                g_list_free(items);
+                return first && gtk_widget_get_mapped(first) &&
+                       gtk_widget_get_allocated_height(first) > 1;
             });
-            RunCommand("xdotool key --delay 50 Home Return &");
+            if (!first) return;
+            GtkWidget* toplevel = gtk_widget_get_toplevel(menu);
+            int x = 0, y = 0, originX = 0, originY = 0;
+            gtk_widget_translate_coordinates(first, toplevel,
+                                             gtk_widget_get_allocated_width(first) / 2,
+                                             gtk_widget_get_allocated_height(first) / 2, &x, &y);
+            gdk_window_get_origin(gtk_widget_get_window(toplevel), &originX, &originY);
+            RunCommand(
+                wxString::Format("xdotool mousemove %d %d click 1 &", originX + x, originY + y)
+                    .ToStdString());
         });
     });
     RunCommand(wxString::Format("xdotool mousemove %d %d click 3", at.x, at.y).ToStdString());
