@@ -2,14 +2,10 @@
 
 #include <wx/app.h>
 
-VoxEvent g_event(VOX_EVENT_ID_ALL, -1);
 wxWindow* g_parent = nullptr;
 
 void DeliverVoxKind(int kind) {
     if (!g_parent) return;
-    // The event type is made at load time in another file, in an order that is not defined
-    // against g_event's construction: it is certainly known by now.
-    g_event.SetEventType(VOX_EVENT_ID_ALL);
     g_event.kind = kind;
     g_event.SetEventObject(nullptr);
     g_event.Skip(false);
