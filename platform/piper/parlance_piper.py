@@ -27,9 +27,14 @@ import threading
 NO_ID = 0xFFFFFFFF
 # Sounds at least this far below the loudest 5 ms of the piece are silence.
 QUIET_DB = -30.0
+# A word is heard from where its sound rises above this: a stop's burst before a vowel is quieter
+# than the silence test above allows.
+HEARD_DB = -40.0
 FRAME_SECONDS = 0.005
 # A pause shorter than this is a stop consonant's closure, not a gap before a word.
 SHORTEST_GAP = 0.015
+# What a piece keeps after its last word's phonemes end: the fall of that word's sound.
+TAIL_SECONDS = 0.04
 PUNCTUATION = set(".,;:!?¡¿—–-…\"'«»“”‘’()[]{} ")
 
 
@@ -112,6 +117,15 @@ def word_spans(text):
     return spans
 
 
+def without_trailing_blanks(phonemes):
+    """The phonemes without the blanks espeak-ng leaves after a clause's last mark (";", ":",
+    ","): the models hum a syllable of their own for a word boundary with no word after it."""
+    end = len(phonemes)
+    while end > 0 and phonemes[end - 1] == " ":
+        end -= 1
+    return phonemes[:end]
+
+
 def groups_of(phonemes):
     """Runs of phonemes between spaces that say something: (first, end) indices."""
     groups = []
@@ -176,7 +190,9 @@ class Speaker:
         pieces = []
         starts = []  # each phoneme group's first sample in the whole piece
         total = 0
+        spoken = None  # where the last word's phonemes end, when the model says
         for phonemes in voice.phonemize(text):
+            phonemes = without_trailing_blanks(phonemes)
             if not phonemes:
                 continue
             ids = voice.phonemes_to_ids(phonemes)
@@ -186,9 +202,15 @@ class Speaker:
             audio = audio / loudest if loudest > 1e-8 else np.zeros_like(audio)
             samples = np.clip(audio * 32767.0, -32768, 32767).astype("<i2")
             if id_samples is not None and len(id_samples) == len(ids):
-                for first, _ in groups_of(phonemes):
+                groups = groups_of(phonemes)
+                for first, _ in groups:
                     pad_start, sound = self.group_start(phonemes, first, id_samples)
                     starts.append((total + pad_start, total + sound))
+                if groups:
+                    end = groups[-1][1]
+                    while phonemes[end - 1] in PUNCTUATION:
+                        end -= 1
+                    spoken = total + self.group_start(phonemes, end, id_samples)[1]
             else:
                 starts = None
             pieces.append(samples)
@@ -198,6 +220,10 @@ class Speaker:
         words = self.place_words(text, starts, audio, rate)
         # The model's own silence at the end varies; the pause after the piece is the one asked.
         pause = int(max(0, request.get("pause", 0)) * rate / 1000)
+        if spoken is not None:
+            # After its last word a model may hold a long silence and then breathe in: that
+            # breath belongs to no word here, and the asked pause stands for the silence.
+            audio = audio[:spoken + int(TAIL_SECONDS * rate)]
         size, levels = frame_levels(audio, rate)
         last = len(levels)
         while last > 0 and levels[last - 1] <= QUIET_DB:
@@ -320,7 +346,7 @@ def refine(words, audio, rate):
     pauses = []
     run = shortest  # the piece's start counts as after a pause
     for i, level in enumerate(levels):
-        if level <= QUIET_DB:
+        if level <= HEARD_DB:
             run += 1
             continue
         if run >= shortest:
@@ -328,11 +354,15 @@ def refine(words, audio, rate):
         run = 0
     slack = int(0.04 * rate)
     previous = -1
-    for w in words:
+    for i, w in enumerate(words):
         pad, first, marked = w[2], w[3], w[4]
         if marked:
-            # After a mark the pause is the longest quiet since the last word began.
-            near = [p for p in pauses if previous < p[0] <= first + slack]
+            # After a mark the pause is the longest quiet since the last word began that set in
+            # before this word's phonemes: the model may hold the silence on into them, but not
+            # past the next word's.
+            limit = words[i + 1][2] if i + 1 < len(words) else len(audio)
+            near = [p for p in pauses
+                    if previous < p[0] < limit and p[0] - p[1] * size <= first + slack]
             if near:
                 w[2] = max(near, key=lambda p: (p[1], -abs(p[0] - pad)))[0]
         else:
@@ -341,6 +371,18 @@ def refine(words, audio, rate):
             if near:
                 w[2] = min(near, key=lambda p: abs(p[0] - pad))[0]
         previous = w[2]
+    # Nothing is heard in a pause: a mark that still stands in one (the model stretches the
+    # silence after a mark into the next word's first phonemes) moves to where it ends, unless
+    # the next word begins first.
+    for i, w in enumerate(words):
+        frame = w[2] // size
+        if frame >= len(levels) or levels[frame] > HEARD_DB:
+            continue
+        while frame < len(levels) and levels[frame] <= HEARD_DB:
+            frame += 1
+        limit = words[i + 1][3] if i + 1 < len(words) else len(audio)
+        if frame * size < limit:
+            w[2] = frame * size
 
 
 def main():
