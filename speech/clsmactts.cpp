@@ -130,6 +130,7 @@ void clsmactts::GetVoicesInfo() {
             info.engine = wxString::FromUTF8(v.engine);
             info.language = "409";
             info.languageCode = wxString::FromUTF8(v.language);
+            info.wordMarks = v.wordMarks;
             voices->entries.push_back(info);
             voice_ids_.push_back(v.identifier);
         }

@@ -160,8 +160,10 @@ class Speaker:
             config = PiperConfig.from_dict(json.load(f))
         path = model
         if aligned_path:
+            note = unpatchable_note(aligned_path)
             if not (os.path.exists(aligned_path)
-                    and os.path.getmtime(aligned_path) >= os.path.getmtime(model)):
+                    and os.path.getmtime(aligned_path) >= os.path.getmtime(model)) and not (
+                        os.path.exists(note) and os.path.getmtime(note) >= os.path.getmtime(model)):
                 patch(model, aligned_path)
             if os.path.exists(aligned_path):
                 path = aligned_path
@@ -413,6 +415,11 @@ def main():
             send_error(out, ident, "%s: %s" % (type(error).__name__, error))
 
 
+def unpatchable_note(aligned_path):
+    """Where the program is told why a voice cannot be patched: beside its patched copy's place."""
+    return os.path.splitext(aligned_path)[0] + ".unpatchable"
+
+
 def patch(model, aligned_path):
     """Writes the copy of `model` that reports each phoneme id's samples, through a temporary
     name, so that a half-written copy is never taken for a whole one."""
@@ -425,12 +432,20 @@ def patch(model, aligned_path):
     temp = "%s.%d.part" % (aligned_path, os.getpid())
     try:
         graph = onnx.load(model)
+        if len(graph.graph.output) > 1:
+            return  # the voice is patched already
         try:
             add_alignment_output(graph)
-        except ValueError:
-            return  # no such tensor (unpatchable), or the voice is patched already
+        except ValueError as error:
+            # Said once for the speaker lists (the voice marks whole sentences), and not tried
+            # again at every load.
+            with open(unpatchable_note(aligned_path), "w", encoding="utf-8") as f:
+                f.write("%s\n" % error)
+            return
         onnx.save(graph, temp)
         os.replace(temp, aligned_path)
+        if os.path.exists(unpatchable_note(aligned_path)):
+            os.remove(unpatchable_note(aligned_path))
     finally:
         if os.path.exists(temp):
             os.remove(temp)
