@@ -31,6 +31,8 @@ QUIET_DB = -30.0
 # than the silence test above allows.
 HEARD_DB = -40.0
 FRAME_SECONDS = 0.005
+# Sound that begins a word holds for most of this many frames.
+SUSTAIN_FRAMES = 6
 # A pause shorter than this is a stop consonant's closure, not a gap before a word.
 SHORTEST_GAP = 0.015
 # What a piece keeps after its last word's phonemes end: the fall of that word's sound.
@@ -336,6 +338,15 @@ def onset(audio, rate):
     return 0
 
 
+def sustained(levels, i):
+    """Whether sound starts at frame `i` and goes on: a click or a thump of a frame or two in a
+    pause is no word's start."""
+    if levels[i] <= HEARD_DB:
+        return False
+    ahead = levels[i:i + SUSTAIN_FRAMES]
+    return sum(1 for level in ahead if level > HEARD_DB) * 3 >= len(ahead) * 2
+
+
 def refine(words, audio, rate):
     """Moves a word that follows a pause to where its sound begins: the model starts a word's
     sound anywhere in the pad before its first phoneme, or just after it, and after a
@@ -348,7 +359,7 @@ def refine(words, audio, rate):
     pauses = []
     run = shortest  # the piece's start counts as after a pause
     for i, level in enumerate(levels):
-        if level <= HEARD_DB:
+        if level <= HEARD_DB or not sustained(levels, i):
             run += 1
             continue
         if run >= shortest:
@@ -378,9 +389,9 @@ def refine(words, audio, rate):
     # the next word begins first.
     for i, w in enumerate(words):
         frame = w[2] // size
-        if frame >= len(levels) or levels[frame] > HEARD_DB:
+        if frame >= len(levels) or sustained(levels, frame):
             continue
-        while frame < len(levels) and levels[frame] <= HEARD_DB:
+        while frame < len(levels) and not sustained(levels, frame):
             frame += 1
         limit = words[i + 1][3] if i + 1 < len(words) else len(audio)
         if frame * size < limit:
