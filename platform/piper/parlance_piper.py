@@ -35,8 +35,12 @@ FRAME_SECONDS = 0.005
 SUSTAIN_FRAMES = 6
 # A pause shorter than this is a stop consonant's closure, not a gap before a word.
 SHORTEST_GAP = 0.015
-# What a piece keeps after its last word's phonemes end: the fall of that word's sound.
+# A pause this long within a sentence is one between words, not a stop's closure.
+LONG_GAP = 0.06
+# What a piece keeps after its last word's phonemes end: the fall of that word's sound, longer
+# while it still sounds.
 TAIL_SECONDS = 0.04
+LONGEST_TAIL_SECONDS = 0.25
 PUNCTUATION = set(".,;:!?¡¿—–-…\"'«»“”‘’()[]{} ")
 
 
@@ -226,8 +230,14 @@ class Speaker:
         pause = int(max(0, request.get("pause", 0)) * rate / 1000)
         if spoken is not None:
             # After its last word a model may hold a long silence and then breathe in: that
-            # breath belongs to no word here, and the asked pause stands for the silence.
-            audio = audio[:spoken + int(TAIL_SECONDS * rate)]
+            # breath belongs to no word here, and the asked pause stands for the silence. The
+            # word's own sound (a fricative's tail) is let die away first.
+            size, levels = frame_levels(audio, rate)
+            frame = (spoken + int(TAIL_SECONDS * rate)) // size
+            longest = frame + int(LONGEST_TAIL_SECONDS / FRAME_SECONDS)
+            while frame < min(len(levels), longest) and levels[frame] > HEARD_DB:
+                frame += 1
+            audio = audio[:frame * size]
         size, levels = frame_levels(audio, rate)
         last = len(levels)
         while last > 0 and levels[last - 1] <= QUIET_DB:
@@ -357,7 +367,9 @@ def refine(words, audio, rate):
     shortest = max(1, int(SHORTEST_GAP / FRAME_SECONDS))
     # The pauses as (end, length): the first sounding frame after a quiet run long enough.
     pauses = []
-    run = shortest  # the piece's start counts as after a pause
+    # The piece's start counts as after a long pause: a stop's gap inside the first word (the voice
+    # bar of a "d" before its burst) is shorter, the silence after a breath longer.
+    run = int(LONG_GAP / FRAME_SECONDS)
     for i, level in enumerate(levels):
         if level <= HEARD_DB or not sustained(levels, i):
             run += 1
@@ -379,8 +391,11 @@ def refine(words, audio, rate):
             if near:
                 w[2] = max(near, key=lambda p: (p[1], -abs(p[0] - pad)))[0]
         else:
+            # Within a sentence the pause is one near the phonemes' start, or a long one that
+            # the model began the word's phonemes well after.
             near = [p for p in pauses
-                    if previous < p[0] and pad - 2 * slack <= p[0] <= first + slack]
+                    if previous < p[0] <= first + slack
+                    and (pad - 2 * slack <= p[0] or p[1] * FRAME_SECONDS >= LONG_GAP)]
             if near:
                 w[2] = min(near, key=lambda p: abs(p[0] - pad))[0]
         previous = w[2]

@@ -224,6 +224,7 @@ TEST(PiperSpeech, EveryVoicesLrcWordTimesMeetTheSoundWithin50Milliseconds) {
         const auto words = LrcWords(lrc);
         ASSERT_EQ(words.size(), Expected(kMarkedText).size()) << lrc;
         std::vector<double> times;
+        times.reserve(words.size());
         for (const auto& w : words) times.push_back(w.first);
         // Each one-word sentence at least starts after a pause.
         ASSERT_GE(onsets.size(), 8u);

@@ -86,6 +86,7 @@ std::vector<double> HeardOnsets(const NullSinkRecording& recording, double rate)
 
 std::vector<double> MarkSeconds(const std::vector<Heard>& words) {
     std::vector<double> seconds;
+    seconds.reserve(words.size());
     for (const Heard& w : words) seconds.push_back(w.seconds);
     return seconds;
 }

@@ -9,8 +9,8 @@ namespace {
 constexpr double kFrameSeconds = 0.005;
 // Sound that is to be a word must reach voicing this soon, without a gap this long: longer than
 // the closure of a stop inside a word ("Strength"), shorter than a breath's distance from a word.
-constexpr double kReachSeconds = 0.3;
-constexpr double kLongestGapSeconds = 0.08;
+constexpr double kReachSeconds = 0.5;
+constexpr double kLongestGapSeconds = 0.1;
 // Voicing: a frame at most this far below the loudest whose waveform repeats at a speaking pitch.
 constexpr double kVoicedDb = -30.0;
 constexpr double kVoicedCorrelation = 0.6;
