@@ -11,6 +11,7 @@ struct EngineVoice {
     std::string identifier;  ///< what SetVoice takes, e.g. "gmw/en-US"
     std::string language;    ///< the voice's main language code, e.g. "en-us"
     std::string engine;      ///< the engine's name where several engines share one list
+    bool wordMarks = true;   ///< false when the voice marks only each sentence's first word
 };
 
 /// A word the engine reports inside a chunk of audio.

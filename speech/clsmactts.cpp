@@ -175,6 +175,7 @@ void clsmactts::ListVoices() {
             info.engine = wxString::FromUTF8(v.engine);
             info.language = "409";
             info.languageCode = wxString::FromUTF8(v.language);
+            info.wordMarks = v.wordMarks;
             voices->entries.push_back(info);
             listed_.push_back({block.reader, v.identifier, to_file});
         }

@@ -31,6 +31,7 @@ struct VoiceInfo {
     wxString language;
     wxString engine;        ///< the engine that speaks it, e.g. "Flite"
     wxString languageCode;  ///< the engine's code for its language, e.g. "en-us"; may be empty
+    bool wordMarks = true;  ///< false when a reading marks only each sentence's first word
 };
 
 /// The installed voices in the order the program offers them; a position means the same voice

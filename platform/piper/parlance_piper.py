@@ -40,9 +40,20 @@ for _name in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS"):
 NO_ID = 0xFFFFFFFF
 # Sounds at least this far below the loudest 5 ms of the piece are silence.
 QUIET_DB = -30.0
+# A word is heard from where its sound rises above this: a stop's burst before a vowel is quieter
+# than the silence test above allows.
+HEARD_DB = -40.0
 FRAME_SECONDS = 0.005
+# Sound that begins a word holds for most of this many frames.
+SUSTAIN_FRAMES = 6
 # A pause shorter than this is a stop consonant's closure, not a gap before a word.
 SHORTEST_GAP = 0.015
+# A pause this long within a sentence is one between words, not a stop's closure.
+LONG_GAP = 0.06
+# What a piece keeps after its last word's phonemes end: the fall of that word's sound, longer
+# while it still sounds.
+TAIL_SECONDS = 0.04
+LONGEST_TAIL_SECONDS = 0.25
 PUNCTUATION = set(".,;:!?¡¿—–-…\"'«»“”‘’()[]{} ")
 
 
@@ -128,6 +139,15 @@ def word_spans(text):
     return spans
 
 
+def without_trailing_blanks(phonemes):
+    """The phonemes without the blanks espeak-ng leaves after a clause's last mark (";", ":",
+    ","): the models hum a syllable of their own for a word boundary with no word after it."""
+    end = len(phonemes)
+    while end > 0 and phonemes[end - 1] == " ":
+        end -= 1
+    return phonemes[:end]
+
+
 def groups_of(phonemes):
     """Runs of phonemes between spaces that say something: (first, end) indices."""
     groups = []
@@ -173,7 +193,9 @@ class Speaker:
         pieces = []
         starts = []  # each phoneme group's first sample in the whole piece
         total = 0
+        spoken = None  # where the last word's phonemes end, when the model says
         for phonemes in voice.phonemize(text):
+            phonemes = without_trailing_blanks(phonemes)
             if not phonemes:
                 continue
             ids = voice.phonemes_to_ids(phonemes)
@@ -183,9 +205,15 @@ class Speaker:
             audio = audio / loudest if loudest > 1e-8 else np.zeros_like(audio)
             samples = np.clip(audio * 32767.0, -32768, 32767).astype("<i2")
             if id_samples is not None and len(id_samples) == len(ids):
-                for first, _ in groups_of(phonemes):
+                groups = groups_of(phonemes)
+                for first, _ in groups:
                     pad_start, sound = self.group_start(phonemes, first, id_samples)
                     starts.append((total + pad_start, total + sound))
+                if groups:
+                    end = groups[-1][1]
+                    while phonemes[end - 1] in PUNCTUATION:
+                        end -= 1
+                    spoken = total + self.group_start(phonemes, end, id_samples)[1]
             else:
                 starts = None
             pieces.append(samples)
@@ -195,6 +223,16 @@ class Speaker:
         words = self.place_words(text, starts, audio, rate)
         # The model's own silence at the end varies; the pause after the piece is the one asked.
         pause = int(max(0, request.get("pause", 0)) * rate / 1000)
+        if spoken is not None:
+            # After its last word a model may hold a long silence and then breathe in: that
+            # breath belongs to no word here, and the asked pause stands for the silence. The
+            # word's own sound (a fricative's tail) is let die away first.
+            size, levels = frame_levels(audio, rate)
+            frame = (spoken + int(TAIL_SECONDS * rate)) // size
+            longest = frame + int(LONGEST_TAIL_SECONDS / FRAME_SECONDS)
+            while frame < min(len(levels), longest) and levels[frame] > HEARD_DB:
+                frame += 1
+            audio = audio[:frame * size]
         size, levels = frame_levels(audio, rate)
         last = len(levels)
         while last > 0 and levels[last - 1] <= QUIET_DB:
@@ -297,8 +335,10 @@ def load_voice(request):
         config = PiperConfig.from_dict(json.load(f))
     path = model
     if aligned_path:
+        note = unpatchable_note(aligned_path)
         if not (os.path.exists(aligned_path)
-                and os.path.getmtime(aligned_path) >= os.path.getmtime(model)):
+                and os.path.getmtime(aligned_path) >= os.path.getmtime(model)) and not (
+                    os.path.exists(note) and os.path.getmtime(note) >= os.path.getmtime(model)):
             patch(model, aligned_path)
         if os.path.exists(aligned_path):
             path = aligned_path
@@ -332,6 +372,15 @@ def onset(audio, rate):
     return 0
 
 
+def sustained(levels, i):
+    """Whether sound starts at frame `i` and goes on: a click or a thump of a frame or two in a
+    pause is no word's start."""
+    if levels[i] <= HEARD_DB:
+        return False
+    ahead = levels[i:i + SUSTAIN_FRAMES]
+    return sum(1 for level in ahead if level > HEARD_DB) * 3 >= len(ahead) * 2
+
+
 def refine(words, audio, rate):
     """Moves a word that follows a pause to where its sound begins: the model starts a word's
     sound anywhere in the pad before its first phoneme, or just after it, and after a
@@ -342,9 +391,11 @@ def refine(words, audio, rate):
     shortest = max(1, int(SHORTEST_GAP / FRAME_SECONDS))
     # The pauses as (end, length): the first sounding frame after a quiet run long enough.
     pauses = []
-    run = shortest  # the piece's start counts as after a pause
+    # The piece's start counts as after a long pause: a stop's gap inside the first word (the voice
+    # bar of a "d" before its burst) is shorter, the silence after a breath longer.
+    run = int(LONG_GAP / FRAME_SECONDS)
     for i, level in enumerate(levels):
-        if level <= QUIET_DB:
+        if level <= HEARD_DB or not sustained(levels, i):
             run += 1
             continue
         if run >= shortest:
@@ -352,19 +403,38 @@ def refine(words, audio, rate):
         run = 0
     slack = int(0.04 * rate)
     previous = -1
-    for w in words:
+    for i, w in enumerate(words):
         pad, first, marked = w[2], w[3], w[4]
         if marked:
-            # After a mark the pause is the longest quiet since the last word began.
-            near = [p for p in pauses if previous < p[0] <= first + slack]
+            # After a mark the pause is the longest quiet since the last word began that set in
+            # before this word's phonemes: the model may hold the silence on into them, but not
+            # past the next word's.
+            limit = words[i + 1][2] if i + 1 < len(words) else len(audio)
+            near = [p for p in pauses
+                    if previous < p[0] < limit and p[0] - p[1] * size <= first + slack]
             if near:
                 w[2] = max(near, key=lambda p: (p[1], -abs(p[0] - pad)))[0]
         else:
+            # Within a sentence the pause is one near the phonemes' start, or a long one that
+            # the model began the word's phonemes well after.
             near = [p for p in pauses
-                    if previous < p[0] and pad - 2 * slack <= p[0] <= first + slack]
+                    if previous < p[0] <= first + slack
+                    and (pad - 2 * slack <= p[0] or p[1] * FRAME_SECONDS >= LONG_GAP)]
             if near:
                 w[2] = min(near, key=lambda p: abs(p[0] - pad))[0]
         previous = w[2]
+    # Nothing is heard in a pause: a mark that still stands in one (the model stretches the
+    # silence after a mark into the next word's first phonemes) moves to where it ends, unless
+    # the next word begins first.
+    for i, w in enumerate(words):
+        frame = w[2] // size
+        if frame >= len(levels) or sustained(levels, frame):
+            continue
+        while frame < len(levels) and not sustained(levels, frame):
+            frame += 1
+        limit = words[i + 1][3] if i + 1 < len(words) else len(audio)
+        if frame * size < limit:
+            w[2] = frame * size
 
 
 def serve(stream, out, speaker):
@@ -478,6 +548,11 @@ def fork_parts(server):
         parts.add(pid)
 
 
+def unpatchable_note(aligned_path):
+    """Where the program is told why a voice cannot be patched: beside its patched copy's place."""
+    return os.path.splitext(aligned_path)[0] + ".unpatchable"
+
+
 def patch(model, aligned_path):
     """Writes the copy of `model` that reports each phoneme id's samples, through a temporary
     name, so that a half-written copy is never taken for a whole one."""
@@ -490,12 +565,20 @@ def patch(model, aligned_path):
     temp = "%s.%d.part" % (aligned_path, os.getpid())
     try:
         graph = onnx.load(model)
+        if len(graph.graph.output) > 1:
+            return  # the voice is patched already
         try:
             add_alignment_output(graph)
-        except ValueError:
-            return  # no such tensor (unpatchable), or the voice is patched already
+        except ValueError as error:
+            # Said once for the speaker lists (the voice marks whole sentences), and not tried
+            # again at every load.
+            with open(unpatchable_note(aligned_path), "w", encoding="utf-8") as f:
+                f.write("%s\n" % error)
+            return
         onnx.save(graph, temp)
         os.replace(temp, aligned_path)
+        if os.path.exists(unpatchable_note(aligned_path)):
+            os.remove(unpatchable_note(aligned_path))
     finally:
         if os.path.exists(temp):
             os.remove(temp)

@@ -100,7 +100,8 @@ class PiperEngine : public SpeechEngine {
 
     std::vector<EngineVoice> Voices() override {
         std::vector<EngineVoice> result;
-        for (const PiperVoiceFile& v : voices_) result.push_back({v.name, v.key, v.language, ""});
+        for (const PiperVoiceFile& v : voices_)
+            result.push_back({v.name, v.key, v.language, "", v.wordMarks});
         return result;
     }
 

@@ -29,3 +29,7 @@ std::string PiperAlignedModel(const std::string& key) {
     const std::string voices = PiperVoiceFolder();
     return voices.empty() ? voices : voices + "/.aligned/" + key + ".onnx";
 }
+
+std::string PiperUnpatchableNote(const std::string& voice_folder, const std::string& key) {
+    return voice_folder.empty() ? voice_folder : voice_folder + "/.aligned/" + key + ".unpatchable";
+}

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/piper/json_value.h"
+#include "platform/piper/piper_paths.h"
 
 namespace {
 
@@ -71,6 +72,10 @@ std::vector<PiperVoiceFile> ListPiperVoices(const std::string& folder) {
         std::replace(code.begin(), code.end(), '_', '-');
         for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         voice.language = code;
+        // A patched copy made since the note was left (the voice replaced) wins over the note.
+        std::error_code none;
+        voice.wordMarks = !std::filesystem::exists(PiperUnpatchableNote(folder, key), none) ||
+                          std::filesystem::exists(folder + "/.aligned/" + key + kModel, none);
         voices.push_back(std::move(voice));
     }
     std::sort(voices.begin(), voices.end(),

@@ -10,6 +10,9 @@ struct PiperVoiceFile {
     std::string name;      ///< e.g. "English (United States), ljspeech, medium"
     std::string language;  ///< e.g. "en-us"
     int sampleRate = 22050;
+    /// False when the voice could not be patched to report its words' times: it marks only
+    /// each sentence's start.
+    bool wordMarks = true;
 };
 
 /// Every voice in `folder` whose model and configuration are both there, in key order.

@@ -73,12 +73,19 @@ bool PatchForAlignments(ChildLines& child, const std::string& key, std::string* 
                    PiperVoiceFolder() + "/" + key + ".onnx", "--output", part},
                   [&](const std::string& line) { said = line; });
     *cancelled = run.cancelled;
+    const std::string note = PiperUnpatchableNote(PiperVoiceFolder(), key);
     if (run.started && run.exitCode == 0 && FileSize(part) > 0) {
         fs::rename(part, aligned, ec);
-        if (!ec) return true;
+        if (!ec) {
+            fs::remove(note, ec);
+            return true;
+        }
     }
     fs::remove(part, ec);
     *why = run.started ? said : run.error;
+    // The voice itself is at fault only when the patch ran and refused it: the speaker lists
+    // then say that it marks whole sentences.
+    if (run.started && !run.cancelled) std::ofstream(note) << *why << "\n";
     return false;
 }
 
@@ -346,7 +353,10 @@ PiperOutcome PiperVoiceStore::Remove(const std::string& key) {
         return Outcome(PiperOutcome::Kind::NotInCatalogue, "No voice is named " + key + ".");
     const std::string folder = PiperVoiceFolder();
     const std::string model = folder + "/" + key + ".onnx";
-    const std::string files[] = {model + ".json", model, PiperAlignedModel(key),
+    const std::string files[] = {model + ".json",
+                                 model,
+                                 PiperAlignedModel(key),
+                                 PiperUnpatchableNote(folder, key),
                                  PartialFolder() + "/" + key + ".onnx",
                                  PartialFolder() + "/" + key + ".onnx.json"};
     const bool installed = Exists(model) || Exists(model + ".json");

@@ -1,92 +1,20 @@
-// A Piper voice as a listener hears it: the reading played through PortAudio into a private
-// PulseAudio null sink, the sink's monitor recorded, each word's mark compared with the onset
-// of that word in the recording, and the marks in the order of the text.
+// Piper's voices as a listener hears them: each voice's reading played through PortAudio into a
+// private PulseAudio null sink, the sink's monitor recorded, each word's mark compared with the
+// onsets of the recording, and the marks in the order of the text.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "speech/clsmactts.h"
+#include "speech/word_tokens.h"
+#include "tests/speech/null_sink_recording.h"
+#include "tests/speech/speech_onsets.h"
 #include "tests/speech/speech_recorder.h"
 #include "tests/support/gui_test.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
-
-constexpr int kRate = 22050;
-
-int ReadPid(const std::string& path) {
-    std::ifstream in(path);
-    int pid = 0;
-    in >> pid;
-    return pid;
-}
-
-std::vector<short> ReadRaw(const std::string& raw) {
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<short> samples(bytes.size() / 2);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<short>(static_cast<unsigned char>(bytes[2 * i]) |
-                                        (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    return samples;
-}
-
-// Where speech starts after a pause of at least 150 ms, in seconds of the recording.
-std::vector<double> Onsets(const std::vector<short>& pcm) {
-    const size_t frame = kRate / 100;
-    std::vector<double> onsets;
-    int quiet = 100;
-    for (size_t f = 0; (f + 1) * frame <= pcm.size(); ++f) {
-        double sum = 0;
-        for (size_t i = 0; i < frame; ++i) sum += double(pcm[f * frame + i]) * pcm[f * frame + i];
-        if (std::sqrt(sum / frame) <= 300) {
-            ++quiet;
-            continue;
-        }
-        if (quiet >= 15) {
-            size_t k = f > 0 ? (f - 1) * frame : 0;
-            while (k < (f + 1) * frame && std::abs(pcm[k]) < 300) ++k;
-            onsets.push_back(double(k) / kRate);
-        }
-        quiet = 0;
-    }
-    return onsets;
-}
-
-// How far each mark is from the onset nearest to it, once the first mark is lined up with the
-// onset that lines up the most marks (the recording and the marks have different clocks' zeros).
-std::vector<double> MarkErrors(const std::vector<Heard>& words, const std::vector<double>& onsets) {
-    auto nearest = [&](double t) {
-        auto it = std::lower_bound(onsets.begin(), onsets.end(), t);
-        double best = 1e9;
-        if (it != onsets.end()) best = *it - t;
-        if (it != onsets.begin() && t - *(it - 1) < std::fabs(best)) best = *(it - 1) - t;
-        return best;
-    };
-    std::vector<double> best_errors;
-    size_t best_fit = 0;
-    for (double start : onsets) {
-        std::vector<double> errors;
-        size_t fit = 0;
-        for (const Heard& w : words) {
-            errors.push_back(nearest(start + w.seconds - words[0].seconds));
-            fit += std::fabs(errors.back()) < 0.03;
-        }
-        if (fit > best_fit) {
-            best_fit = fit;
-            best_errors = errors;
-        }
-    }
-    return best_errors;
-}
 
 int VoiceNamed(const wxString& name) {
     for (const VoiceInfo& v : clsvoice().voices->entries)
@@ -94,75 +22,105 @@ int VoiceNamed(const wxString& name) {
     return -1;
 }
 
-TEST(PiperHeard, EveryMarkedWordIsHeardWithin50MsAndTheMarksComeInOrder) {
-    if (std::system("command -v pulseaudio >/dev/null && command -v parec >/dev/null") != 0)
-        GTEST_SKIP() << "pulseaudio or parec is not installed: no real audio test here";
-    TempDir dir;
-    const std::string runtime = dir.File("runtime");
-    std::system(("mkdir -p '" + runtime + "'").c_str());
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    if (std::system("pulseaudio -n -D --exit-idle-time=-1 -L module-native-protocol-unix "
-                    "-L 'module-null-sink sink_name=null rate=22050 channels=1' "
-                    ">/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "PulseAudio could not start here: no real audio test";
-    struct StopServer {
-        std::string pidfile;
-        ~StopServer() {
-            if (int pid = ReadPid(pidfile); pid > 0) kill(pid, SIGKILL);
-        }
-    } server{runtime + "/pulse/pid"};
-    const std::string raw = dir.File("sink.raw");
-    const std::string parec = dir.File("parec.pid");
-    std::system(("parec -d null.monitor --format=s16le --rate=22050 --channels=1 "
-                 "--latency-msec=10 > '" +
-                 raw + "' 2>/dev/null & echo $! > '" + parec + "'")
-                    .c_str());
-    ASSERT_TRUE(WaitFor(
-        [] { return std::system("pactl list short source-outputs | grep -q .") == 0; }, 60000))
-        << "parec never started recording";
-    unsetenv("PARLANCE_AUDIO");
+// One-word sentences, whose every word follows a pause, then sentences with commas, where the
+// voices pause as they see fit: every pause the voice makes must end at a word's mark.
+const char kText[] =
+    "Olive. Melon. Lemon. Mango. Onion. Maple. Lime. Orange. "
+    "In the morning, over the hills, a long line of walkers moved on. "
+    "Later, when the wind rose, everyone went home. "
+    "Today, tomorrow, and the day after, we can go.";
+
+struct Reading {
+    const char* voice;
+    std::vector<Heard> marks;
+};
+
+TEST(PiperHeard, EveryVoicesWordsAreHeardWithin50MsOfTheirMarksInTheOrderOfTheText) {
+    NullSinkRecording recording;
+    if (std::string why; !recording.Start(&why)) GTEST_SKIP() << why;
 
     SpeechRecorder recorder;
     clsvoice().SetRate(0);
-    // A null sink stalls at the start of a stream; the helper starts and loads the voice.
-    const int voice =
-        VoiceNamed(wxString::FromUTF8("Piper \u2014 English (United States), ljspeech, medium"));
-    ASSERT_GE(voice, 0);
-    clsvoice().SetVoice(voice);
-    clsvoice().Speak("Ready.", 0);
-    ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 120000));
+    const wxString text(kText);
+    const std::u32string text32(text.ToStdWstring().begin(), text.ToStdWstring().end());
+    const std::vector<WordSpan> spans = TokenizeWords(text32);
+    // The words that begin a sentence: after one a voice always pauses.
+    std::vector<bool> opens(spans.size(), false);
+    for (size_t i = 0; i < spans.size(); ++i)
+        opens[i] =
+            i == 0 || text32.substr(spans[i - 1].start + spans[i - 1].length,
+                                    spans[i].start - spans[i - 1].start - spans[i - 1].length)
+                              .find(U'.') != std::u32string::npos;
 
-    // Words without a stop consonant at their end, whose closure would read as a pause.
-    const char* words[] = {"Olive", "Melon", "Lemon", "Mango", "Onion", "Maple", "Lime", "Orange"};
-    wxString text;
-    std::vector<int> starts;
-    for (int round = 0; round < 3; ++round)
-        for (const char* w : words) {
-            starts.push_back(static_cast<int>(text.length()));
-            text += wxString(w) + ". ";
+    std::vector<Reading> readings = {{"Piper \u2014 English (United States), ljspeech, medium", {}},
+                                     {"Piper \u2014 English (United States), john, medium", {}},
+                                     {"Piper \u2014 English (Great Britain), cori, high", {}}};
+    for (Reading& r : readings) {
+        const int voice = VoiceNamed(wxString::FromUTF8(r.voice));
+        ASSERT_GE(voice, 0) << r.voice;
+        clsvoice().SetVoice(voice);
+        // The helper loads the voice; the first reading also waits out the null sink's stall at
+        // the start of a stream.
+        recorder.events.clear();
+        clsvoice().Speak("Ready.", 0);
+        ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 120000)) << r.voice;
+        recorder.events.clear();
+        clsvoice().Speak(text, 0);
+        ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 120000)) << r.voice;
+        r.marks = recorder.Words();
+        ASSERT_EQ(r.marks.size(), spans.size()) << r.voice;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            EXPECT_EQ(r.marks[i].pos, spans[i].start) << r.voice << ", word " << i;
+            if (i > 0) {
+                EXPECT_GE(r.marks[i].seconds, r.marks[i - 1].seconds) << r.voice;
+            }
         }
-    recorder.events.clear();
-    clsvoice().Speak(text, 0);
-    ASSERT_TRUE(WaitFor([&] { return recorder.Count(2) > 0; }, 120000));
-    const std::vector<Heard> marks = recorder.Words();
-    ASSERT_EQ(marks.size(), starts.size());
-    for (size_t i = 0; i < marks.size(); ++i) EXPECT_EQ(marks[i].pos, starts[i]) << i;
+    }
     EXPECT_FALSE(recorder.off_gui_thread);
 
+    // Everything said has reached the recording once it holds every sentence's start.
+    size_t sentences = 0;
+    for (bool o : opens) sentences += o;
+    const size_t expected = readings.size() * (1 + sentences);
     std::vector<double> onsets;
     ASSERT_TRUE(WaitFor(
         [&] {
-            onsets = Onsets(ReadRaw(raw));
-            return onsets.size() >= 1 + starts.size();
+            onsets.clear();
+            for (long at : SpeechOnsets(recording.Samples(), NullSinkRecording::kRate))
+                onsets.push_back(static_cast<double>(at) / NullSinkRecording::kRate);
+            return onsets.size() >= expected;
         },
         60000))
-        << onsets.size() << " onsets recorded";
-    kill(ReadPid(parec), SIGTERM);
-    const std::vector<double> errors = MarkErrors(marks, onsets);
-    ASSERT_EQ(errors.size(), marks.size());
-    for (size_t i = 0; i < errors.size(); ++i)
-        EXPECT_LE(std::fabs(errors[i]), 0.05)
-            << "word " << i + 1 << " is heard " << errors[i] << " s after its mark";
+        << onsets.size() << " onsets recorded of " << expected;
+    recording.StopRecording();
+
+    for (const Reading& r : readings) {
+        SCOPED_TRACE(r.voice);
+        std::vector<double> marks, starts;
+        for (size_t i = 0; i < r.marks.size(); ++i) {
+            marks.push_back(r.marks[i].seconds);
+            if (opens[i]) starts.push_back(r.marks[i].seconds);
+        }
+        double offset = 0;
+        ASSERT_TRUE(LineUpMarks(starts, onsets, &offset));
+        // Each sentence's first word is heard within 50 ms of its mark...
+        for (size_t i = 0; i < marks.size(); ++i) {
+            if (!opens[i]) continue;
+            EXPECT_LE(std::fabs(NearestOnset(marks[i] + offset, onsets)), 0.05)
+                << "word " << i + 1 << " is heard " << NearestOnset(marks[i] + offset, onsets)
+                << " s after its mark";
+        }
+        // ...and every word heard after a pause, in a sentence or at its start, has its mark
+        // within 50 ms: a breath or a mark left in the silence would stand apart.
+        for (double onset : onsets) {
+            if (onset < marks.front() + offset - 0.1 || onset > marks.back() + offset + 0.6)
+                continue;
+            EXPECT_LE(std::fabs(NearestOnset(onset - offset, marks)), 0.05)
+                << "speech starts at " << onset - offset - marks.front()
+                << " s into the reading, the nearest mark is "
+                << NearestOnset(onset - offset, marks) << " s from it";
+        }
+    }
 }
 
 }  // namespace

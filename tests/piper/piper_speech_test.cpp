@@ -23,6 +23,7 @@
 #include "speech/subtitles.h"
 #include "speech/word_tokens.h"
 #include "speech/reading_event.h"
+#include "tests/speech/speech_onsets.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -140,45 +141,18 @@ TEST(PiperSpeech, SpeaksEveryWordNotifiedOnceInOrder) {
     EXPECT_EQ(worker.TakeSpeakFailure(), "");
 }
 
-// Sound against silence in 5 ms frames: where speech starts again after a pause of at least
-// 150 ms (longer than the closure before a word's last stop consonant) and goes on, sounding in
-// 6 of the 14 frames from there (a word, not a click), in seconds. The file's start counts as a
-// pause.
-std::vector<double> SpeechOnsets(const std::string& wav) {
+// Where words begin to be heard in a written file, in seconds.
+std::vector<double> WrittenOnsets(const std::string& path) {
     SF_INFO info{};
-    SNDFILE* f = sf_open(wav.c_str(), SFM_READ, &info);
-    EXPECT_NE(f, nullptr) << wav;
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_NE(f, nullptr) << path;
     if (!f) return {};
-    std::vector<float> samples(static_cast<size_t>(info.frames));
+    std::vector<float> samples(static_cast<size_t>(info.frames) * info.channels);
     sf_readf_float(f, samples.data(), info.frames);
     sf_close(f);
-    const size_t frame = static_cast<size_t>(info.samplerate) / 200;
-    std::vector<double> level;
-    for (size_t i = 0; i + frame <= samples.size(); i += frame) {
-        double sum = 0;
-        for (size_t k = i; k < i + frame; ++k) sum += samples[k] * samples[k];
-        level.push_back(std::sqrt(sum / static_cast<double>(frame)) + 1e-9);
-    }
-    const double loudest = *std::max_element(level.begin(), level.end());
-    auto sounds = [&](size_t i) { return 20 * std::log10(level[i] / loudest) > -35; };
     std::vector<double> onsets;
-    size_t quiet = 30;
-    for (size_t i = 0; i < level.size(); ++i) {
-        if (!sounds(i)) {
-            ++quiet;
-            continue;
-        }
-        if (quiet < 30) {
-            quiet = 0;
-            continue;
-        }
-        size_t on = 0;
-        for (size_t k = i; k < std::min(level.size(), i + 14); ++k) on += sounds(k);
-        // A blip after a pause leaves the pause going on; speech goes on.
-        if (on < 6) continue;
-        onsets.push_back(static_cast<double>(i) * 0.005);
-        quiet = 0;
-    }
+    for (long at : SpeechOnsets(samples, info.samplerate))
+        onsets.push_back(static_cast<double>(at) / info.samplerate);
     return onsets;
 }
 
@@ -191,56 +165,99 @@ std::vector<std::pair<double, std::string>> LrcWords(const std::string& lrc) {
     return words;
 }
 
-TEST(PiperSpeech, WrittenWordTimesMeetTheSoundWithin50Milliseconds) {
+// The start times of an SRT file's cues, in seconds.
+std::vector<double> SrtStarts(const std::string& srt) {
+    std::vector<double> starts;
+    const std::regex cue(R"((\d+):(\d+):(\d+),(\d+) -->)");
+    for (std::sregex_iterator it(srt.begin(), srt.end(), cue), end; it != end; ++it)
+        starts.push_back(std::stoi((*it)[1]) * 3600 + std::stoi((*it)[2]) * 60 +
+                         std::stoi((*it)[3]) + std::stoi((*it)[4]) / 1000.0);
+    return starts;
+}
+
+double NearestTo(double t, const std::vector<double>& times) {
+    double best = 1e9;
+    for (double x : times)
+        if (std::abs(x - t) < std::abs(best)) best = x - t;
+    return best;
+}
+
+// One-word sentences, then sentences with commas where the voices pause as they see fit.
+const std::u32string kMarkedText =
+    U"Hello. Yes. Tomorrow. Strength. Parliament. Seven, eight, nine. After the rain, the "
+    U"garden smelled of earth, and the birds came back. Quickly, quietly, carefully, she "
+    U"opened the door. Apples, pears; plums. Later, when the wind rose, everyone went home.";
+
+// The voices breathe before some words and after some sentences, hold a silence on into a
+// word's first phonemes, and hum after a clause's last mark: none of it may move a mark.
+const char* const kEveryVoice[] = {"Piper:en_US-ljspeech-medium", "Piper:en_US-john-medium",
+                                   "Piper:en_GB-cori-high"};
+
+// Writes kMarkedText with `voice` and its subtitles of `kind`: the audio's onsets and the file.
+bool WriteMarked(const char* voice, SubtitleKind kind, const TempDir& dir,
+                 std::vector<double>* onsets, std::string* subtitles) {
     SpeechWorker& worker = Worker();
-    Received& received = Notifications();
-    TempDir dir;
-    const std::u32string text =
-        U"Hello. Yes. Tomorrow. Strength. Parliament. Seven, eight, nine. After the rain, the "
-        U"garden smelled of earth, and the birds came back. Quickly, quietly, carefully, she "
-        U"opened the door. Apples, pears; plums.";
-    worker.SetVoice(kVoice);
+    Notifications().Clear();
+    worker.SetVoice(voice);
     worker.SetWordsPerMinute(160);
     worker.SetExportProcesses(1);
-    // john-medium and cori-high breathe before some words and after some sentences: their
-    // breaths count as speech here, so only ljspeech's marks are held to the sound.
-    for (const char* voice : {"Piper:en_US-ljspeech-medium"}) {
+    const std::string wav = dir.File(std::string(voice + 6) + ".wav");
+    worker.Write(kMarkedText, wav,
+                 kind == SubtitleKind::Lrc ? kWriteSubtitlesLrc : kWriteSubtitlesSrt);
+    const bool done = Notifications().WaitDone();
+    worker.SetExportProcesses(0);
+    if (!done || !worker.LastWrite().complete) return false;
+    std::ifstream in(SubtitlePathFor(wav, kind));
+    subtitles->assign(std::istreambuf_iterator<char>(in), {});
+    *onsets = WrittenOnsets(wav);
+    return true;
+}
+
+TEST(PiperSpeech, EveryVoicesLrcWordTimesMeetTheSoundWithin50Milliseconds) {
+    TempDir dir;
+    for (const char* voice : kEveryVoice) {
         SCOPED_TRACE(voice);
-        received.Clear();
-        worker.SetVoice(voice);
-        const std::string wav = dir.File(std::string(voice + 6) + ".wav");
-        worker.Write(text, wav, kWriteSubtitlesLrc);
-        ASSERT_TRUE(received.WaitDone());
-        ASSERT_TRUE(worker.LastWrite().complete) << worker.LastWrite().error;
-        std::ifstream in(SubtitlePathFor(wav, SubtitleKind::Lrc));
-        const std::string lrc((std::istreambuf_iterator<char>(in)), {});
+        std::vector<double> onsets;
+        std::string lrc;
+        ASSERT_TRUE(WriteMarked(voice, SubtitleKind::Lrc, dir, &onsets, &lrc))
+            << Worker().LastWrite().error;
         const auto words = LrcWords(lrc);
-        ASSERT_EQ(words.size(), Expected(text).size()) << lrc;
-        const std::vector<double> onsets = SpeechOnsets(wav);
-        for (double o : onsets) std::printf("ON %.3f\n", o);
-        std::printf("%s\n", lrc.c_str());
+        ASSERT_EQ(words.size(), Expected(kMarkedText).size()) << lrc;
+        std::vector<double> times;
+        times.reserve(words.size());
+        for (const auto& w : words) times.push_back(w.first);
         // Each one-word sentence at least starts after a pause.
         ASSERT_GE(onsets.size(), 8u);
         // Every start of speech after a pause is a word's start: the nearest mark is that word's.
-        for (double onset : onsets) {
-            auto nearest = std::min_element(words.begin(), words.end(), [&](auto& a, auto& b) {
-                return std::abs(a.first - onset) < std::abs(b.first - onset);
-            });
-            EXPECT_LE(std::abs(nearest->first - onset), 0.050)
-                << "speech starts at " << onset << " s, nearest word \"" << nearest->second
-                << "\" at " << nearest->first << " s";
-        }
+        for (double onset : onsets)
+            EXPECT_LE(std::abs(NearestTo(onset, times)), 0.050)
+                << "speech starts at " << onset << " s, the nearest word "
+                << NearestTo(onset, times) << " s from it";
         // And every word after a sentence's end has such a start near it.
         for (size_t i = 0; i < words.size(); ++i) {
-            if (i > 0 && words[i - 1].second.find('.') == std::string::npos) continue;
-            auto nearest = std::min_element(onsets.begin(), onsets.end(), [&](double a, double b) {
-                return std::abs(a - words[i].first) < std::abs(b - words[i].first);
-            });
-            EXPECT_LE(std::abs(*nearest - words[i].first), 0.050)
+            if (i > 0 && words[i - 1].second.find_first_of(".;") == std::string::npos) continue;
+            EXPECT_LE(std::abs(NearestTo(words[i].first, onsets)), 0.050)
                 << "\"" << words[i].second << "\" at " << words[i].first << " s";
         }
     }
-    worker.SetExportProcesses(0);
+}
+
+TEST(PiperSpeech, EveryVoicesSrtCuesStartWithin50MillisecondsOfTheirSentences) {
+    TempDir dir;
+    for (const char* voice : kEveryVoice) {
+        SCOPED_TRACE(voice);
+        std::vector<double> onsets;
+        std::string srt;
+        ASSERT_TRUE(WriteMarked(voice, SubtitleKind::Srt, dir, &onsets, &srt))
+            << Worker().LastWrite().error;
+        const std::vector<double> starts = SrtStarts(srt);
+        // A cue for each sentence ended by ".".
+        ASSERT_EQ(starts.size(), 10u) << srt;
+        for (size_t i = 0; i < starts.size(); ++i)
+            EXPECT_LE(std::abs(NearestTo(starts[i], onsets)), 0.050)
+                << "cue " << i + 1 << " at " << starts[i] << " s, the nearest onset "
+                << NearestTo(starts[i], onsets) << " s from it";
+    }
 }
 
 TEST(PiperSpeech, AHelperThatDiesEndsTheReadingWithAMessageAndTheNextOneStartsAgain) {

@@ -4,94 +4,23 @@
 // plain. PARLANCE_HEARD_SECONDS lengthens each reading (a ten-minute check by hand).
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "speech/clsmactts.h"
+#include "tests/speech/null_sink_recording.h"
+#include "tests/speech/speech_onsets.h"
 #include "tests/speech/speech_recorder.h"
 #include "tests/support/gui_test.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
-constexpr int kRate = 22050;
-
-int ReadPid(const std::string& path) {
-    std::ifstream in(path);
-    int pid = 0;
-    in >> pid;
-    return pid;
-}
-
-std::vector<short> ReadRaw(const std::string& raw) {
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<short> samples(bytes.size() / 2);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<short>(static_cast<unsigned char>(bytes[2 * i]) |
-                                        (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    return samples;
-}
-
-// Where speech starts after a pause of at least 80 ms, in seconds of a sink that plays `rate`
-// samples a second.
-std::vector<double> Onsets(const std::vector<short>& pcm, double rate) {
-    const size_t frame = kRate / 100;
-    std::vector<double> onsets;
-    int quiet = 100;
-    for (size_t f = 0; (f + 1) * frame <= pcm.size(); ++f) {
-        double sum = 0;
-        for (size_t i = 0; i < frame; ++i) sum += double(pcm[f * frame + i]) * pcm[f * frame + i];
-        if (std::sqrt(sum / frame) <= 300) {
-            ++quiet;
-            continue;
-        }
-        if (quiet >= 8) {
-            size_t k = f > 0 ? (f - 1) * frame : 0;
-            while (k < (f + 1) * frame && std::abs(pcm[k]) < 300) ++k;
-            onsets.push_back(double(k) / rate);
-        }
-        quiet = 0;
-    }
-    return onsets;
-}
-
-// How far each mark is from the onset heard nearest to it, once the reading's first mark is
-// lined up with the onset that lines up the most marks.
-std::vector<double> MarkErrors(const std::vector<Heard>& words, const std::vector<double>& onsets) {
-    auto nearest = [&](double t) {
-        auto it = std::lower_bound(onsets.begin(), onsets.end(), t);
-        double best = 1e9;
-        if (it != onsets.end()) best = *it - t;
-        if (it != onsets.begin() && t - *(it - 1) < std::fabs(best)) best = *(it - 1) - t;
-        return best;
-    };
-    std::vector<double> best_errors;
-    size_t best_fit = 0;
-    for (double start : onsets) {
-        std::vector<double> errors;
-        size_t fit = 0;
-        for (const Heard& w : words) {
-            errors.push_back(nearest(start + w.seconds - words[0].seconds));
-            fit += std::fabs(errors.back()) < 0.03;
-        }
-        if (fit > best_fit) {
-            best_fit = fit;
-            best_errors = errors;
-        }
-    }
-    return best_errors;
-}
+constexpr int kRate = NullSinkRecording::kRate;
 
 // Seconds the marks gain on the voice per second of reading: the slope of the errors.
 double Drift(const std::vector<Heard>& words, const std::vector<double>& errors) {
@@ -118,14 +47,13 @@ int VoiceNamed(const wxString& name) {
 // the voice is heard at the sink's pace.
 class SinkClock {
   public:
-    explicit SinkClock(std::string raw) : raw_(std::move(raw)) {}
+    explicit SinkClock(const NullSinkRecording& recording) : recording_(recording) {}
     void Note() {
-        std::ifstream in(raw_, std::ios::binary | std::ios::ate);
-        const double bytes = in ? static_cast<double>(in.tellg()) : 0.0;
+        const double samples = recording_.RecordedSamples();
         const double now =
             std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
                 .count();
-        if (bytes > 0) notes_.push_back({now, bytes / 2});
+        if (samples > 0) notes_.push_back({now, samples});
     }
     /// Samples the sink plays in a second of the steady clock; the nominal rate when too
     /// little was seen to tell.
@@ -143,38 +71,29 @@ class SinkClock {
     }
 
   private:
-    std::string raw_;
+    const NullSinkRecording& recording_;
     std::vector<std::pair<double, double>> notes_;
 };
 
+// Onsets after a pause of at least 80 ms, in seconds of a sink that plays `rate` samples a
+// second.
+std::vector<double> HeardOnsets(const NullSinkRecording& recording, double rate) {
+    std::vector<double> seconds;
+    for (long at : SpeechOnsets(recording.Samples(), kRate, {0.08}))
+        seconds.push_back(static_cast<double>(at) / rate);
+    return seconds;
+}
+
+std::vector<double> MarkSeconds(const std::vector<Heard>& words) {
+    std::vector<double> seconds;
+    seconds.reserve(words.size());
+    for (const Heard& w : words) seconds.push_back(w.seconds);
+    return seconds;
+}
+
 TEST(SpeechHeard, EveryMarkedWordIsHeardWithin50MsThroughTheReading) {
-    if (std::system("command -v pulseaudio >/dev/null && command -v parec >/dev/null") != 0)
-        GTEST_SKIP() << "pulseaudio or parec is not installed: no real audio test here";
-    TempDir dir;
-    const std::string runtime = dir.File("runtime");
-    std::system(("mkdir -p '" + runtime + "'").c_str());
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    if (std::system("pulseaudio -n -D --exit-idle-time=-1 -L module-native-protocol-unix "
-                    "-L 'module-null-sink sink_name=null rate=22050 channels=1' "
-                    ">/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "PulseAudio could not start here: no real audio test";
-    struct StopServer {
-        std::string pidfile;
-        ~StopServer() {
-            if (int pid = ReadPid(pidfile); pid > 0) kill(pid, SIGKILL);
-        }
-    } server{runtime + "/pulse/pid"};
-    const std::string raw = dir.File("sink.raw");
-    const std::string parec = dir.File("parec.pid");
-    // Short fragments, so that the file grows as the sink plays and shows the sink's clock.
-    std::system(("parec -d null.monitor --format=s16le --rate=22050 --channels=1 "
-                 "--latency-msec=10 > '" +
-                 raw + "' 2>/dev/null & echo $! > '" + parec + "'")
-                    .c_str());
-    ASSERT_TRUE(WaitFor(
-        [] { return std::system("pactl list short source-outputs | grep -q .") == 0; }, 60000))
-        << "parec never started recording";
-    unsetenv("PARLANCE_AUDIO");
+    NullSinkRecording recording;
+    if (std::string why; !recording.Start(&why)) GTEST_SKIP() << why;
 
     // Words that begin loud (a vowel or a nasal): about 0.8 s a sentence.
     const char* fruit[] = {"Apple",  "Olive", "Melon",  "Lemon", "Mango",  "Onion",
@@ -185,7 +104,7 @@ TEST(SpeechHeard, EveryMarkedWordIsHeardWithin50MsThroughTheReading) {
     for (int i = 0; i < sentences; ++i) text += wxString(fruit[i % 12]) + ". ";
 
     SpeechRecorder recorder;
-    SinkClock sink(raw);
+    SinkClock sink(recording);
     clsvoice().SetRate(0);
     // A null sink stalls at the start of a stream: the readings come once it plays.
     clsvoice().SetVoice(0);
@@ -218,18 +137,18 @@ TEST(SpeechHeard, EveryMarkedWordIsHeardWithin50MsThroughTheReading) {
     std::vector<double> onsets;
     ASSERT_TRUE(WaitFor(
         [&] {
-            onsets = Onsets(ReadRaw(raw), sink.SamplesPerSecond());
+            onsets = HeardOnsets(recording, sink.SamplesPerSecond());
             return onsets.size() >= expected;
         },
         60000))
         << onsets.size() << " onsets recorded of " << expected;
-    kill(ReadPid(parec), SIGTERM);
+    recording.StopRecording();
     std::printf("the sink plays %.2f samples a second of the steady clock\n",
                 sink.SamplesPerSecond());
 
     for (const Reading& r : readings) {
         SCOPED_TRACE(r.voice);
-        const std::vector<double> errors = MarkErrors(r.words, onsets);
+        const std::vector<double> errors = MarkErrors(MarkSeconds(r.words), onsets);
         ASSERT_EQ(errors.size(), r.words.size());
         double worst = 0;
         size_t worst_at = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/accessible_button.h"
 #include "platform/combo_metrics.h"
+#include "speech/clsmactts.h"
 #include "speech/multi_engine.h"
 
 SpeakerChoice::SpeakerChoice(wxWindow* parent, wxWindowID id, const wxPoint& pos,
@@ -22,6 +23,14 @@ SpeakerChoice::SpeakerChoice(wxWindow* parent, wxWindowID id, const wxPoint& pos
 
 wxString SpeakerChoice::ClosedText(const wxString& name) {
     return wxString::FromUTF8(VoiceNameWithoutEngine(std::string(name.utf8_str())));
+}
+
+wxString SpeakerChoice::ToolTipFor(const wxString& name) {
+    if (clsvoice().voices)
+        for (const VoiceInfo& voice : clsvoice().voices->entries)
+            if (voice.name == name && !voice.wordMarks)
+                return name + "\n" + _("Marks whole sentences, not each word");
+    return name;
 }
 
 int SpeakerChoice::ClosedTextIndent() {
@@ -82,7 +91,7 @@ void SpeakerChoice::OnChosen(wxCommandEvent& event) {
 
 void SpeakerChoice::ShowChosenName() {
     const wxString name = GetSelection() == wxNOT_FOUND ? wxString() : GetString(GetSelection());
-    SetToolTip(name);
+    SetToolTip(ToolTipFor(name));
     ExposeAsComboBox(GetHandle(), std::string(_("Speaker").utf8_str()),
                      std::string(name.utf8_str()));
 }

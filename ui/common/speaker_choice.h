@@ -19,6 +19,9 @@ class SpeakerChoice : public wxOwnerDrawnComboBox {
         return wxItemContainerImmutable::GetStringSelection();
     }
 
+    /// The tooltip of the voice called `name`: its full name, and what it cannot do where that
+    /// is less than the others (a voice that marks whole sentences, not each word).
+    static wxString ToolTipFor(const wxString& name);
     /// What the closed box shows for the voice called `name`.
     static wxString ClosedText(const wxString& name);
     /// Where the closed box's name starts from its left edge: as in GTK's own combo boxes.

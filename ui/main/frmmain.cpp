@@ -932,7 +932,7 @@ void frmmain::SelectSpeaker() {
 
 void frmmain::ShowSpeakerName() {
     // The closed box shows the voice's own name only; the tooltip names its engine too.
-    choice_speaker->SetToolTip(choice_speaker->GetStringSelection());
+    choice_speaker->SetToolTip(SpeakerChoice::ToolTipFor(choice_speaker->GetStringSelection()));
     wxString engine;
     if (clsvoice().voices && g_readerindex >= 0 && g_readerindex < clsvoice().voices->count)
         engine = clsvoice().voices->entries[static_cast<size_t>(g_readerindex)].engine;

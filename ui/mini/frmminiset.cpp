@@ -116,7 +116,7 @@ void frmminiset::formload() {
         for (const VoiceInfo& voice : clsvoice().voices->entries) m_reader->Append(voice.name);
     if (g_readerindex >= 0 && g_readerindex < static_cast<int>(m_reader->GetCount()))
         m_reader->SetSelection(g_readerindex);
-    m_reader->SetToolTip(m_reader->GetStringSelection());
+    m_reader->SetToolTip(SpeakerChoice::ToolTipFor(m_reader->GetStringSelection()));
     m_speed->SetThumbPosition(g_speed + 10);
     m_speedValue->SetLabel(wxString::Format("%d", g_speed));
     m_watch->SetValue(g_wc);
@@ -125,7 +125,7 @@ void frmminiset::formload() {
 
 void frmminiset::OnChoiceReaderSelected(wxCommandEvent& event) {
     g_readerindex = m_reader->GetSelection();
-    m_reader->SetToolTip(m_reader->GetStringSelection());
+    m_reader->SetToolTip(SpeakerChoice::ToolTipFor(m_reader->GetStringSelection()));
     SyncMainSpeakerChoice();
     if (ReadingTakesChanges()) clsvoice().SetVoice(g_readerindex);
     event.Skip();
