@@ -250,7 +250,11 @@ void clsmactts::AddLateVoices(AloudEngine& aloud) {
     for (size_t i = 0; i < listed.size(); ++i) {
         const SystemVoice& v = listed[i];
         EngineVoice voice;
-        voice.name = v.module.empty() ? v.name : v.name + " (" + v.module + ")";
+        // The service's name trimmed as every voice's is, before its module is added.
+        wxString name = wxString::FromUTF8(v.name);
+        name.Trim(true).Trim(false);
+        voice.name = name.utf8_string();
+        if (!v.module.empty()) voice.name += " (" + v.module + ")";
         voice.identifier = std::to_string(i);  // as the reader takes it
         voice.language = v.language;
         found.push_back(std::move(voice));
