@@ -390,7 +390,10 @@ def serve(stream, out, speaker):
             ident = NO_ID if op == "load" else int(request.get("id", 0))
             if op == "load":
                 speaker.voice = None
-            send_error(out, ident, "%s: %s" % (type(error).__name__, error))
+            try:
+                send_error(out, ident, "%s: %s" % (type(error).__name__, error))
+            except (BrokenPipeError, ConnectionResetError):
+                return 0  # a piece stopped because nobody reads any more
 
 
 def main():
