@@ -78,12 +78,18 @@ class Requests:
 
     def _read(self, stream):
         while True:
-            body = read_frame(stream)
+            try:
+                body = read_frame(stream)
+            except OSError:
+                # A program that ends with answers unread leaves a reset, not an end of input.
+                break
             if body is None or body[:1] != b"J":
                 break
             try:
                 request = json.loads(body[1:].decode("utf-8"))
             except ValueError:
+                continue
+            if not isinstance(request, dict):
                 continue
             with self._cond:
                 if request.get("op") == "drop":
