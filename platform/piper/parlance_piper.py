@@ -89,12 +89,18 @@ class Requests:
 
     def _read(self, stream):
         while True:
-            body = read_frame(stream)
+            try:
+                body = read_frame(stream)
+            except OSError:
+                # A program that ends with answers unread leaves a reset, not an end of input.
+                break
             if body is None or body[:1] != b"J":
                 break
             try:
                 request = json.loads(body[1:].decode("utf-8"))
             except ValueError:
+                continue
+            if not isinstance(request, dict):
                 continue
             with self._cond:
                 if request.get("op") == "drop":
@@ -460,7 +466,10 @@ def serve(stream, out, speaker):
             ident = NO_ID if op == "load" else int(request.get("id", 0))
             if op == "load":
                 speaker.voice = None
-            send_error(out, ident, "%s: %s" % (type(error).__name__, error))
+            try:
+                send_error(out, ident, "%s: %s" % (type(error).__name__, error))
+            except (BrokenPipeError, ConnectionResetError):
+                return 0  # a piece stopped because nobody reads any more
 
 
 def main():

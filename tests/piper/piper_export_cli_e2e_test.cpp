@@ -6,9 +6,11 @@
 #include <sndfile.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/support/e2e.h"
 #include "tests/support/temp_dir.h"
@@ -59,6 +61,18 @@ int HelpersOf(ProgramCopy& program) {
     return count;
 }
 
+// Waits up to 10 s for every helper of this copy to end (a part's helper ends as its socket
+// closes, just before or after the program); how many are left.
+int HelpersLeft(ProgramCopy& program) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int left = HelpersOf(program);
+    while (left > 0 && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        left = HelpersOf(program);
+    }
+    return left;
+}
+
 // Long enough to be said in parts side by side (from 1,500 characters).
 std::string LongText() {
     const char* sentences[] = {
@@ -100,7 +114,7 @@ TEST(PiperExportCommandLine, ADamagedVoiceFailsALongExportByNameAndAGoodOneWrite
     EXPECT_NE(bad.err.find("English (United States), ljspeech, medium"), std::string::npos)
         << bad.err;
     EXPECT_FALSE(fs::exists(dir.File("bad.wav")));
-    EXPECT_EQ(HelpersOf(program), 0);
+    EXPECT_EQ(HelpersLeft(program), 0);
 
     const Result good =
         RunProgram(program,
@@ -112,7 +126,7 @@ TEST(PiperExportCommandLine, ADamagedVoiceFailsALongExportByNameAndAGoodOneWrite
     const double seconds = Seconds(dir.File("good.wav"));
     EXPECT_GT(seconds, 80.0);
     EXPECT_LT(seconds, 160.0);
-    EXPECT_EQ(HelpersOf(program), 0);
+    EXPECT_EQ(HelpersLeft(program), 0);
 }
 
 }  // namespace

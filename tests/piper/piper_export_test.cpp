@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,12 +24,15 @@
 
 #include <sndfile.h>
 
+#include "platform/piper/piper_paths.h"
 #include "speech/multi_engine.h"
 #include "speech/reading_event.h"
 #include "speech/speech_worker.h"
 #include "speech/subtitles.h"
 #include "speech/word_tokens.h"
 #include "tests/support/temp_dir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -227,6 +236,71 @@ TEST(PiperExport, PartsAreForksOfOneHelperThatLoadedTheVoiceOnceAndKeepEveryWord
     ASSERT_EQ(ours.size(), 1u);
     EXPECT_EQ(ours[0].find("--forker"), std::string::npos) << ours[0];
     worker.SetExportProcesses(0);
+}
+
+// One request frame of the helper's protocol.
+std::string Frame(const std::string& json) {
+    std::string frame(4, '\0');
+    const uint32_t length = static_cast<uint32_t>(json.size() + 1);
+    for (int i = 0; i < 4; ++i) frame[i] = static_cast<char>((length >> (8 * i)) & 0xff);
+    return frame + "J" + json;
+}
+
+// A program killed while the helper's answers wait unread in its socket leaves the helper a
+// reset rather than an end of input: the helper must end all the same, or it stays for ever
+// with the voice in memory (and a forker waits for it).
+TEST(PiperHelperProgram, EndsWhenItsProgramGoesAwayWithAnswersUnread) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    const std::string python = PiperPython();
+    const std::string script = std::string(PARLANCE_BIN_DIR) + "/parlance_piper.py";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    std::vector<char*> argv{const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()),
+                            nullptr};
+    pid_t helper = -1;
+    ASSERT_EQ(posix_spawn(&helper, python.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, helper, 0));
+    ASSERT_GE(pidfd, 0);
+    const std::string voices = PiperVoiceFolder();
+    const std::string requests =
+        Frame(R"({"op":"load","model":")" + voices + R"(/en_US-ljspeech-medium.onnx","aligned":")" +
+              PiperAlignedModel("en_US-ljspeech-medium") + R"(","threads":1})") +
+        Frame(R"({"op":"say","id":1,"text":"One sentence, said.","length_scale":1})") +
+        Frame(R"({"op":"say","id":2,"text":"And another one.","length_scale":1})");
+    ASSERT_EQ(write(fds[0], requests.data(), requests.size()),
+              static_cast<ssize_t>(requests.size()));
+    // All three answers (the voice's frame and both sentences) wait in the socket, unread: the
+    // helper is idle, reading.
+    std::vector<char> queued(size_t{4} << 20);
+    int frames = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (frames < 3 && std::chrono::steady_clock::now() < give_up) {
+        pollfd readable{fds[0], POLLIN, 0};
+        poll(&readable, 1, 100);
+        const ssize_t n = recv(fds[0], queued.data(), queued.size(), MSG_PEEK | MSG_DONTWAIT);
+        frames = 0;
+        for (size_t at = 0; n > 0 && at + 4 <= static_cast<size_t>(n); ++frames) {
+            uint32_t length = 0;
+            for (int i = 3; i >= 0; --i)
+                length = (length << 8) | static_cast<unsigned char>(queued[at + i]);
+            at += 4 + length;
+            if (at > static_cast<size_t>(n)) break;
+        }
+    }
+    ASSERT_EQ(frames, 3);
+    close(fds[0]);
+    pollfd ended{pidfd, POLLIN, 0};
+    const bool gone = poll(&ended, 1, 20000) == 1;
+    if (!gone) kill(helper, SIGKILL);
+    int status = 0;
+    waitpid(helper, &status, 0);
+    close(pidfd);
+    EXPECT_TRUE(gone) << "the helper went on after its program had gone";
 }
 
 }  // namespace
