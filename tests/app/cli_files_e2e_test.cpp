@@ -219,12 +219,13 @@ class NamedProcess {
     int m_input = -1;
 };
 
-// The window program is the same program in another file: an export it writes is a live
-// writer's to the command line's sweep, while another program's number is no writer's.
+// The window program and the command line are the same program in other files: an export
+// either writes is a live writer's to the sweep, while another program's number is no writer's.
 TEST(CommandLineFilesE2E, TheWindowProgramsPartFilesAreALiveWritersToTheCommandLine) {
     ProgramCopy program;
     TempDir dir, programs;
     const NamedProcess window(programs.Path(), "parlance-window");
+    const NamedProcess cli(programs.Path(), "parlance-cli");
     const NamedProcess stranger(programs.Path(), "parlance-windows");
     const std::string state = program.Home() + "/.local/state/parlance";
     fs::create_directories(state);
@@ -234,6 +235,7 @@ TEST(CommandLineFilesE2E, TheWindowProgramsPartFilesAreALiveWritersToTheCommandL
     } cases[] = {
         {state + "/.copy.mp3." + std::to_string(window.Pid()) + "-3.part", true},
         {dir.File(".short.wav." + std::to_string(window.Pid()) + "-0.part"), true},
+        {state + "/.copy.mp3." + std::to_string(cli.Pid()) + "-4.part", true},
         {state + "/.copy.mp3." + std::to_string(stranger.Pid()) + "-3.part", false},
         {dir.File(".short.wav." + std::to_string(stranger.Pid()) + "-0.part"), false},
     };
