@@ -136,7 +136,9 @@ std::string ExeName(const std::string& link) {
     if (path.size() > deleted.size() &&
         path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
         path.resize(path.size() - deleted.size());
-    return NameOf(path);
+    // The launcher, the command line and the window program are one program in three files.
+    const std::string name = NameOf(path);
+    return name == "parlance-window" || name == "parlance-cli" ? std::string("parlance") : name;
 }
 
 // A process of this user running this program: a writer that may still be at work. Anything

@@ -44,6 +44,16 @@ std::string UserConfigFolder() {
 
 std::string ProgramDataFolder(const std::string& executable_folder) {
     if (Exists(executable_folder + "/Settings.xml")) return executable_folder;
+    // The window program, installed as <prefix>/lib/parlance/parlance-window, shares them.
+    const std::string privateFolder = "/lib/parlance";
+    if (executable_folder.size() > privateFolder.size() &&
+        executable_folder.compare(executable_folder.size() - privateFolder.size(),
+                                  privateFolder.size(), privateFolder) == 0) {
+        const std::string shared =
+            executable_folder.substr(0, executable_folder.size() - privateFolder.size()) +
+            "/share/parlance";
+        if (Exists(shared + "/Settings.xml")) return shared;
+    }
     const size_t slash = executable_folder.rfind('/');
     if (slash != std::string::npos) {
         const std::string shared = executable_folder.substr(0, slash) + "/share/parlance";

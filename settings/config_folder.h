@@ -3,7 +3,8 @@
 #include <string>
 
 /// Where the program's shipped files are: the executable's folder in a build (Settings.xml
-/// beside it), or <prefix>/share/parlance for a program installed as <prefix>/bin/parlance.
+/// beside it), or <prefix>/share/parlance for a program installed as <prefix>/bin/parlance (or
+/// <prefix>/lib/parlance/parlance-window).
 std::string ProgramDataFolder(const std::string& executable_folder);
 
 /// Where Settings.xml and PE.xml are read and written, and what was done to get there.

@@ -184,4 +184,68 @@ TEST(CommandLineFilesE2E, StartUpSweepsTheProgramsOwnFolders) {
     ASSERT_TRUE(program.WaitExit(window, 30000));
 }
 
+// A process under a file name, running until its standard input closes; its number is a writer's.
+class NamedProcess {
+  public:
+    NamedProcess(const std::string& folder, const std::string& name) {
+        const std::string file = folder + "/" + name;
+        fs::copy_file("/bin/cat", file);
+        int in[2];
+        EXPECT_EQ(::pipe(in), 0);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(in[0], 0);
+            ::close(in[1]);
+            ::execl(file.c_str(), name.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(in[0]);
+        m_input = in[1];
+        const std::string exe = "/proc/" + std::to_string(m_pid) + "/exe";
+        EXPECT_TRUE(WaitUntil([&] {
+            std::error_code ec;
+            return fs::read_symlink(exe, ec).filename() == name;
+        })) << name
+            << " did not start";
+    }
+    ~NamedProcess() {
+        ::close(m_input);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    pid_t Pid() const { return m_pid; }
+
+  private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+};
+
+// The window program and the command line are the same program in other files: an export
+// either writes is a live writer's to the sweep, while another program's number is no writer's.
+TEST(CommandLineFilesE2E, TheWindowProgramsPartFilesAreALiveWritersToTheCommandLine) {
+    ProgramCopy program;
+    TempDir dir, programs;
+    const NamedProcess window(programs.Path(), "parlance-window");
+    const NamedProcess cli(programs.Path(), "parlance-cli");
+    const NamedProcess stranger(programs.Path(), "parlance-windows");
+    const std::string state = program.Home() + "/.local/state/parlance";
+    fs::create_directories(state);
+    struct Case {
+        std::string path;
+        bool stays;
+    } cases[] = {
+        {state + "/.copy.mp3." + std::to_string(window.Pid()) + "-3.part", true},
+        {dir.File(".short.wav." + std::to_string(window.Pid()) + "-0.part"), true},
+        {state + "/.copy.mp3." + std::to_string(cli.Pid()) + "-4.part", true},
+        {state + "/.copy.mp3." + std::to_string(stranger.Pid()) + "-3.part", false},
+        {dir.File(".short.wav." + std::to_string(stranger.Pid()) + "-0.part"), false},
+    };
+    for (const Case& c : cases) WriteTextFile(c.path, "sound");
+    WriteTextFile(dir.File("short.txt"), "Short.\n");
+    const Result r = RunParlance(
+        program, "--export '" + dir.File("short.txt") + "' '" + dir.File("short.wav") + "'",
+        dir.File("short.txt"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const Case& c : cases) EXPECT_EQ(FileExists(c.path), c.stays) << c.path;
+}
+
 }  // namespace

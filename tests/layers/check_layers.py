@@ -13,6 +13,7 @@
 import argparse
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -96,6 +97,17 @@ def nm_symbols(path, dynamic, defined, strong=False):
     return symbols
 
 
+def loaded_libraries(program):
+    """The real paths of every shared library the program loads at its start."""
+    out = subprocess.run(["ldd", program], capture_output=True, text=True, check=True).stdout
+    found = set()
+    for line in out.splitlines():
+        match = re.search(r"=> (/\S+)", line)
+        if match:
+            found.add(os.path.realpath(match.group(1)))
+    return found
+
+
 def demangle(symbols):
     out = subprocess.run(["c++filt"], input="\n".join(symbols), capture_output=True, text=True,
                          check=True).stdout
@@ -138,6 +150,7 @@ def main():
     parser.add_argument("--toolkit-targets", nargs="+", required=True)
     parser.add_argument("--toolkit-free", nargs="*", default=[])
     parser.add_argument("--must-be-gui-free", nargs="*", default=[])
+    parser.add_argument("--windowless-programs", nargs="*", default=[])
     args = parser.parse_args()
 
     faults = []
@@ -217,6 +230,16 @@ def main():
             shown = demangle(sorted(used)[:10])
             faults.append(f"{name} ({os.path.basename(archive)}) uses the toolkit's window "
                           "libraries: " + "; ".join(shown))
+
+    # A program without windows loads none of their libraries, not even through another one.
+    window_files = {os.path.realpath(library) for library in args.window_libraries}
+    for program in args.windowless_programs:
+        loaded = loaded_libraries(program)
+        if not loaded:
+            faults.append(f"{program}: ldd lists no library")
+        for library in sorted(loaded):
+            if library in window_files or os.path.basename(library).startswith("libgtk-3"):
+                faults.append(f"{os.path.basename(program)} loads the window library {library}")
 
     for fault in faults:
         print("FAIL:", fault)

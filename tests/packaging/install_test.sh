@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 prefix=$work/usr
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/parlance lib/parlance/parlance-import lib/parlance/libparlance_flite.so \
+for f in bin/parlance lib/parlance/parlance-cli lib/parlance/parlance-window lib/parlance/parlance-import lib/parlance/libparlance_flite.so \
     lib/parlance/libparlance_pdf.so lib/parlance/libparlance_tags.so lib/parlance/libparlance_speechd.so \
     lib/parlance/libparlance_portaudio.so \
     lib/parlance/parlance_piper.py lib/parlance/parlance_hub_fetch.py \

@@ -200,6 +200,9 @@ TEST(ProgramDataFolder, BuildAndInstalledLayouts) {
     WriteTextFile(prefix + "/share/parlance/Settings.xml", kShippedSettings);
     EXPECT_EQ(ProgramDataFolder(build), build);
     EXPECT_EQ(ProgramDataFolder(prefix + "/bin"), prefix + "/share/parlance");
+    // The window program, installed in the private folder, shares the command line's files.
+    EXPECT_EQ(ProgramDataFolder(prefix + "/lib/parlance"), prefix + "/share/parlance");
+    EXPECT_EQ(ProgramDataFolder(dir.File("lib/parlance")), dir.File("lib/parlance"));
     // Neither layout: the executable's folder, as before.
     EXPECT_EQ(ProgramDataFolder(dir.File("build")), dir.File("build"));
 }
