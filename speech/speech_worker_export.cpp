@@ -2,10 +2,14 @@
 // each by a process of its own.
 #include "speech/speech_worker.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/audio_file.h"
+#include "platform/export_target.h"
 #include "platform/usable_processors.h"
 #include "speech/audio_estimate.h"
 #include "speech/parallel_export.h"
@@ -32,6 +36,39 @@ constexpr size_t kShortestPart = 1000;
 constexpr size_t kLongestPart = 8000;
 // Fewer characters than this for each said step on average: too many parts to be worth it.
 constexpr size_t kShortestStep = 100;
+// Files of a run said at once, at most.
+constexpr int kMostFileProcesses = 64;
+
+// A page shared with a forked child, in which the child leaves a line of text (why its file
+// failed) for this process to read once the child is gone.
+class ChildNote {
+  public:
+    ChildNote() = default;
+    ~ChildNote() {
+        if (page_) munmap(page_, kSize);
+    }
+    ChildNote(const ChildNote&) = delete;
+    ChildNote& operator=(const ChildNote&) = delete;
+    bool Open() {
+        if (page_) return true;
+        void* page =
+            mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) return false;
+        page_ = static_cast<char*>(page);
+        return true;
+    }
+    void Set(const std::string& text) {
+        if (!page_) return;
+        const size_t n = std::min(text.size(), kSize - 1);
+        std::memcpy(page_, text.data(), n);
+        page_[n] = '\0';
+    }
+    std::string Text() const { return page_ ? std::string(page_, strnlen(page_, kSize)) : ""; }
+
+  private:
+    static constexpr size_t kSize = 4096;
+    char* page_ = nullptr;
+};
 
 }  // namespace
 
@@ -334,14 +371,16 @@ void SpeechWorker::RunFiles(const Job& job) {
         }
     } over{this};
     const bool subtitles = (job.flags & (kWriteSubtitlesSrt | kWriteSubtitlesLrc)) != 0;
+    const SubtitleKind subtitle_kind =
+        (job.flags & kWriteSubtitlesLrc) ? SubtitleKind::Lrc : SubtitleKind::Srt;
+    // Each file is written whole by the child that says it, so its audio never passes through
+    // this thread: one thread copying every child's samples into its file held the whole run
+    // to the pace of a single processor. The child puts the finished file in place itself and
+    // leaves why it failed in a page it shares with this process.
     struct File {
         FileJob job;
-        std::unique_ptr<AudioFileWriter> writer;
-        std::string error;
-        std::u32string said;
-        std::vector<int> said_at;
-        std::unique_ptr<WordTimeline> timeline;
-        int64_t written = 0;
+        std::string target;  // where the file goes, links followed
+        ChildNote note;
     };
     std::vector<std::unique_ptr<File>> files;
     const auto dropped = [&](int key) {
@@ -353,31 +392,24 @@ void SpeechWorker::RunFiles(const Job& job) {
         WriteOutcome outcome;
         outcome.generation = generation;
         outcome.path = file.job.path;
-        bool ok = said && file.writer;
+        // A child that did not finish may have left its part file; it is reaped by now.
+        if (!said && !file.target.empty()) RemoveStalePartFiles(file.target);
         {
             std::lock_guard<std::mutex> finishing(finish_mutex_);
             if (!Current(generation) || files_dropped_.count(file.job.key)) {
                 files_gone_.insert(file.job.key);
-                files[index].reset();  // the writer's destructor removes the partial file
+                files[index].reset();
                 files_cv_.notify_all();
                 return;
             }
             files_ended_.insert(file.job.key);
-            if (ok) ok = file.writer->Finish();
-            if (file.writer && !file.writer->Error().empty()) outcome.error = file.writer->Error();
-            if (ok && subtitles) {
-                const SubtitleKind kind =
-                    (job.flags & kWriteSubtitlesLrc) ? SubtitleKind::Lrc : SubtitleKind::Srt;
-                WriteFileInPlace(SubtitlePathFor(file.job.path, kind),
-                                 BuildSubtitles(kind, file.said, file.timeline->Words(),
-                                                file.written, sample_rate_));
-            }
         }
-        if (!ok && outcome.error.empty()) outcome.error = file.writer ? why : file.error;
-        if (!ok && outcome.error.empty()) outcome.error = "the speech engine stopped";
+        if (!said) outcome.error = file.note.Text();
+        if (!said && outcome.error.empty()) outcome.error = why;
+        if (!said && outcome.error.empty()) outcome.error = "the speech engine stopped";
         const int key = file.job.key;
-        files[index].reset();  // a failed file is gone before anyone hears of the failure
-        outcome.complete = ok;
+        files[index].reset();
+        outcome.complete = said;
         {
             std::lock_guard<std::mutex> lock(outcome_mutex_);
             file_outcomes_[key] = outcome;
@@ -385,7 +417,12 @@ void SpeechWorker::RunFiles(const Job& job) {
         notify_(generation, ReadingEvent::FileEnd, key, 0);
     };
     FileRun run;
-    run.processes = ExportProcessCount();
+    // Twice as many files at once as there are processors: with one for each processor, the last
+    // files of a run (20 files on 15 processors) ran while most processors stood idle; the
+    // children's time-sharing keeps every processor busy to the end. A count set by the caller
+    // holds as it is.
+    const int set = export_processes_;
+    run.processes = set > 0 ? set : std::min(2 * UsableProcessorCount(), kMostFileProcesses);
     run.wake_fd = wake_fd_;
     run.keep_going = [&] { return Current(generation); };
     run.next = [&](size_t* index) {
@@ -399,20 +436,15 @@ void SpeechWorker::RunFiles(const Job& job) {
             }
             auto file = std::make_unique<File>();
             file->job = std::move(next);
-            const SpeechPlan& plan = *file->job.plan;
-            file->said_at.assign(plan.steps.size(), 0);
-            for (size_t i = 0; i < plan.steps.size(); ++i) {
-                if (plan.steps[i].kind != SpeechStep::Kind::Say) continue;
-                if (subtitles && !file->said.empty()) file->said += U' ';
-                file->said_at[i] = static_cast<int>(file->said.size());
-                if (subtitles) file->said += plan.steps[i].text;
-            }
-            file->timeline = std::make_unique<WordTimeline>(file->said);
-            file->writer = CreateAudioFileWriter(
-                file->job.path, sample_rate_, AudioFileFormatForPath(file->job.path), &file->error);
+            std::string error;
+            // A path that can never be written fails here, without a process for it.
+            const bool usable =
+                ResolveExportTarget(file->job.path, &file->target, &error) && file->note.Open();
+            if (!usable) file->note.Open();
             files.push_back(std::move(file));
             *index = files.size() - 1;
-            if (files.back()->writer) return true;
+            if (usable) return true;
+            files[*index]->note.Set(error);
             conclude(*index, false, "");
         }
     };
@@ -425,18 +457,50 @@ void SpeechWorker::RunFiles(const Job& job) {
         BeginPlan();
         ApplyToEngine(user);
     };
-    run.synthesize = [&](size_t index, const SpeechEngine::ChunkFunction& chunk) {
-        return SayWholePlan(*files[index]->job.plan, user, files[index]->said_at, chunk);
-    };
-    run.write = [&](size_t index, const short* samples, int count,
-                    const std::vector<EngineWord>& words) {
+    // In the child: says the file into its own writer and puts it in place.
+    run.synthesize = [&](size_t index, const SpeechEngine::ChunkFunction&) {
         File& file = *files[index];
-        if (subtitles)
-            for (const EngineWord& w : words) file.timeline->Report(w.position, w.length, w.sample);
-        file.written += count;
-        return file.writer->Write(samples, static_cast<size_t>(count));
+        const SpeechPlan& plan = *file.job.plan;
+        std::vector<int> said_at(plan.steps.size(), 0);
+        std::u32string said;
+        for (size_t i = 0; i < plan.steps.size(); ++i) {
+            if (plan.steps[i].kind != SpeechStep::Kind::Say) continue;
+            if (subtitles && !said.empty()) said += U' ';
+            said_at[i] = static_cast<int>(said.size());
+            if (subtitles) said += plan.steps[i].text;
+        }
+        WordTimeline timeline(said);
+        int64_t written = 0;
+        std::string error;
+        std::unique_ptr<AudioFileWriter> writer = CreateAudioFileWriter(
+            file.job.path, sample_rate_, AudioFileFormatForPath(file.job.path), &error);
+        bool ok = writer &&
+                  SayWholePlan(
+                      plan, user, said_at,
+                      [&](const short* samples, int count, const std::vector<EngineWord>& words) {
+                          if (subtitles)
+                              for (const EngineWord& w : words)
+                                  timeline.Report(w.position, w.length, w.sample);
+                          written += count;
+                          return writer->Write(samples, static_cast<size_t>(count));
+                      });
+        if (writer) {
+            ok = ok && writer->Finish();
+            if (!writer->Error().empty()) error = writer->Error();
+        }
+        if (ok && subtitles)
+            WriteFileInPlace(
+                SubtitlePathFor(file.job.path, subtitle_kind),
+                BuildSubtitles(subtitle_kind, said, timeline.Words(), written, sample_rate_));
+        if (!ok) file.note.Set(error);
+        return ok;
     };
+    // The children send no audio, only the end of their file.
+    run.write = [](size_t, const short*, int, const std::vector<EngineWord>&) { return true; };
     run.finished = conclude;
     run.wanted = [&](size_t index) { return !dropped(files[index]->job.key); };
     RunFilesSideBySide(run);
+    // Children ended with the run (Stop, a new text) may have left part files.
+    for (const auto& file : files)
+        if (file && !file->target.empty()) RemoveStalePartFiles(file->target);
 }
