@@ -70,7 +70,8 @@ class SpeechWorker {
     };
     /// Replaces whatever runs by a run of audio files said side by side, each whole by a process
     /// of its own that writes it, as many at once as the export processes set (by default twice
-    /// the processors); files join it through AddFile. The end of each file is notified as kind 3 with the file's key as position.
+    /// the processors); files join it through AddFile. The end of each file is notified as kind 3
+    /// with the file's key as position.
     uint64_t StartFiles(int flags = 0);
     /// Adds a file to the run of files `generation` (nothing once that run is over): `plan`
     /// into an audio file at `path`, as Write would, known by `key`.
