@@ -6,19 +6,20 @@
 #include <unistd.h>
 
 #include "platform/audio_file.h"
+#include "platform/export_target.h"
+#include "speech/child_note.h"
 #include "speech/parallel_export.h"
 #include "speech/plan_audio.h"
 #include "speech/plan_walk.h"
 #include "speech/subtitles.h"
 
-// One file of the run, from its start to its end.
+// One file of the run, from its start to its end. Its child writes it whole and puts it in
+// place, so that no audio passes through the engine thread: one thread copying every child's
+// samples into its file held the whole run to the pace of a single processor.
 struct FilesExporter::File {
     Waiting job;
-    std::unique_ptr<AudioFileWriter> writer;
-    std::string error;
-    SaidText said;
-    std::unique_ptr<WordTimeline> timeline;
-    int64_t written = 0;
+    std::string target;  // where the file goes, links followed
+    ChildNote note;      // why the child's file failed
 };
 
 // One run of files on the engine thread: hands them to the children and concludes each.
@@ -32,8 +33,11 @@ class FilesExporter::Runner {
   private:
     bool Next(size_t* index);
     void Prepare(size_t index);
-    // Says a whole file's plan; words at their place in its said text, samples from its start.
-    bool Synthesize(size_t index, const SpeechEngine::ChunkFunction& chunk);
+    // In the child: says a whole file's plan into its own writer and puts the file in place.
+    bool WriteFile(size_t index);
+    // Says a plan; words at their place in its said text, samples from its start.
+    bool Synthesize(const SpeechPlan& plan, const std::vector<int>& said_at,
+                    const SpeechEngine::ChunkFunction& chunk);
     void Conclude(size_t index, bool said, const std::string& why);
     bool Dropped(int key) {
         std::lock_guard<std::mutex> lock(x_.files_mutex_);
@@ -145,26 +149,22 @@ void FilesExporter::Runner::Run(int processes) {
     run.keep_going = [&] { return x_.generation_.Current(generation_); };
     run.next = [&](size_t* index) { return Next(index); };
     run.prepare = [&](size_t index) { Prepare(index); };
-    run.synthesize = [&](size_t index, const SpeechEngine::ChunkFunction& chunk) {
-        return Synthesize(index, chunk);
+    run.synthesize = [&](size_t index, const SpeechEngine::ChunkFunction&) {
+        return WriteFile(index);
     };
-    run.write = [&](size_t index, const short* samples, int count,
-                    const std::vector<EngineWord>& words) {
-        File& file = *files_[index];
-        if (file.timeline)
-            for (const EngineWord& w : words) file.timeline->Report(w.position, w.length, w.sample);
-        file.written += count;
-        return file.writer->Write(samples, static_cast<size_t>(count));
-    };
+    // The children send no audio, only the end of their file.
+    run.write = [](size_t, const short*, int, const std::vector<EngineWord>&) { return true; };
     run.finished = [&](size_t index, bool said, const std::string& why) {
         Conclude(index, said, why);
     };
     run.wanted = [&](size_t index) { return !Dropped(files_[index]->job.key); };
     RunFilesSideBySide(run);
+    // Children ended with the run (Stop, a new text) may have left their part files.
+    for (const auto& file : files_)
+        if (file && !file->target.empty()) RemoveStalePartFiles(file->target);
 }
 
 bool FilesExporter::Runner::Next(size_t* index) {
-    const bool subtitles = WantsSubtitles(flags_);
     while (true) {
         Waiting next;
         {
@@ -176,14 +176,15 @@ bool FilesExporter::Runner::Next(size_t* index) {
         }
         auto file = std::make_unique<File>();
         file->job = std::move(next);
-        file->said = JoinSaidText(*file->job.plan, subtitles);
-        if (subtitles) file->timeline = std::make_unique<WordTimeline>(file->said.text);
-        file->writer = CreateAudioFileWriter(file->job.path, x_.sample_rate_,
-                                             AudioFileFormatForPath(file->job.path), &file->error);
+        std::string error;
+        // A path that can never be written fails here, without a process for it.
+        const bool usable =
+            ResolveExportTarget(file->job.path, &file->target, &error) && file->note.Open();
         files_.push_back(std::move(file));
         *index = files_.size() - 1;
-        if (files_.back()->writer) return true;
-        Conclude(*index, false, "");
+        if (usable) return true;
+        if (files_.back()->note.Open()) files_.back()->note.Set(error);
+        Conclude(*index, false, error);
     }
 }
 
@@ -198,9 +199,36 @@ void FilesExporter::Runner::Prepare(size_t index) {
     setup.Apply(user_);
 }
 
-bool FilesExporter::Runner::Synthesize(size_t index, const SpeechEngine::ChunkFunction& chunk) {
-    const SpeechPlan& plan = *files_[index]->job.plan;
-    const std::vector<int>& said_at = files_[index]->said.at;
+bool FilesExporter::Runner::WriteFile(size_t index) {
+    File& file = *files_[index];
+    const SpeechPlan& plan = *file.job.plan;
+    const SaidText said = JoinSaidText(plan, WantsSubtitles(flags_));
+    WordTimeline timeline(said.text);
+    int64_t written = 0;
+    std::string error;
+    std::unique_ptr<AudioFileWriter> writer = CreateAudioFileWriter(
+        file.job.path, x_.sample_rate_, AudioFileFormatForPath(file.job.path), &error);
+    bool ok = writer && Synthesize(plan, said.at,
+                                   [&](const short* samples, int count,
+                                       const std::vector<EngineWord>& words) {
+                                       for (const EngineWord& w : words)
+                                           timeline.Report(w.position, w.length, w.sample);
+                                       written += count;
+                                       return writer->Write(samples, static_cast<size_t>(count));
+                                   });
+    if (writer) {
+        ok = ok && writer->Finish();
+        if (!writer->Error().empty()) error = writer->Error();
+    }
+    if (ok && WantsSubtitles(flags_))
+        WriteSubtitlesBeside(file.job.path, flags_, said.text, timeline.Words(), written,
+                             x_.sample_rate_);
+    if (!ok) file.note.Set(error);
+    return ok;
+}
+
+bool FilesExporter::Runner::Synthesize(const SpeechPlan& plan, const std::vector<int>& said_at,
+                                       const SpeechEngine::ChunkFunction& chunk) {
     int64_t sent = 0;
     std::vector<EngineWord> moved;
     auto counted = [&](const short* samples, int count, const std::vector<EngineWord>& words) {
@@ -235,24 +263,18 @@ void FilesExporter::Runner::Conclude(size_t index, bool said, const std::string&
     ExportOutcome outcome;
     outcome.generation = generation_;
     outcome.path = file.job.path;
-    bool ok = said && file.writer;
+    const bool ok = said;
+    // A child that did not finish may have left its part file; it is reaped by now, so the
+    // file is gone before anyone hears of the failure.
+    if (!ok && !file.target.empty()) RemoveStalePartFiles(file.target);
     bool dropped = false;
     const bool current = x_.generation_.FinishIfCurrent(generation_, [&] {
-        {
-            std::lock_guard<std::mutex> lock(x_.files_mutex_);
-            dropped = x_.dropped_.count(key) > 0;
-        }
-        if (dropped) return;
-        if (ok) ok = file.writer->Finish();
-        if (file.writer && !file.writer->Error().empty()) outcome.error = file.writer->Error();
-        if (ok && file.timeline)
-            WriteSubtitlesBeside(file.job.path, flags_, file.said.text, file.timeline->Words(),
-                                 file.written, x_.sample_rate_);
+        std::lock_guard<std::mutex> lock(x_.files_mutex_);
+        dropped = x_.dropped_.count(key) > 0;
     });
-    if (!ok && outcome.error.empty()) outcome.error = file.writer ? why : file.error;
+    if (!ok) outcome.error = file.note.Text();
+    if (!ok && outcome.error.empty()) outcome.error = why;
     if (!ok && outcome.error.empty()) outcome.error = "the speech engine stopped";
-    // The writer's destructor removes a partial file: a failed or dropped file is gone before
-    // anyone hears of it.
     files_[index].reset();
     if (!current) return;
     if (!dropped) {

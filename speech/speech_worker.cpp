@@ -94,6 +94,16 @@ std::string SpeechWorker::TakeSpeakFailure() {
     return player_->TakeFailure();
 }
 
+int SpeechWorker::FileProcessCount() const {
+    // Twice as many files at once as there are processors: with one for each processor, the
+    // last files of a run (20 files on 15 processors) ran while most processors stood idle; the
+    // children's time-sharing keeps every processor busy to the end. A count set by the caller
+    // holds as it is.
+    const int wanted = export_processes_;
+    if (wanted > 0) return wanted;
+    return std::min(2 * UsableProcessorCount(), 64);
+}
+
 int SpeechWorker::ExportProcessCount() const {
     const int wanted = export_processes_;
     if (wanted > 0) return wanted;
@@ -161,7 +171,7 @@ void SpeechWorker::Run(std::promise<void>* ready) {
                                  ExportProcessCount());
                 break;
             case Job::Kind::Files:
-                files_->Run(job.generation, job.flags, ExportProcessCount());
+                files_->Run(job.generation, job.flags, FileProcessCount());
                 break;
         }
     }

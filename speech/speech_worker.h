@@ -69,8 +69,9 @@ class SpeechWorker {
         return Write(PlainSpeechPlan(std::move(text)), std::move(path), flags);
     }
     /// Replaces whatever runs by a run of audio files said side by side, each whole by a process
-    /// of its own, as many at once as there are export processes; files join it through
-    /// AddFile. The end of each file is notified as kind 3 with the file's key as position.
+    /// of its own that writes it, as many at once as the export processes set (by default twice
+    /// the processors); files join it through AddFile. The end of each file is notified as kind 3
+    /// with the file's key as position.
     uint64_t StartFiles(int flags = 0);
     /// Adds a file to the run of files `generation` (nothing once that run is over): `plan`
     /// into an audio file at `path`, as Write would, known by `key`.
@@ -87,6 +88,8 @@ class SpeechWorker {
     /// The processes a long export is said by now: the count set, else the processors this
     /// process may use.
     int ExportProcessCount() const;
+    // Files of a run of files said at once.
+    int FileProcessCount() const;
     /// Pauses at the end of the word being heard; a Paused notice follows once its audio has
     /// stopped, with PauseNotice(PauseNumber()) as position.
     void Pause();

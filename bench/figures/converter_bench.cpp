@@ -105,6 +105,8 @@ class BenchApp : public wxApp {
         wxInitAllImageHandlers();
         SetExitOnFrameDelete(false);
         SetProgramFolder(PARLANCE_BIN_DIR);
+        // The channel's notifications reach the windows as they do in the program.
+        SetSpeechChannelOutlet(WindowChannelOutlet());
         ReadFontStyle();
         CallAfter([this] {
             const wxArrayString& args = argv.GetArguments();

@@ -89,6 +89,8 @@ class BenchApp : public wxApp {
     bool OnInit() override {
         wxInitAllImageHandlers();
         SetExitOnFrameDelete(false);
+        // The channel's notifications reach the windows as they do in the program.
+        SetSpeechChannelOutlet(WindowChannelOutlet());
         CallAfter([this] {
             Run();
             ExitMainLoop();

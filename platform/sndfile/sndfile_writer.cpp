@@ -18,6 +18,8 @@ namespace {
 // Kept free below a format's limit: the header the library completes at the end and the tags
 // the music library hand-off adds to the finished file.
 constexpr uint64_t kTrailerReserve = 1 << 20;
+// Writeback is started after every this many samples (4 MB of 16-bit audio).
+constexpr uint64_t kWritebackSamples = 2 << 20;
 
 std::string SystemError(int error) {
     return error ? std::strerror(error) : "the file could not be written";
@@ -76,6 +78,12 @@ class SndfileWriter : public AudioFileWriter {
             return false;
         }
         written_ += count;
+        // The disk writes while the rest is made: the fsync that puts the file in place then
+        // waits for the last few megabytes only, not for the whole file at once.
+        if (written_ - flushed_ >= kWritebackSamples) {
+            ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+            flushed_ = written_;
+        }
         return true;
     }
 
@@ -125,6 +133,7 @@ class SndfileWriter : public AudioFileWriter {
     SNDFILE* file_ = nullptr;
     uint64_t header_ = 0;
     uint64_t written_ = 0;  // samples
+    uint64_t flushed_ = 0;  // samples when writeback was last started
     bool broken_ = false;   // a write failed: the file is missing sound
 };
 

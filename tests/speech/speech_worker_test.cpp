@@ -11,6 +11,7 @@
 #include <sndfile.h>
 
 #include <dirent.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -480,6 +481,52 @@ TEST(SpeechWorker, StoppingARunOfFilesEndsEveryChildAndLeavesNoFile) {
     std::lock_guard<std::mutex> lock(received.mutex);
     EXPECT_TRUE(received.files.empty()) << "nothing of the stopped run is notified";
     worker.SetExportProcesses(0);
+}
+
+// Every thread of this process on the processors of `set`; returns the set they had.
+cpu_set_t PinProcess(const cpu_set_t& set) {
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    sched_getaffinity(0, sizeof before, &before);
+    DIR* tasks = opendir("/proc/self/task");
+    while (const dirent* entry = tasks ? readdir(tasks) : nullptr)
+        if (std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+            sched_setaffinity(std::atoi(entry->d_name), sizeof set, &set);
+    if (tasks) closedir(tasks);
+    return before;
+}
+
+TEST(SpeechWorker, ARunOfFilesSaysTwiceAsManyAtOnceAsThereAreProcessors) {
+    TempDir dir;
+    SpeechWorker& worker = Worker();
+    Received& received = Notifications();
+    received.Clear();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    cpu_set_t mine;
+    sched_getaffinity(0, sizeof mine, &mine);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &mine)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    const cpu_set_t before = PinProcess(one);
+    worker.SetExportProcesses(0);
+    const uint64_t run = worker.StartFiles();
+    for (int i = 0; i < 4; ++i)
+        worker.AddFile(run, i, BuildSpeechPlan(Prose(20000, i), {}, PlanOptions()),
+                       dir.File("f" + std::to_string(i) + ".aiff"));
+    // Each child writes its own file's temporary.
+    const bool two =
+        WaitUntil([&] { return ChildProcesses() == 2 && FilesIn(dir.Path()).size() == 2; });
+    const int children = ChildProcesses();
+    worker.Stop();
+    PinProcess(before);
+    EXPECT_TRUE(two) << "one processor: two files at once";
+    EXPECT_LE(children, 2);
+    EXPECT_TRUE(WaitUntil([&] { return ChildProcesses() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(dir.Path()).empty(); }))
+        << "a stopped run leaves none of its children's temporaries";
 }
 
 }  // namespace

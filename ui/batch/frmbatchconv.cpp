@@ -317,7 +317,7 @@ void frmbatchconv::ShowProgress() {
 }
 
 size_t frmbatchconv::FilesAtOnce() {
-    return static_cast<size_t>(UsableProcessorCount()) + 1;
+    return 2 * static_cast<size_t>(UsableProcessorCount()) + 1;
 }
 
 void frmbatchconv::ConvertMoreRows() {

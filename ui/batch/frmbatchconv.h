@@ -91,8 +91,9 @@ class frmbatchconv : public wxFrame, public MediaSteered {
     /// Hands rows to the channel until as many files are under way as it says side by side;
     /// marks unreadable ones failed on the way and announces the end when none is left.
     void ConvertMoreRows();
-    /// Files the channel is given at a time: one for each processor, and one waiting so that
-    /// a processor never waits for this window to read the next file.
+    /// Files the channel is given at a time: as many as it says at once (two for each
+    /// processor), and one waiting so that a process never waits for this window to read the
+    /// next file.
     static size_t FilesAtOnce();
     void SetStatus(int row, const wxString& status);
     AudioFormat ChosenFormat() const;
