@@ -407,8 +407,9 @@ TEST_F(ParallelExport, DropFileReturnsAtOnceAndTheDroppedFileSettlesAfterwards) 
         std::lock_guard<std::mutex> lock(ends_.mutex);
         EXPECT_FALSE(ends_.Has(ReadingEvent::FileDropped, 1)) << "settled before it could be";
     }
-    // The temporaries of the dropped file and of the one being set up.
-    EXPECT_EQ(FilesIn(dir_.Path()).size(), 2u) << "the drop went ahead without the engine thread";
+    // The dropped file's temporary, which its child writes, is still there; the file being set
+    // up has none yet (its child makes it).
+    EXPECT_EQ(FilesIn(dir_.Path()).size(), 1u) << "the drop went ahead without the engine thread";
     // A file that has not started settles at once, on the caller's thread.
     worker_->DropFile(3);
     {
