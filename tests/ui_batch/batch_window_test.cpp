@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sndfile.h>
 #include <taglib/aifffile.h>
 #include <taglib/id3v2tag.h>
@@ -171,10 +172,17 @@ class BatchWindow : public ::testing::Test {
         conv->Show();
         // Under a window manager the window is laid out once it is framed and on screen.
         ASSERT_TRUE(WaitFor([&] { return conv->IsShownOnScreen(); }));
-        // The toolkit sizes the controls at its next frame: on a busy machine that comes later.
+        // The toolkit sizes the controls at its next frame: on a busy machine that comes later,
+        // and GTK may first allocate the pictures nothing before the frame has its final size;
+        // each picture's window size follows GTK's allocation of it.
         ASSERT_TRUE(WaitFor([&] {
-            const wxWindow* pic = conv->FindWindow(frmbatchconv::ID_PIC_DELFILE);
-            return pic && pic->GetSize().x > 0 && conv->gridFiles->GetSize().x > 0;
+            for (int id : {frmbatchconv::ID_PIC_ADDFILE, frmbatchconv::ID_PIC_DELFILE}) {
+                wxWindow* pic = conv->FindWindow(id);
+                if (!pic || pic->GetSize().x <= 0 ||
+                    gtk_widget_get_allocated_width(pic->m_widget) != pic->GetSize().x)
+                    return false;
+            }
+            return conv->gridFiles->GetSize().x > 0;
         }));
         Settle();
         g_messages.clear();
