@@ -110,9 +110,14 @@ void clsmactts::OnReaderEvent(bool system, uint64_t generation, ReadingEvent kin
 }
 
 void clsmactts::GetVoicesInfo() {
-    if (voices) return;  // built once
+    if (voices) return;  // built once; ReloadEngineVoices brings it up to date
     voices = new VoiceList;
-    const std::vector<EngineVoice>& engine = worker_->Voices();
+    ListEngineVoices(worker_->Voices());
+}
+
+void clsmactts::ListEngineVoices(const std::vector<EngineVoice>& engine) {
+    voices->entries.clear();
+    voice_ids_.clear();
     // Engine after engine, each in the order of the user's language: espeak-ng's voices come
     // first and keep their positions whatever else is installed.
     for (size_t first = 0; first < engine.size();) {
@@ -136,6 +141,36 @@ void clsmactts::GetVoicesInfo() {
         first = end;
     }
     voices->count = static_cast<int>(voices->entries.size());
+}
+
+void clsmactts::ReloadEngineVoices(std::function<void(const VoiceReload&)> done) {
+    if (!worker_) return;
+    worker_->ReloadVoices([this, done = std::move(done)](std::vector<EngineVoice> engine) {
+        Post([this, done, engine = std::move(engine)] { TakeEngineVoices(engine, done); });
+    });
+}
+
+void clsmactts::TakeEngineVoices(const std::vector<EngineVoice>& engine,
+                                 const std::function<void(const VoiceReload&)>& done) {
+    if (!relay_ || !voices) return;
+    VoiceReload reload;
+    reload.before = *voices;
+    const std::vector<std::string> ids_before = voice_ids_;
+    ListEngineVoices(engine);
+    // The system's voices stay at the end of the list, after the engines' new ones.
+    if (system_added_) {
+        system_added_ = false;
+        AddSystemVoices();
+    }
+    // A voice is the same voice by its identifier wherever the list puts it now.
+    for (const std::string& id : ids_before) {
+        const auto at = std::find(voice_ids_.begin(), voice_ids_.end(), id);
+        reload.moved.push_back(at == voice_ids_.end() ? -1
+                                                      : static_cast<int>(at - voice_ids_.begin()));
+    }
+    if (last_voice_ >= 0 && last_voice_ < static_cast<int>(reload.moved.size()))
+        last_voice_ = std::max(0, reload.moved[static_cast<size_t>(last_voice_)]);
+    if (done) done(reload);
 }
 
 wxString AloudOnlyMessage() {

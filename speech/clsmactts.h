@@ -15,6 +15,7 @@
 class ReadingRelay;
 class SpeechWorker;
 class SystemReader;
+struct EngineVoice;
 struct VoiceTarget;
 
 /// One installed voice; every speaker list shows `name`.
@@ -33,6 +34,19 @@ struct VoiceInfo {
 struct VoiceList {
     int count = 0;
     std::vector<VoiceInfo> entries;
+};
+
+/// How the list changed when voices were installed or removed while the program runs.
+struct VoiceReload {
+    VoiceList before;        ///< the list as it was
+    std::vector<int> moved;  ///< for each position of `before`: its voice's position now, -1
+                             ///< when that voice is gone
+    /// Where the voice at `index` of the old list is now; -1 when gone or `index` named none.
+    int Moved(int index) const {
+        return index >= 0 && index < static_cast<int>(moved.size())
+                   ? moved[static_cast<size_t>(index)]
+                   : -1;
+    }
 };
 
 /// Words per minute for a speed of -10 ... 10: 160 + 20 * speed above 0, 160 + 10 * speed below.
@@ -72,6 +86,10 @@ class clsmactts {
     clsmactts& operator=(const clsmactts&) = delete;
 
     void GetVoicesInfo();
+    /// Has the engines look again for voices installed or removed since (a Piper voice, say)
+    /// and rebuilds the list; `done` then runs on the outlet's thread. Positions may move: a
+    /// voice keeps its identity, not its place.
+    void ReloadEngineVoices(std::function<void(const VoiceReload&)> done);
     /// Looks for the system's voices (speech-dispatcher) off the calling thread; once they are
     /// known they join the end of the list on the GUI thread and `added` runs there.
     void StartSystemVoices(const std::function<void()>& added = nullptr);
@@ -135,6 +153,10 @@ class clsmactts {
 
   private:
     void AddSystemVoices();
+    // Fills the list with the engines' voices, each engine's in the user's language order.
+    void ListEngineVoices(const std::vector<EngineVoice>& engine);
+    void TakeEngineVoices(const std::vector<EngineVoice>& engine,
+                          const std::function<void(const VoiceReload&)>& done);
     // Runs `task` on the outlet's thread unless the channel is gone by then.
     void Post(std::function<void()> task);
     // On the GUI thread: a notification of the worker (system false) or the system's reader.

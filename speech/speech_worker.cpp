@@ -136,6 +136,7 @@ void SpeechWorker::Stop() {
 
 void SpeechWorker::Run(std::promise<void>* ready) {
     if (engine_->Initialize()) {
+        std::lock_guard<std::mutex> lock(voices_mutex_);
         voices_ = engine_->Voices();
         sample_rate_ = engine_->SampleRate();
     }
@@ -145,11 +146,18 @@ void SpeechWorker::Run(std::promise<void>* ready) {
         Job job;
         {
             std::unique_lock<std::mutex> lock(jobs_mutex_);
-            jobs_cv_.wait(lock, [this] { return quitting_ || pending_.has_value(); });
+            jobs_cv_.wait(
+                lock, [this] { return quitting_ || pending_.has_value() || !reloads_.empty(); });
             if (quitting_) break;
+            if (!pending_) {
+                lock.unlock();
+                TakeVoiceReloads();
+                continue;
+            }
             job = std::move(*pending_);
             pending_.reset();
         }
+        TakeVoiceReloads();
         if (!Current(job.generation)) continue;
         if (job.files)
             RunFiles(job);
@@ -159,6 +167,35 @@ void SpeechWorker::Run(std::promise<void>* ready) {
             RunSpeak(job);
     }
     engine_.reset();  // on the thread that made every other engine call
+}
+
+std::vector<EngineVoice> SpeechWorker::Voices() const {
+    std::lock_guard<std::mutex> lock(voices_mutex_);
+    return voices_;
+}
+
+void SpeechWorker::ReloadVoices(std::function<void(std::vector<EngineVoice>)> done) {
+    std::lock_guard<std::mutex> lock(jobs_mutex_);
+    reloads_.push_back(std::move(done));
+    jobs_cv_.notify_all();
+}
+
+void SpeechWorker::TakeVoiceReloads() {
+    std::vector<std::function<void(std::vector<EngineVoice>)>> asked;
+    {
+        std::lock_guard<std::mutex> lock(jobs_mutex_);
+        asked.swap(reloads_);
+    }
+    if (asked.empty()) return;
+    if (engine_->ReloadVoices()) {
+        std::lock_guard<std::mutex> lock(voices_mutex_);
+        voices_ = engine_->Voices();
+        // A voice removed and installed again is a new one to the engine: it is chosen afresh.
+        applied_.voice.clear();
+    }
+    const std::vector<EngineVoice> now = Voices();
+    for (auto& done : asked)
+        if (done) done(now);
 }
 
 uint64_t SpeechWorker::ApplySettings() {
@@ -213,6 +250,7 @@ void SpeechWorker::RestorePlanState(const SpeechPlan& plan, size_t step) {
 std::string SpeechWorker::VoiceIdentifierFor(const std::u32string& name) const {
     if (name.empty()) return std::string();
     const std::string wanted = Trimmed(ToUtf8(name));
+    std::lock_guard<std::mutex> lock(voices_mutex_);
     for (const EngineVoice& v : voices_)
         if (SameLetters(Trimmed(v.name), wanted)) return v.identifier;
     // Tags written before voices carried their engine's name.

@@ -37,7 +37,11 @@ class SpeechWorker {
     SpeechWorker& operator=(const SpeechWorker&) = delete;
 
     /// The engine's voices in its own order.
-    const std::vector<EngineVoice>& Voices() const { return voices_; }
+    std::vector<EngineVoice> Voices() const;
+    /// Has the engine look again for voices installed or removed (see
+    /// SpeechEngine::ReloadVoices); `done` runs on the engine thread with its voices then. While
+    /// a text is read that happens between two of its pieces.
+    void ReloadVoices(std::function<void(std::vector<EngineVoice>)> done);
     int SampleRate() const { return sample_rate_; }
 
     /// Whether a speaker tag naming `name` picks one of the engine's voices.
@@ -173,9 +177,12 @@ class SpeechWorker {
     void StartSilentOutput();
     void WatchHeard();
     bool Current(uint64_t generation) const { return generation == generation_; }
+    // On the engine thread, between two engine calls: carries out the reloads asked for.
+    void TakeVoiceReloads();
 
     std::unique_ptr<SpeechEngine> engine_;
     Notify notify_;
+    mutable std::mutex voices_mutex_;  // voices_ changes on the engine thread when reloaded
     std::vector<EngineVoice> voices_;
     int sample_rate_ = 22050;
     size_t piece_length_;
@@ -203,6 +210,7 @@ class SpeechWorker {
     std::mutex finish_mutex_;
     std::condition_variable jobs_cv_;
     std::optional<Job> pending_;
+    std::vector<std::function<void(std::vector<EngineVoice>)>> reloads_;  // asked for, not done
     std::deque<FileJob> files_waiting_;  // of the run of files files_generation_
     uint64_t files_generation_ = 0;
     // Keys of the current run of files (finish_mutex_ held): not wanted, gone after that, ended.

@@ -242,6 +242,7 @@ void SpeechWorker::RunSpeak(const Job& job) {
         // Speech that runs on after a speed or voice tag within a sentence keeps its flow.
         const bool closing = end < step.text.size() || k >= last_say || EndsSentence(step.text);
         engine_->Synthesize(step.text.substr(from, end - from), closing, chunk);
+        TakeVoiceReloads();
         if (!Current(generation)) return;
         const std::string failure = engine_->TakeFailure();
         if (!failure.empty()) {
