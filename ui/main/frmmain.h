@@ -271,6 +271,8 @@ class frmmain : public wxFrame, public MediaSteered {
 
     /// More voices joined the list after it was filled: show them too.
     void VoicesAdded();
+    /// Voices were installed or removed while the program runs: the list as it is now.
+    void OnVoicesReloaded(wxCommandEvent& event);
     /// The line under the voice buttons, naming the engine of the chosen voice.
     wxString FooterCaption() const { return m_footerCaption; }
 
