@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -328,6 +329,28 @@ TEST_F(VoicesWhileRunning, EverySpeakerListOpenFollowsAndKeepsItsChoiceByIdentit
     DestroyAndWait(tags);
     DestroyAndWait(miniset);
     DestroyAndWait(settings);
+}
+
+TEST_F(VoicesWhileRunning, AVoiceInstalledByTheCommandLineInATerminalJoinsAndLeavesTheLists) {
+    Choose(kLjspeechName);
+    MessageAnswerer answer;
+    const std::string parlance = std::string(PARLANCE_BIN_DIR) + "/parlance";
+    struct Case {
+        const char* command;
+        bool listed;
+    };
+    for (const Case& c : {Case{"--install-voice", true}, Case{"--remove-voice", false}}) {
+        SCOPED_TRACE(c.command);
+        // Another process, as from a terminal; the window hears of it through the folder.
+        ASSERT_EQ(std::system((parlance + " " + c.command + " " + kCori + " >/dev/null").c_str()),
+                  0);
+        ASSERT_TRUE(WaitFor([&] { return Lists(*frame->choice_speaker, kCoriName) == c.listed; }));
+        EXPECT_EQ(frame->choice_speaker->GetCount(), clsvoice().voices->entries.size());
+        EXPECT_EQ(frame->choice_speaker->GetStringSelection(), kLjspeechName);
+        EXPECT_EQ(clsvoice().voices->entries[static_cast<size_t>(g_readerindex)].name,
+                  kLjspeechName);
+    }
+    EXPECT_TRUE(answer.messages.empty());
 }
 
 }  // namespace

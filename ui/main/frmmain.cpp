@@ -43,6 +43,7 @@
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmfind.h"
 #include "ui/main/frmvoicechooser.h"
+#include "ui/main/voice_folder_watch.h"
 #include "ui/voices/frmgetvoices.h"
 #include "ui/main/main_globals.h"
 #include "ui/common/reading_text.h"

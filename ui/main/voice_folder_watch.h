@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <wx/event.h>
+#include <wx/fswatcher.h>
+#include <wx/timer.h>
+
+/// Watches the folder of voice files, so that a voice installed or removed by another program
+/// (`parlance --install-voice` in a terminal, a file the user copies in) joins or leaves the
+/// speaker lists as one installed from the Get Voices window does. Until the folder exists its
+/// nearest existing parent is watched for it. Needs the event loop running when made.
+class VoiceFolderWatch : public wxEvtHandler {
+  public:
+    explicit VoiceFolderWatch(std::string folder);
+    ~VoiceFolderWatch() override;
+    VoiceFolderWatch(const VoiceFolderWatch&) = delete;
+    VoiceFolderWatch& operator=(const VoiceFolderWatch&) = delete;
+
+    /// Whether `path` is one of a voice's files as they stand once complete (a model or its
+    /// configuration, no hidden name of a download under way).
+    static bool IsVoiceFile(const std::string& path);
+
+  private:
+    void Watch();
+    void OnChange(wxFileSystemWatcherEvent& event);
+    void OnSettled(wxTimerEvent& event);
+
+    std::string m_folder;
+    std::string m_watched;  // the folder itself, or its nearest parent while it is missing
+    std::unique_ptr<wxFileSystemWatcher> m_watcher;
+    wxTimer m_settle;  // a file copied in by hand arrives in several writes
+};
