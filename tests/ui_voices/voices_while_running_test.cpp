@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -30,9 +31,12 @@
 #include "ui/main/editor_box.h"
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmmain.h"
+#include "ui/main/voice_folder_watch.h"
 #include "ui/mini/frmminiset.h"
 #include "ui/settings/frmsettings.h"
 #include "ui/voices/frmgetvoices.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -351,6 +355,27 @@ TEST_F(VoicesWhileRunning, AVoiceInstalledByTheCommandLineInATerminalJoinsAndLea
                   kLjspeechName);
     }
     EXPECT_TRUE(answer.messages.empty());
+}
+
+TEST_F(VoicesWhileRunning, AVoiceFolderMadeAfterStartUpIsWatchedOnceItIsThere) {
+    TempDir root;
+    int reloads = 0;
+    auto count = [&](wxCommandEvent& event) {
+        ++reloads;
+        event.Skip();
+    };
+    frame->Bind(EVT_VOICES_RELOADED, count);
+    {
+        VoiceFolderWatch watch(root.File("data/parlance/voices"));
+        // The folders come one by one, as a first install makes them.
+        for (const char* made : {"data", "data/parlance", "data/parlance/voices"}) {
+            fs::create_directory(root.File(made));
+            HandleQueuedEvents();
+        }
+        WriteTextFile(root.File("data/parlance/voices/mine.onnx.json"), "{}");
+        EXPECT_TRUE(WaitFor([&] { return reloads > 0; }));
+    }
+    frame->Unbind(EVT_VOICES_RELOADED, count);
 }
 
 }  // namespace

@@ -43,22 +43,27 @@ void VoiceFolderWatch::Watch() {
            watched.parent_path() != watched)
         watched = watched.parent_path();
     if (!fs::is_directory(watched, error) || watched.string() == m_watched) return;
-    // A new watcher for a new folder: the toolkit's keeps no list to take a folder out of.
-    m_watcher = std::make_unique<wxFileSystemWatcher>();
-    m_watcher->SetOwner(this);
+    if (!m_watcher) {
+        m_watcher = std::make_unique<wxFileSystemWatcher>();
+        m_watcher->SetOwner(this);
+    }
+    m_watcher->RemoveAll();
+    m_watched.clear();
     const wxFileName dir = wxFileName::DirName(wxString::FromUTF8(watched.string()));
     if (m_watcher->Add(dir, wxFSW_EVENT_CREATE | wxFSW_EVENT_DELETE | wxFSW_EVENT_RENAME))
         m_watched = watched.string();
-    else
-        m_watcher.reset();
 }
 
 void VoiceFolderWatch::OnChange(wxFileSystemWatcherEvent& event) {
     if (m_watched != m_folder) {
-        // Waiting for the folder: once it is there, it is watched itself.
-        Watch();
-        std::error_code error;
-        if (m_watched == m_folder && !fs::is_empty(m_folder, error)) m_settle.StartOnce(kSettleMs);
+        // Waiting for the folder: once it is there, it is watched itself. Later, not from
+        // within the watcher's own report, which must not see its watches change under it.
+        CallAfter([this] {
+            Watch();
+            std::error_code error;
+            if (m_watched == m_folder && !fs::is_empty(m_folder, error))
+                m_settle.StartOnce(kSettleMs);
+        });
         return;
     }
     const std::string path = event.GetPath().GetFullPath().utf8_string();
