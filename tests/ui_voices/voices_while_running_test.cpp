@@ -31,6 +31,7 @@
 #include "ui/main/editor_box.h"
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmmain.h"
+#include "ui/main/frmvoicechooser.h"
 #include "ui/main/voice_folder_watch.h"
 #include "ui/mini/frmminiset.h"
 #include "ui/settings/frmsettings.h"
@@ -282,11 +283,14 @@ TEST_F(VoicesWhileRunning, EverySpeakerListOpenFollowsAndKeepsItsChoiceByIdentit
     auto* settings = new frmsettings(frame, 10030, "Settings");
     auto* miniset = new frmminiset(nullptr, 10027, "MiniBoard Settings");
     auto* tags = new frmaddtag(nullptr, wxID_ANY);
+    auto* chooser = new frmvoicechooser(nullptr, g_readerindex);
     settings->Show();
     miniset->Show();
     tags->Show();
+    chooser->Show();
     ASSERT_TRUE(WaitFor([&] {
-        return settings->IsShownOnScreen() && miniset->IsShownOnScreen() && tags->IsShownOnScreen();
+        return settings->IsShownOnScreen() && miniset->IsShownOnScreen() &&
+               tags->IsShownOnScreen() && chooser->IsShownOnScreen();
     }));
     // The Reader list of the MiniBoard settings, by its id.
     auto* reader = dynamic_cast<SpeakerChoice*>(miniset->FindWindow(10047));
@@ -329,7 +333,14 @@ TEST_F(VoicesWhileRunning, EverySpeakerListOpenFollowsAndKeepsItsChoiceByIdentit
             EXPECT_EQ(list->GetStringSelection(), kLjspeechName);
         }
         EXPECT_EQ(now[static_cast<size_t>(g_readerindex)], kLjspeechName);
+        // The voice chooser's pick and voices are positions too.
+        EXPECT_EQ(chooser->ChosenVoice(), g_readerindex);
+        std::vector<int> shown = chooser->ShownVoices();
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown.size(), now.size());
+        EXPECT_EQ(shown.back(), static_cast<int>(now.size()) - 1);
     }
+    DestroyAndWait(chooser);
     DestroyAndWait(tags);
     DestroyAndWait(miniset);
     DestroyAndWait(settings);

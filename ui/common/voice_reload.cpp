@@ -14,12 +14,17 @@ int ChosenVoiceAfterReload(const VoiceReload& reload, int chosen) {
     return reload.Moved(chosen);
 }
 
+const VoiceReload& ReloadOf(const wxCommandEvent& event) {
+    return *static_cast<const VoiceReload*>(event.GetClientData());
+}
+
 namespace {
 
 void TakeUpReload(const VoiceReload& reload) {
     const int chosen = ChosenVoiceAfterReload(reload, g_readerindex);
+    const bool named = g_readerindex >= 0 && g_readerindex < reload.before.count;
     wxString gone;
-    if (chosen >= 0) {
+    if (!named || chosen >= 0) {
         g_readerindex = chosen;
     } else {
         gone = reload.before.entries[static_cast<size_t>(g_readerindex)].name;
@@ -31,6 +36,7 @@ void TakeUpReload(const VoiceReload& reload) {
     for (wxWindow* window : wxTopLevelWindows) {
         wxCommandEvent changed(EVT_VOICES_RELOADED, window->GetId());
         changed.SetEventObject(window);
+        changed.SetClientData(const_cast<VoiceReload*>(&reload));
         // Each window once: a dialog's event would climb to the window that opened it.
         changed.StopPropagation();
         window->ProcessWindowEvent(changed);

@@ -10,6 +10,10 @@ struct VoiceReload;
 /// installed or removed); g_readerindex names the chosen voice's new place by then.
 wxDECLARE_EVENT(EVT_VOICES_RELOADED, wxCommandEvent);
 
+/// How the list changed, for a window that keeps positions of its own; in the handler of
+/// EVT_VOICES_RELOADED only.
+const VoiceReload& ReloadOf(const wxCommandEvent& event);
+
 /// Has the speech channel look again for the installed voices; then the chosen voice stays
 /// chosen wherever the list moved it (the default voice takes over, with a message, when it
 /// is gone) and every window brings its speaker lists in line. `done` runs after that.
