@@ -385,6 +385,20 @@ TEST_F(VoicesWhileRunning, AVoiceFolderMadeAfterStartUpIsWatchedOnceItIsThere) {
         }
         WriteTextFile(root.File("data/parlance/voices/mine.onnx.json"), "{}");
         EXPECT_TRUE(WaitFor([&] { return reloads > 0; }));
+        // Removed with everything in it and made again: still watched.
+        reloads = 0;
+        fs::remove_all(root.File("data/parlance/voices"));
+        EXPECT_TRUE(WaitFor([&] { return reloads > 0; }));
+        reloads = 0;
+        fs::create_directory(root.File("data/parlance/voices"));
+        EXPECT_TRUE(WaitFor([&] { return reloads > 0; }));
+        reloads = 0;
+        WriteTextFile(root.File("data/parlance/voices/again.onnx"), "");
+        EXPECT_TRUE(WaitFor([&] { return reloads > 0; })) << "the folder made again is watched";
+        // Renamed away: its files are not the voices any more.
+        reloads = 0;
+        fs::rename(root.File("data/parlance/voices"), root.File("data/parlance/old"));
+        EXPECT_TRUE(WaitFor([&] { return reloads > 0; }));
     }
     frame->Unbind(EVT_VOICES_RELOADED, count);
 }

@@ -9,8 +9,9 @@
 
 /// Watches the folder of voice files, so that a voice installed or removed by another program
 /// (`parlance --install-voice` in a terminal, a file the user copies in) joins or leaves the
-/// speaker lists as one installed from the Get Voices window does. Until the folder exists its
-/// nearest existing parent is watched for it. Needs the event loop running when made.
+/// speaker lists as one installed from the Get Voices window does. The nearest existing folder
+/// above it is watched too, for the folder being made, removed or renamed. Needs the event loop
+/// running when made.
 class VoiceFolderWatch : public wxEvtHandler {
   public:
     explicit VoiceFolderWatch(std::string folder);
@@ -28,7 +29,8 @@ class VoiceFolderWatch : public wxEvtHandler {
     void OnSettled(wxTimerEvent& event);
 
     std::string m_folder;
-    std::string m_watched;  // the folder itself, or its nearest parent while it is missing
+    std::string m_above;      // the nearest existing folder above it, watched
+    bool m_watching = false;  // the folder itself is watched
     std::unique_ptr<wxFileSystemWatcher> m_watcher;
     wxTimer m_settle;  // a file copied in by hand arrives in several writes
 };
