@@ -33,7 +33,7 @@ bool OnTheWayTo(const fs::path& path, const fs::path& folder) {
 
 }  // namespace
 
-VoiceFolderWatch::VoiceFolderWatch(std::string folder)
+VoiceFolderWatch::VoiceFolderWatch(const std::string& folder)
     : m_folder(Plain(folder).string()), m_settle(this) {
     Bind(wxEVT_FSWATCHER, &VoiceFolderWatch::OnChange, this);
     Bind(wxEVT_TIMER, &VoiceFolderWatch::OnSettled, this);

@@ -14,7 +14,7 @@
 /// running when made.
 class VoiceFolderWatch : public wxEvtHandler {
   public:
-    explicit VoiceFolderWatch(std::string folder);
+    explicit VoiceFolderWatch(const std::string& folder);
     ~VoiceFolderWatch() override;
     VoiceFolderWatch(const VoiceFolderWatch&) = delete;
     VoiceFolderWatch& operator=(const VoiceFolderWatch&) = delete;
