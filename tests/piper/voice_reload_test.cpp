@@ -5,13 +5,16 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <string>
 
 #include "platform/piper/piper_voice_store.h"
 #include "speech/clsmactts.h"
 #include "tests/piper/piper_test_data.h"
+#include "tests/support/private_speechd.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +68,11 @@ class VoiceReloadTest : public ::testing::Test {
     // One channel for the whole run (espeak-ng is one engine per process), made while the
     // test's voice folder is still empty.
     static void SetUpTestSuite() {
+        // The system's voices come from a speech-dispatcher of the test's own.
+        service_ = new PrivateSpeechDispatcher;
+        std::string error;
+        service_started_ = service_->Start(&error);
+        if (!service_started_) std::fprintf(stderr, "%s\n", error.c_str());
         data_ = new PiperTestData;
         outlet_ = new Outlet;
         channel_ = new clsmactts(outlet_->Make());
@@ -74,6 +82,8 @@ class VoiceReloadTest : public ::testing::Test {
         delete channel_;
         delete outlet_;
         delete data_;
+        service_->Stop();
+        delete service_;
     }
 
     // Reloads and waits for the list to be rebuilt.
@@ -113,8 +123,12 @@ class VoiceReloadTest : public ::testing::Test {
     static PiperTestData* data_;
     static Outlet* outlet_;
     static clsmactts* channel_;
+    static PrivateSpeechDispatcher* service_;
+    static bool service_started_;
 };
 
+PrivateSpeechDispatcher* VoiceReloadTest::service_ = nullptr;
+bool VoiceReloadTest::service_started_ = false;
 PiperTestData* VoiceReloadTest::data_ = nullptr;
 Outlet* VoiceReloadTest::outlet_ = nullptr;
 clsmactts* VoiceReloadTest::channel_ = nullptr;
@@ -191,6 +205,45 @@ TEST_F(VoiceReloadTest, AReloadAskedForDuringAReadingLetsItReadToItsEnd) {
     EXPECT_GE(Position(kJohnName), 0);
     Uninstall(kJohn);
     Reload();
+}
+
+// The system's voices are said by a reader of their own: a reload lists the engines' voices
+// again before them, and each of them is still itself, the chosen one still chosen.
+TEST_F(VoiceReloadTest, TheSystemsVoicesStayAfterTheEnginesAndKeepWhoIsWho) {
+    ASSERT_TRUE(service_started_);
+    channel_->WaitForLateVoices(600);
+    const int before = channel_->voices->count;
+    int first_system = -1;
+    for (int i = 0; i < before && first_system < 0; ++i)
+        if (channel_->SpeaksAloudOnly(i)) first_system = i;
+    ASSERT_GE(first_system, 0) << "the system's voices are listed";
+    const int last = before - 1;
+    const VoiceList old = *channel_->voices;
+    channel_->SetVoice(last);
+
+    data_->CopyVoice(kJohn, kJohn, true);
+    const VoiceReload joined = Reload();
+    ASSERT_EQ(channel_->voices->count, before + 1);
+    EXPECT_EQ(Position(kJohnName), first_system) << "before the system's voices";
+    EXPECT_FALSE(channel_->SpeaksAloudOnly(first_system));
+    for (int i = 0; i < first_system; ++i) EXPECT_EQ(joined.Moved(i), i);
+    for (int i = first_system; i < before; ++i) {
+        ASSERT_EQ(joined.Moved(i), i + 1) << i;
+        EXPECT_EQ(channel_->voices->entries[static_cast<size_t>(i + 1)].name,
+                  old.entries[static_cast<size_t>(i)].name);
+        EXPECT_TRUE(channel_->SpeaksAloudOnly(i + 1)) << i;
+    }
+    EXPECT_EQ(channel_->LastVoice(), last + 1) << "the chosen system voice is still chosen";
+
+    Uninstall(kJohn);
+    const VoiceReload gone = Reload();
+    EXPECT_EQ(gone.Moved(first_system), -1);
+    EXPECT_EQ(gone.Moved(last + 1), last);
+    EXPECT_EQ(channel_->LastVoice(), last);
+    ASSERT_EQ(channel_->voices->count, before);
+    for (int i = 0; i < before; ++i)
+        EXPECT_EQ(channel_->voices->entries[static_cast<size_t>(i)].name,
+                  old.entries[static_cast<size_t>(i)].name);
 }
 
 }  // namespace
