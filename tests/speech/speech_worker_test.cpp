@@ -165,7 +165,7 @@ TEST(SpeechWorker, AVoiceReloadDuringAReadingIsTakenBetweenTwoPieces) {
         size_t voices = 0;
     };
     auto reloaded = std::make_shared<Reloaded>();
-    worker.ReloadVoices([reloaded, &received](std::vector<EngineVoice> voices) {
+    worker.ReloadVoices([reloaded, &received](const std::vector<EngineVoice>& voices) {
         int ended;
         size_t heard;
         {
