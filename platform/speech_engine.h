@@ -35,6 +35,9 @@ class SpeechEngine {
     /// Samples a second of what Synthesize hands over; may change with the voice.
     virtual int SampleRate() const = 0;
     virtual std::vector<EngineVoice> Voices() = 0;
+    /// Looks again for voices installed or removed since the last look (voice files in a
+    /// folder); true when Voices() changed. A voice chosen before stays chosen while it is there.
+    virtual bool ReloadVoices() { return false; }
     virtual bool SetVoice(const std::string& identifier) = 0;
     /// Any rate from 60 upwards; rates the engine cannot reach directly get pauses between words.
     virtual void SetWordsPerMinute(int wpm) = 0;

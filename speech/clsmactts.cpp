@@ -138,10 +138,14 @@ void clsmactts::OnReaderEvent(uint64_t generation, ReadingEvent kind, int pos, i
 }
 
 void clsmactts::GetVoicesInfo() {
-    if (voices) return;  // built once
+    if (voices) return;  // built once; ReloadEngineVoices brings it up to date
     voices = new VoiceList;
+    SetWorkerVoices(worker_->Voices());
+}
+
+void clsmactts::SetWorkerVoices(const std::vector<EngineVoice>& engine) {
     // The worker's voices come engine after engine, each named and identified with its engine.
-    const std::vector<EngineVoice>& engine = worker_->Voices();
+    std::vector<VoiceBlock> blocks;
     for (size_t first = 0; first < engine.size();) {
         size_t end = first;
         while (end < engine.size() && engine[end].engine == engine[first].engine) ++end;
@@ -155,9 +159,12 @@ void clsmactts::GetVoicesInfo() {
         for (int i : OrderVoices(UserLocale(), languages))
             ordered.push_back(block.voices[static_cast<size_t>(i)]);
         block.voices = std::move(ordered);
-        blocks_.push_back(std::move(block));
+        blocks.push_back(std::move(block));
         first = end;
     }
+    for (VoiceBlock& block : blocks_)
+        if (block.reader != kWorkerReader) blocks.push_back(std::move(block));
+    blocks_ = std::move(blocks);
     ListVoices();
 }
 
@@ -209,6 +216,31 @@ void clsmactts::SetEngineVoices(const std::string& engine, const std::vector<Eng
     else
         blocks_.push_back(std::move(block));
     ListVoices();
+}
+
+void clsmactts::ReloadEngineVoices(std::function<void(const VoiceReload&)> done) {
+    if (!worker_) return;
+    worker_->ReloadVoices([this, done = std::move(done)](std::vector<EngineVoice> engine) {
+        Post([this, done, engine = std::move(engine)] { TakeEngineVoices(engine, done); });
+    });
+}
+
+void clsmactts::TakeEngineVoices(const std::vector<EngineVoice>& engine,
+                                 const std::function<void(const VoiceReload&)>& done) {
+    if (!relay_ || !voices) return;
+    VoiceReload reload;
+    reload.before = *voices;
+    const std::vector<ListedVoice> before = listed_;
+    SetWorkerVoices(engine);
+    // A voice is the same voice by its reader and identifier wherever the list puts it now.
+    for (const ListedVoice& old : before) {
+        const auto at = std::find_if(listed_.begin(), listed_.end(), [&](const ListedVoice& now) {
+            return now.reader == old.reader && now.voice == old.voice;
+        });
+        reload.moved.push_back(at == listed_.end() ? -1 : static_cast<int>(at - listed_.begin()));
+    }
+    last_voice_ = std::max(0, reload.Moved(last_voice_));
+    if (done) done(reload);
 }
 
 wxString AloudOnlyMessage() {

@@ -41,6 +41,19 @@ struct VoiceList {
     std::vector<VoiceInfo> entries;
 };
 
+/// How the list changed when voices were installed or removed while the program runs.
+struct VoiceReload {
+    VoiceList before;        ///< the list as it was
+    std::vector<int> moved;  ///< for each position of `before`: its voice's position now, -1
+                             ///< when that voice is gone
+    /// Where the voice at `index` of the old list is now; -1 when gone or `index` named none.
+    int Moved(int index) const {
+        return index >= 0 && index < static_cast<int>(moved.size())
+                   ? moved[static_cast<size_t>(index)]
+                   : -1;
+    }
+};
+
 /// Words per minute for a speed of -10 ... 10: 160 + 20 * speed above 0, 160 + 10 * speed below.
 int WordsPerMinuteForSpeed(int speed);
 
@@ -91,6 +104,11 @@ class clsmactts {
     /// language; the voices after them move. For an engine whose voices arrive, or change,
     /// while the program runs.
     void SetEngineVoices(const std::string& engine, const std::vector<EngineVoice>& found);
+    /// Has the engines of the worker look again for voices installed or removed since (a Piper
+    /// voice, say) and lists their voices again, before those of the engines that speak aloud;
+    /// `done` then runs on the outlet's thread. Positions may move: a voice keeps its identity,
+    /// not its place.
+    void ReloadEngineVoices(std::function<void(const VoiceReload&)> done);
     /// Whether the voice at a list position only speaks aloud (it cannot go into a file).
     bool SpeaksAloudOnly(int index) const;
     /// Selects the voice at a list position; an index naming no voice changes nothing.
@@ -172,6 +190,11 @@ class clsmactts {
         bool to_file;
     };
     void ListVoices();  // the list and listed_ from blocks_
+    // The worker's voices as the first blocks, each engine's in the order of the user's
+    // language, before the blocks of the engines that speak aloud; then ListVoices.
+    void SetWorkerVoices(const std::vector<EngineVoice>& engine);
+    void TakeEngineVoices(const std::vector<EngineVoice>& engine,
+                          const std::function<void(const VoiceReload&)>& done);
     void AddLateVoices(AloudEngine& aloud);
     // Runs `task` on the outlet's thread unless the channel is gone by then.
     void Post(std::function<void()> task);

@@ -43,7 +43,25 @@ bool EngineSetup::SetWordsPerMinute(int wpm) {
     return true;
 }
 
+std::vector<EngineVoice> EngineSetup::Voices() const {
+    std::lock_guard<std::mutex> lock(voices_mutex_);
+    return voices_;
+}
+
+void EngineSetup::SetVoices(std::vector<EngineVoice> voices) {
+    {
+        std::lock_guard<std::mutex> lock(voices_mutex_);
+        voices_ = std::move(voices);
+    }
+    applied_.voice.clear();
+}
+
 std::string EngineSetup::IdentifierFor(const std::u32string& name) const {
+    std::lock_guard<std::mutex> lock(voices_mutex_);
+    return IdentifierOf(name);
+}
+
+std::string EngineSetup::IdentifierOf(const std::u32string& name) const {
     if (name.empty()) return std::string();
     const std::string wanted = Trimmed(ToUtf8(name));
     for (const EngineVoice& v : voices_)
@@ -100,7 +118,7 @@ void EngineSetup::Note(size_t index, const SpeechStep& step) {
         plan_.tagged.percent = step.value;
         return;
     }
-    const std::string id = IdentifierFor(step.text);
+    const std::string id = IdentifierOf(step.text);
     if (!id.empty()) plan_.tagged.voice = id;
 }
 
@@ -112,7 +130,7 @@ void EngineSetup::Take(const SpeechStep& step, const VoiceSpeed& user) {
 void EngineSetup::RestoreAt(const SpeechPlan& plan, size_t index) {
     plan_.step = index;
     plan_.tagged.percent = PlanSpeedAt(plan, index);
-    plan_.tagged.voice = IdentifierFor(PlanVoiceAt(
-        plan, index, [this](const std::u32string& name) { return !IdentifierFor(name).empty(); },
+    plan_.tagged.voice = IdentifierOf(PlanVoiceAt(
+        plan, index, [this](const std::u32string& name) { return !IdentifierOf(name).empty(); },
         plan_.user_voice_from));
 }

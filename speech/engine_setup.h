@@ -5,15 +5,17 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/speech_engine.h"
 #include "speech/speech_plan.h"
 
 /// What the engine says with: the voice and speed the user wants, what the plan being said asks
-/// for where it is, and what the engine was last told. SetVoice, SetWordsPerMinute, Version and
-/// IdentifierFor come from any thread (the user's choice is under its own mutex); everything
-/// else comes from the engine thread, which alone calls the engine.
+/// for where it is, and what the engine was last told. SetVoice, SetWordsPerMinute, Version,
+/// Voices and IdentifierFor come from any thread (the user's choice and the voices are each under
+/// a mutex of their own); everything else comes from the engine thread, which alone calls the
+/// engine and alone changes the voices.
 class EngineSetup {
   public:
     /// A voice (engine identifier; empty: the engine's own) and a speed (0: the engine's own).
@@ -30,9 +32,15 @@ class EngineSetup {
     static constexpr int kSlowestWpm = 60;
     static constexpr int kFastestWpm = 900;
 
-    /// `voices` are the engine's, known before any other call and unchanged afterwards.
-    EngineSetup(SpeechEngine& engine, const std::vector<EngineVoice>& voices)
-        : engine_(engine), voices_(voices) {}
+    /// `voices` are the engine's, known before any other call.
+    EngineSetup(SpeechEngine& engine, std::vector<EngineVoice> voices)
+        : engine_(engine), voices_(std::move(voices)) {}
+
+    /// The engine's voices in its own order.
+    std::vector<EngineVoice> Voices() const;
+    /// The engine's voices after it looked again for installed ones. The engine is told its
+    /// voice afresh: one removed and installed again is a new one to it.
+    void SetVoices(std::vector<EngineVoice> voices);
 
     /// The user's choice for what is said next; false when it is what it was.
     bool SetVoice(const std::string& identifier);
@@ -63,6 +71,10 @@ class EngineSetup {
     void SetTagged(const Tagged& tagged) { plan_.tagged = tagged; }
 
   private:
+    // On the engine thread, which alone changes the voices: without their lock, so that a
+    // forked export child never waits for a lock another thread held at the fork.
+    std::string IdentifierOf(const std::u32string& name) const;
+
     struct PlanState {
         size_t step = 0;
         Tagged tagged;
@@ -71,7 +83,8 @@ class EngineSetup {
     };
 
     SpeechEngine& engine_;
-    const std::vector<EngineVoice>& voices_;
+    mutable std::mutex voices_mutex_;  // held to change voices_ and to read it off its thread
+    std::vector<EngineVoice> voices_;
     std::mutex wanted_mutex_;
     VoiceSpeed wanted_;
     std::atomic<uint64_t> version_{0};

@@ -48,12 +48,14 @@ struct LivePlayer::Reading {
 };
 
 LivePlayer::LivePlayer(SpeechEngine& engine, EngineSetup& setup, const WorkerGeneration& generation,
-                       ReadingNotify notify, int sample_rate, size_t piece_length)
+                       ReadingNotify notify, int sample_rate, size_t piece_length,
+                       std::function<void()> between_pieces)
     : engine_(engine),
       setup_(setup),
       generation_(generation),
       sample_rate_(sample_rate),
       piece_length_(piece_length),
+      between_pieces_(std::move(between_pieces)),
       queue_(static_cast<size_t>(sample_rate * kQueueSeconds)),
       output_(queue_, sample_rate),
       watcher_(queue_, output_, std::move(notify)) {}
@@ -187,6 +189,7 @@ bool LivePlayer::SayPiece(Reading& reading, size_t k, size_t end, bool closing) 
         return true;
     };
     engine_.Synthesize(step.text.substr(from, end - from), closing, chunk);
+    if (between_pieces_) between_pieces_();
     if (!Current(generation)) return false;
     const std::string failure = engine_.TakeFailure();
     if (!failure.empty()) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,9 +25,11 @@ class WordSnapper;
 /// heard-marks watcher notifies from its own. Destroyed after the engine thread has ended.
 class LivePlayer {
   public:
-    /// A long said text goes to the engine in pieces of about `piece_length` characters.
+    /// A long said text goes to the engine in pieces of about `piece_length` characters;
+    /// `between_pieces` runs on the engine thread after each piece (the worker's voice reloads).
     LivePlayer(SpeechEngine& engine, EngineSetup& setup, const WorkerGeneration& generation,
-               ReadingNotify notify, int sample_rate, size_t piece_length);
+               ReadingNotify notify, int sample_rate, size_t piece_length,
+               std::function<void()> between_pieces = nullptr);
     ~LivePlayer();
     LivePlayer(const LivePlayer&) = delete;
     LivePlayer& operator=(const LivePlayer&) = delete;
@@ -65,6 +68,7 @@ class LivePlayer {
     const WorkerGeneration& generation_;
     const int sample_rate_;
     const size_t piece_length_;
+    const std::function<void()> between_pieces_;
     AudioQueue queue_;
     LiveOutput output_;
     HeardWatcher watcher_;

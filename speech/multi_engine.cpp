@@ -14,21 +14,38 @@ std::string VoiceNameWithoutEngine(const std::string& name) {
     return at == std::string::npos ? name : name.substr(at + sizeof(kSeparator) - 1);
 }
 
-MultiEngine::MultiEngine(std::vector<Part> parts) : parts_(std::move(parts)) {}
+MultiEngine::MultiEngine(std::vector<Part> parts)
+    : parts_(std::move(parts)), started_(parts_.size(), false) {}
 
 bool MultiEngine::Initialize() {
-    std::vector<Part> started;
-    for (Part& part : parts_)
-        if (part.engine && part.engine->Initialize()) started.push_back(std::move(part));
-    parts_ = std::move(started);
-    if (parts_.empty()) return false;
-    rate_ = parts_.front().engine->SampleRate();
+    started_.assign(parts_.size(), false);
+    const Part* first = nullptr;
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        started_[i] = parts_[i].engine && parts_[i].engine->Initialize();
+        if (started_[i] && !first) first = &parts_[i];
+    }
+    if (!first) return false;
+    rate_ = first->engine->SampleRate();
     return true;
+}
+
+MultiEngine::Part* MultiEngine::FirstStarted() {
+    for (size_t i = 0; i < parts_.size(); ++i)
+        if (started_[i]) return &parts_[i];
+    return nullptr;
+}
+
+const MultiEngine::Part* MultiEngine::FirstStarted() const {
+    for (size_t i = 0; i < parts_.size(); ++i)
+        if (started_[i]) return &parts_[i];
+    return nullptr;
 }
 
 std::vector<EngineVoice> MultiEngine::Voices() {
     std::vector<EngineVoice> result;
-    for (Part& part : parts_) {
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        if (!started_[i]) continue;
+        Part& part = parts_[i];
         for (EngineVoice v : part.engine->Voices()) {
             v.engine = part.name;
             v.name = part.name + kSeparator + v.name;
@@ -40,8 +57,25 @@ std::vector<EngineVoice> MultiEngine::Voices() {
     return result;
 }
 
+bool MultiEngine::ReloadVoices() {
+    bool changed = false;
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        if (!parts_[i].engine) continue;
+        if (started_[i]) {
+            changed = parts_[i].engine->ReloadVoices() || changed;
+        } else if (parts_[i].engine->Initialize()) {
+            // An engine that had nothing to say at start-up (no voice installed yet) joins in.
+            started_[i] = true;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 bool MultiEngine::SetVoice(const std::string& identifier) {
-    for (Part& part : parts_) {
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        if (!started_[i]) continue;
+        Part& part = parts_[i];
         const std::string prefix = part.name + ":";
         if (identifier.compare(0, prefix.size(), prefix) != 0) continue;
         if (!part.engine->SetVoice(identifier.substr(prefix.size()))) return false;
@@ -61,8 +95,8 @@ void MultiEngine::SetWordsPerMinute(int wpm) {
 bool MultiEngine::Synthesize(const std::u32string& text, bool closing_pause,
                              const ChunkFunction& chunk) {
     if (!current_) {
-        if (parts_.empty()) return true;
-        current_ = &parts_.front();
+        current_ = FirstStarted();
+        if (!current_) return true;
         if (wpm_ > 0) current_->engine->SetWordsPerMinute(wpm_);
     }
     SpeechEngine& engine = *current_->engine;
@@ -85,14 +119,14 @@ bool MultiEngine::Synthesize(const std::u32string& text, bool closing_pause,
 }
 
 bool MultiEngine::CanSynthesizeInChild() const {
-    const Part* part = current_ ? current_ : (parts_.empty() ? nullptr : &parts_.front());
+    const Part* part = current_ ? current_ : FirstStarted();
     return part && part->engine->CanSynthesizeInChild();
 }
 
 bool MultiEngine::Preparing() const {
-    // The parts are fixed once started; which one speaks is the worker's to know.
-    for (const Part& part : parts_)
-        if (part.engine->Preparing()) return true;
+    // Which one speaks is the worker's to know.
+    for (size_t i = 0; i < parts_.size(); ++i)
+        if (started_[i] && parts_[i].engine->Preparing()) return true;
     return false;
 }
 

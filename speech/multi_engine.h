@@ -24,6 +24,8 @@ class MultiEngine : public SpeechEngine {
     bool Initialize() override;
     int SampleRate() const override { return rate_; }
     std::vector<EngineVoice> Voices() override;
+    /// Each engine's own reload; an engine that could not start before is tried again.
+    bool ReloadVoices() override;
     bool SetVoice(const std::string& identifier) override;
     void SetWordsPerMinute(int wpm) override;
     bool Synthesize(const std::u32string& text, bool closing_pause,
@@ -33,7 +35,11 @@ class MultiEngine : public SpeechEngine {
     bool Preparing() const override;
 
   private:
-    std::vector<Part> parts_;  // the ones that started
+    Part* FirstStarted();
+    const Part* FirstStarted() const;
+
+    std::vector<Part> parts_;    // in the order of the list; never moved once made
+    std::vector<bool> started_;  // which of them run
     Part* current_ = nullptr;
     int rate_ = 22050;
     int wpm_ = 0;

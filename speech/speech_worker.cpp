@@ -16,9 +16,10 @@ SpeechWorker::SpeechWorker(std::unique_ptr<SpeechEngine> engine, Notify notify, 
     thread_ = std::thread([this, &ready] { Run(&ready); });
     done.wait();
     SpeechEngine& engine_ref = *engine_;
-    setup_ = std::make_unique<EngineSetup>(engine_ref, voices_);
+    setup_ = std::make_unique<EngineSetup>(engine_ref, std::move(voices_));
     player_ = std::make_unique<LivePlayer>(engine_ref, *setup_, generation_, notify_, sample_rate_,
-                                           std::max<size_t>(piece_length, 8));
+                                           std::max<size_t>(piece_length, 8),
+                                           [this] { TakeVoiceReloads(); });
     exporter_ =
         std::make_unique<PlanExporter>(engine_ref, *setup_, generation_, notify_, sample_rate_);
     files_ =
@@ -156,11 +157,18 @@ void SpeechWorker::Run(std::promise<void>* ready) {
         Job job;
         {
             std::unique_lock<std::mutex> lock(jobs_mutex_);
-            jobs_cv_.wait(lock, [this] { return quitting_ || pending_.has_value(); });
+            jobs_cv_.wait(
+                lock, [this] { return quitting_ || pending_.has_value() || !reloads_.empty(); });
             if (quitting_) break;
+            if (!pending_) {
+                lock.unlock();
+                TakeVoiceReloads();
+                continue;
+            }
             job = std::move(*pending_);
             pending_.reset();
         }
+        TakeVoiceReloads();
         if (!generation_.Current(job.generation)) continue;
         switch (job.kind) {
             case Job::Kind::Speak:
@@ -176,4 +184,23 @@ void SpeechWorker::Run(std::promise<void>* ready) {
         }
     }
     engine_.reset();  // on the thread that made every other engine call
+}
+
+void SpeechWorker::ReloadVoices(std::function<void(std::vector<EngineVoice>)> done) {
+    std::lock_guard<std::mutex> lock(jobs_mutex_);
+    reloads_.push_back(std::move(done));
+    jobs_cv_.notify_all();
+}
+
+void SpeechWorker::TakeVoiceReloads() {
+    std::vector<std::function<void(std::vector<EngineVoice>)>> asked;
+    {
+        std::lock_guard<std::mutex> lock(jobs_mutex_);
+        asked.swap(reloads_);
+    }
+    if (asked.empty()) return;
+    if (engine_->ReloadVoices()) setup_->SetVoices(engine_->Voices());
+    const std::vector<EngineVoice> now = setup_->Voices();
+    for (auto& done : asked)
+        if (done) done(now);
 }

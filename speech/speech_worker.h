@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -43,7 +44,11 @@ class SpeechWorker {
     SpeechWorker& operator=(const SpeechWorker&) = delete;
 
     /// The engine's voices in its own order.
-    const std::vector<EngineVoice>& Voices() const { return voices_; }
+    std::vector<EngineVoice> Voices() const { return setup_->Voices(); }
+    /// Has the engine look again for voices installed or removed (see
+    /// SpeechEngine::ReloadVoices); `done` runs on the engine thread with its voices then. While
+    /// a text is read that happens between two of its pieces.
+    void ReloadVoices(std::function<void(std::vector<EngineVoice>)> done);
     int SampleRate() const { return sample_rate_; }
 
     /// Whether a speaker tag naming `name` picks one of the engine's voices.
@@ -120,10 +125,12 @@ class SpeechWorker {
 
     uint64_t Submit(Job job);
     void Run(std::promise<void>* ready);
+    // On the engine thread, between two engine calls: carries out the reloads asked for.
+    void TakeVoiceReloads();
 
     std::unique_ptr<SpeechEngine> engine_;
     Notify notify_;
-    std::vector<EngineVoice> voices_;
+    std::vector<EngineVoice> voices_;  // as the engine started; the setup keeps them after that
     int sample_rate_ = 22050;
     std::atomic<int> export_processes_{0};
     WorkerGeneration generation_;
@@ -137,6 +144,7 @@ class SpeechWorker {
     std::mutex jobs_mutex_;
     std::condition_variable jobs_cv_;
     std::optional<Job> pending_;
-    bool quitting_ = false;  // jobs_mutex_ held
+    std::vector<std::function<void(std::vector<EngineVoice>)>> reloads_;  // asked for, not done
+    bool quitting_ = false;                                               // jobs_mutex_ held
     std::thread thread_;
 };

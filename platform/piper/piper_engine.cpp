@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,6 +104,22 @@ class PiperEngine : public SpeechEngine {
         for (const PiperVoiceFile& v : voices_)
             result.push_back({v.name, v.key, v.language, "", v.wordMarks});
         return result;
+    }
+
+    bool ReloadVoices() override {
+        std::vector<PiperVoiceFile> found = ListPiperVoices(folder_);
+        auto key = [](const PiperVoiceFile& v) { return v.key; };
+        std::vector<std::string> before, after;
+        std::transform(voices_.begin(), voices_.end(), std::back_inserter(before), key);
+        std::transform(found.begin(), found.end(), std::back_inserter(after), key);
+        if (before == after) return false;
+        // The chosen and the loaded voice are held by their place in the list, which moves.
+        const std::string current = current_ ? current_->key : std::string();
+        const std::string loaded = loaded_ ? loaded_->key : std::string();
+        voices_ = std::move(found);
+        current_ = VoiceWithKey(current);
+        loaded_ = VoiceWithKey(loaded);
+        return true;
     }
 
     bool SetVoice(const std::string& identifier) override {
@@ -226,6 +243,12 @@ class PiperEngine : public SpeechEngine {
     }
 
   private:
+    const PiperVoiceFile* VoiceWithKey(const std::string& key) const {
+        for (const PiperVoiceFile& v : voices_)
+            if (v.key == key) return &v;
+        return nullptr;
+    }
+
     // The helper runs with the current voice loaded; false with failure_ set when it cannot.
     bool Ready() {
         if (getpid() != process_) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include <sndfile.h>
@@ -141,6 +142,64 @@ TEST(SpeechWorker, PiecesOfALongTextKeepEveryWordAndOffsetExact) {
         expected.push_back(text.substr(w.start, w.length));
     EXPECT_EQ(heard, expected);
     EXPECT_EQ(received.done, 1);
+}
+
+// Voices looked for again while a long text is read: the engine looks between two of its
+// pieces, not once the reading is over, and the reading goes on to its last word.
+TEST(SpeechWorker, AVoiceReloadDuringAReadingIsTakenBetweenTwoPieces) {
+    std::u32string text;
+    for (int i = 0; i < 8; ++i) text += U"This sentence is one piece of the text. ";
+    Received& received = Notifications();
+    received.Clear();
+    SpeechWorker& worker = Worker(30);
+    worker.SetVoice("gmw/en-US");
+    worker.SetWordsPerMinute(400);
+    const size_t listed = worker.Voices().size();
+    worker.Speak(text);
+    received.WaitWords(1);
+    struct Reloaded {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+        int ended_then = -1;    // readings ended when the reload was taken
+        size_t heard_then = 0;  // words heard by then
+        size_t voices = 0;
+    };
+    auto reloaded = std::make_shared<Reloaded>();
+    worker.ReloadVoices([reloaded, &received](const std::vector<EngineVoice>& voices) {
+        int ended;
+        size_t heard;
+        {
+            std::lock_guard<std::mutex> lock(received.mutex);
+            ended = received.done;
+            heard = received.words.size();
+        }
+        std::lock_guard<std::mutex> lock(reloaded->mutex);
+        reloaded->done = true;
+        reloaded->ended_then = ended;
+        reloaded->heard_then = heard;
+        reloaded->voices = voices.size();
+        reloaded->cv.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(reloaded->mutex);
+        ASSERT_TRUE(
+            reloaded->cv.wait_for(lock, std::chrono::seconds(60), [&] { return reloaded->done; }));
+        EXPECT_EQ(reloaded->ended_then, 0) << "taken while the text was read";
+        // The engine is at most a second of audio and a piece ahead of what is heard: the
+        // reload waits for no more than the piece being made, not for the text's last one.
+        EXPECT_LT(reloaded->heard_then, TokenizeWords(text).size() / 2);
+        EXPECT_EQ(reloaded->voices, listed);
+    }
+    ASSERT_TRUE(received.WaitDone());
+    std::vector<std::u32string> heard, expected;
+    {
+        std::lock_guard<std::mutex> lock(received.mutex);
+        for (auto [pos, len] : received.words) heard.push_back(text.substr(pos, len));
+    }
+    for (const WordSpan& w : TokenizeWords(text))
+        expected.push_back(text.substr(w.start, w.length));
+    EXPECT_EQ(heard, expected);
 }
 
 TEST(SpeechWorker, APlansWordsAreNotifiedInTheOriginalTextThroughChangesOfRateAndVoice) {

@@ -14,12 +14,14 @@
 #include "ui/main/main_globals.h"
 #include "ui/main/tag_text.h"
 #include "ui/common/screen_fit.h"
+#include "ui/common/voice_reload.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(frmaddtag, wxFrame);
 
 wxBEGIN_EVENT_TABLE(frmaddtag, wxFrame)
     EVT_WINDOW_DESTROY(frmaddtag::OnDestroy)
     EVT_BUTTON(ID_BTN_SPEAKER, frmaddtag::OnButtonSpeakerClick)
+    EVT_COMMAND(wxID_ANY, EVT_VOICES_RELOADED, frmaddtag::OnVoicesReloaded)
     EVT_BUTTON(ID_BTN_SILENCE, frmaddtag::OnButtonSilenceClick)
     EVT_BUTTON(ID_BTN_SPEED, frmaddtag::OnButtonSpeedClick)
 wxEND_EVENT_TABLE()
@@ -100,6 +102,14 @@ void frmaddtag::formload() {
     if (clsvoice().voices)
         for (const VoiceInfo& voice : clsvoice().voices->entries) cbospeaker->Append(voice.name);
     if (cbospeaker->GetCount() > 0) cbospeaker->SetSelection(0);
+}
+
+void frmaddtag::OnVoicesReloaded(wxCommandEvent&) {
+    // The speaker picked for the next tag stays picked where it is now.
+    const wxString picked = cbospeaker->GetStringSelection();
+    formload();
+    const int at = picked.empty() ? wxNOT_FOUND : cbospeaker->FindString(picked, true);
+    if (at != wxNOT_FOUND) cbospeaker->SetSelection(at);
 }
 
 wxBitmap frmaddtag::GetBitmapResource(const wxString&) {

@@ -35,6 +35,7 @@ class frmaddtag : public wxFrame {
 
     void OnDestroy(wxWindowDestroyEvent& event);
     void OnButtonSpeakerClick(wxCommandEvent& event);
+    void OnVoicesReloaded(wxCommandEvent& event);
     void OnButtonSilenceClick(wxCommandEvent& event);
     void OnButtonSpeedClick(wxCommandEvent& event);
 

@@ -33,6 +33,7 @@
 #include "ui/common/min_client_size.h"
 #include "ui/common/screen_fit.h"
 #include "ui/common/theme_colours.h"
+#include "ui/common/voice_reload.h"
 #include "ui/common/window_globals.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/document_place.h"
@@ -42,6 +43,7 @@
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmfind.h"
 #include "ui/main/frmvoicechooser.h"
+#include "ui/main/voice_folder_watch.h"
 #include "ui/voices/frmgetvoices.h"
 #include "ui/main/main_globals.h"
 #include "ui/common/reading_text.h"
@@ -57,6 +59,7 @@ wxBEGIN_EVENT_TABLE(frmmain, wxFrame)
     EVT_SIZE(frmmain::OnSize)
     EVT_COMMAND_SCROLL(ID_SBAR_SPEED, frmmain::OnSbarSpeedScroll)
     EVT_CHOICE(ID_CHOICE_SPEAKER, frmmain::OnChoiceSpeakerSelected)
+    EVT_COMMAND(wxID_ANY, EVT_VOICES_RELOADED, frmmain::OnVoicesReloaded)
     EVT_MENU(wxID_NEW, frmmain::OnNewClick)
     EVT_MENU(wxID_OPEN, frmmain::OnOpenClick)
     EVT_MENU(wxID_SAVE, frmmain::OnSaveClick)
@@ -799,6 +802,7 @@ void frmmain::OnMenuChooseVoiceClick(wxCommandEvent&) {
     const int answer = chooser.ShowModal();
     if (answer == ID_VOICE_GETMORE) {
         frmgetvoices window(this);
+        window.SetVoicesChanged([] { ReloadVoicesEverywhere(); });
         window.ShowModal();
         return;
     }
@@ -810,6 +814,7 @@ void frmmain::OnMenuChooseVoiceClick(wxCommandEvent&) {
 
 void frmmain::OnMenuGetVoicesClick(wxCommandEvent& event) {
     frmgetvoices window(this);
+    window.SetVoicesChanged([] { ReloadVoicesEverywhere(); });
     // Set up only when the user asks for it, and only when it is missing.
     if (event.GetId() == ID_MENU_INSTALLNATURAL && window.m_setup->IsShown()) window.StartSetup();
     window.ShowModal();
@@ -913,6 +918,12 @@ void frmmain::FillSpeakerList() {
 
 void frmmain::VoicesAdded() {
     if (m_speakerListFull) FillSpeakerList();
+}
+
+void frmmain::OnVoicesReloaded(wxCommandEvent&) {
+    // The one entry of a list not yet filled may be the voice that went.
+    FillSpeakerList();
+    MediaStateChanged();
 }
 
 void frmmain::OnIdleFillSpeakers(wxIdleEvent& event) {

@@ -15,6 +15,7 @@
 
 class DocumentPlace;
 class EditorBox;
+class VoiceFolderWatch;
 class VoxEvent;
 class frmaddtag;
 class frmfind;
@@ -271,6 +272,8 @@ class frmmain : public wxFrame, public MediaSteered {
 
     /// More voices joined the list after it was filled: show them too.
     void VoicesAdded();
+    /// Voices were installed or removed while the program runs: the list as it is now.
+    void OnVoicesReloaded(wxCommandEvent& event);
     /// The line under the voice buttons, naming the engine of the chosen voice.
     wxString FooterCaption() const { return m_footerCaption; }
 
@@ -307,6 +310,7 @@ class frmmain : public wxFrame, public MediaSteered {
     /// After a file command: the document opened from `path` goes on at its kept place.
     void DocumentArrived(const wxString& path);
     std::unique_ptr<DocumentPlace> m_place;
+    std::unique_ptr<VoiceFolderWatch> m_voiceWatch;  ///< made once the event loop runs
     wxMenu* m_bookmarksMenu = nullptr;
     wxString m_footerNotice;
     void OnIdleTitle(wxIdleEvent& event);

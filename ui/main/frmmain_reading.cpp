@@ -16,6 +16,7 @@
 #include "base/globals.h"
 #include "platform/desktop_notifier.h"
 #include "platform/media_library.h"
+#include "platform/piper/piper_paths.h"
 #include "speech/clsmactts.h"
 #include "ui/common/vox_event.h"
 #include "ui/common/audio_export_options.h"
@@ -31,6 +32,7 @@
 #include "ui/main/frmaddtag.h"
 #include "ui/main/frmfind.h"
 #include "ui/main/main_globals.h"
+#include "ui/main/voice_folder_watch.h"
 #include "ui/common/reading_text.h"
 #include "documents/text_file.h"
 #include "ui/mini/frmmini.h"
@@ -57,6 +59,8 @@ void frmmain::formload() {
         FillSpeakerList();
     }
     Bind(wxEVT_IDLE, &frmmain::OnIdleFillSpeakers, this);
+    // Voices installed by another program join the lists too; the watcher wants the loop.
+    CallAfter([this] { m_voiceWatch = std::make_unique<VoiceFolderWatch>(PiperVoiceFolder()); });
     ShowSpeed();
 
     gtxtbox = editor;

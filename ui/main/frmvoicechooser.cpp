@@ -10,6 +10,7 @@
 #include "base/globals.h"
 #include "speech/clsmactts.h"
 #include "speech/multi_engine.h"
+#include "ui/common/voice_reload.h"
 
 namespace {
 
@@ -101,6 +102,15 @@ void frmvoicechooser::CreateControls() {
     m_listen->Bind(wxEVT_BUTTON, &frmvoicechooser::OnListen, this);
     m_ok->Bind(wxEVT_BUTTON, &frmvoicechooser::OnOk, this);
     m_getMore->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(ID_VOICE_GETMORE); });
+    Bind(EVT_VOICES_RELOADED, &frmvoicechooser::OnVoicesReloaded, this);
+}
+
+void frmvoicechooser::OnVoicesReloaded(wxCommandEvent& event) {
+    // The pick stays on its voice where the list put it; a voice that went leaves none.
+    m_chosen = ReloadOf(event).Moved(m_chosen);
+    m_catalog = VoiceCatalog(Voices());
+    Fill();
+    ShowChosen();
 }
 
 void frmvoicechooser::Fill() {

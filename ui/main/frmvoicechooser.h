@@ -55,6 +55,7 @@ class frmvoicechooser : public wxDialog {
     void OnActivated(wxTreeEvent& event);
     void OnListen(wxCommandEvent& event);
     void OnOk(wxCommandEvent& event);
+    void OnVoicesReloaded(wxCommandEvent& event);
 
     VoiceCatalog m_catalog;
     int m_chosen;

@@ -14,6 +14,7 @@
 #include "ui/mini/mini_globals.h"
 #include "ui/mini/mini_rules.h"
 #include "ui/common/screen_fit.h"
+#include "ui/common/voice_reload.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(frmminiset, wxDialog);
 
 wxBEGIN_EVENT_TABLE(frmminiset, wxDialog)
     EVT_CHOICE(ID_CHOICE_READER, frmminiset::OnChoiceReaderSelected)
+    EVT_COMMAND(wxID_ANY, EVT_VOICES_RELOADED, frmminiset::OnVoicesReloaded)
     EVT_COMMAND_SCROLL(ID_SCROLLBAR_MINISPEED, frmminiset::OnScrollbarMinispeedScroll)
     EVT_CHECKBOX(ID_CHECKBOX, frmminiset::OnCheckboxClick)
 wxEND_EVENT_TABLE()
@@ -110,13 +112,21 @@ bool frmminiset::KeepsAbove() const {
     return m_above->IsChecked();
 }
 
-void frmminiset::formload() {
+void frmminiset::FillReaderList() {
     m_reader->Clear();
     if (clsvoice().voices)
         for (const VoiceInfo& voice : clsvoice().voices->entries) m_reader->Append(voice.name);
     if (g_readerindex >= 0 && g_readerindex < static_cast<int>(m_reader->GetCount()))
         m_reader->SetSelection(g_readerindex);
     m_reader->SetToolTip(SpeakerChoice::ToolTipFor(m_reader->GetStringSelection()));
+}
+
+void frmminiset::OnVoicesReloaded(wxCommandEvent&) {
+    FillReaderList();
+}
+
+void frmminiset::formload() {
+    FillReaderList();
     m_speed->SetThumbPosition(g_speed + 10);
     m_speedValue->SetLabel(wxString::Format("%d", g_speed));
     m_watch->SetValue(g_wc);

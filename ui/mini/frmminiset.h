@@ -23,6 +23,8 @@ class frmminiset : public wxDialog {
     void Init();
     void CreateControls();
     void formload();
+    void FillReaderList();
+    void OnVoicesReloaded(wxCommandEvent& event);
 
     void OnChoiceReaderSelected(wxCommandEvent& event);
     void OnScrollbarMinispeedScroll(wxScrollEvent& event);

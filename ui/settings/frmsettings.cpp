@@ -22,6 +22,7 @@
 #include "ui/common/audio_export_options.h"
 #include "ui/common/screen_fit.h"
 #include "ui/common/window_globals.h"
+#include "ui/common/voice_reload.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(frmsettings, wxDialog);
 
 wxBEGIN_EVENT_TABLE(frmsettings, wxDialog)
     EVT_CHOICE(ID_CHOICE_SPEAKER, frmsettings::OnChoiceSpeakerSelected)
+    EVT_COMMAND(wxID_ANY, EVT_VOICES_RELOADED, frmsettings::OnVoicesReloaded)
     EVT_COMMAND_SCROLL(ID_SBAR_SPEED, frmsettings::OnSbarSpeedScroll)
     EVT_CHOICE(ID_CHOICE_SUBTITLES, frmsettings::OnChoiceSubtitlesSelected)
     EVT_BUTTON(ID_BUTTON_CHANGEFONT, frmsettings::OnButtonChangeFontClick)
@@ -225,13 +227,21 @@ void frmsettings::CreateControls() {
     notebook->AddPage(hotkeyPanel, _("HotKey"));
 }
 
-void frmsettings::formload() {
+void frmsettings::FillSpeakerList() {
     m_choiceSpeaker->Clear();
     if (clsvoice().voices)
         for (const VoiceInfo& voice : clsvoice().voices->entries)
             m_choiceSpeaker->Append(voice.name);
     if (g_readerindex >= 0 && g_readerindex < static_cast<int>(m_choiceSpeaker->GetCount()))
         m_choiceSpeaker->SetSelection(g_readerindex);
+}
+
+void frmsettings::OnVoicesReloaded(wxCommandEvent&) {
+    FillSpeakerList();
+}
+
+void frmsettings::formload() {
+    FillSpeakerList();
 
     m_sbarSpeed->SetThumbPosition(g_speed + 10);
     m_labelSpeed->SetLabel(wxString::Format("%d", g_speed));

@@ -51,6 +51,8 @@ class frmsettings : public wxDialog {
     void CreateControls();
     /// Fills every page from the process-wide values and the stored hotkeys.
     void formload();
+    void FillSpeakerList();
+    void OnVoicesReloaded(wxCommandEvent& event);
 
     /// Shows slot row + 1 in the row's modifier and key lists.
     void readhkchoiceindex(int row);

@@ -276,6 +276,8 @@ void frmgetvoices::StartSetup() {
               m_step->SetLabel(outcome.Ok() ? wxString(_("Natural voices are set up."))
                                             : Utf8(outcome.message));
               if (outcome.Ok()) m_gauge->SetValue(1000);
+              // Voice files already in the folder are heard once the engine is there.
+              if (outcome.Ok() && m_voicesChanged) m_voicesChanged();
               ShowState();
               FetchCatalogueIfOld();
           });
@@ -322,8 +324,7 @@ void frmgetvoices::StartInstall() {
           [this, copy](const PiperOutcome& outcome) {
               wxString said;
               if (outcome.Ok())
-                  said = Utf8(copy.key) + _(" is installed. It joins the speaker list when "
-                                            "Parlance starts next.");
+                  said = Utf8(copy.key) + _(" is installed: it is in the speaker lists now.");
               else
                   said = Utf8(outcome.message);
               if (outcome.Ok() && !outcome.message.empty()) said += " " + Utf8(outcome.message);
@@ -332,6 +333,7 @@ void frmgetvoices::StartInstall() {
               m_step->SetLabel(said);
               m_step->Wrap(540);
               Layout();
+              if (outcome.Ok() && m_voicesChanged) m_voicesChanged();
           });
 }
 
@@ -342,6 +344,7 @@ void frmgetvoices::RemovePicked() {
     Fill();
     m_step->SetLabel(outcome.Ok() ? Utf8(key) + _(" is removed.") : Utf8(outcome.message));
     m_gauge->SetValue(0);
+    if (outcome.Ok() && m_voicesChanged) m_voicesChanged();
 }
 
 void frmgetvoices::CancelWork() {

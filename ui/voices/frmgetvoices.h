@@ -38,6 +38,8 @@ class frmgetvoices : public wxDialog {
                  const wxString& caption = _("Get Voices"));
     ~frmgetvoices() override;
 
+    /// Runs on the GUI thread after a voice was installed or removed, or the engine set up.
+    void SetVoicesChanged(std::function<void()> changed) { m_voicesChanged = std::move(changed); }
     /// Whether an install, a set-up or a fetch is under way.
     bool Busy() const { return m_worker.joinable(); }
     /// Selects the voice `key` in the list (opening its language); false when it is not shown.
@@ -86,4 +88,5 @@ class frmgetvoices : public wxDialog {
     std::map<std::string, wxTreeListItem> m_items;
     std::thread m_worker;
     std::atomic<bool> m_closing{false};
+    std::function<void()> m_voicesChanged;
 };
