@@ -242,10 +242,16 @@ TEST_F(ReadingSteps, TheNextSentenceHotkeyStepsWhileAnotherWindowHasTheFocus) {
     ASSERT_TRUE(WaitFor([&] { return other.IsShownOnScreen(); }));
     Play(kSentences);
     ASSERT_TRUE(HeardFrom(0));
+    const size_t before = recorder->words.size();
     const long heard = recorder->words.back();
     Keys("ctrl+shift+F7");
     UnRegHotKey();
-    EXPECT_EQ(frame->readbase, static_cast<long>(StepUnits(sentences, heard, 1)));
+    // The step goes on from the word heard when the key came; on a slow machine that may be a
+    // word after `heard`, heard before the reading moved on.
+    long from = heard;
+    for (size_t i = before; i < recorder->words.size() && recorder->words[i] < frame->readbase; ++i)
+        from = recorder->words[i];
+    EXPECT_EQ(frame->readbase, static_cast<long>(StepUnits(sentences, from, 1)));
     EXPECT_GT(frame->readbase, heard);
     EXPECT_TRUE(HeardFrom(frame->readbase));
 }
