@@ -524,13 +524,24 @@ TEST(ExportPieces, AudioHeldAheadWaitsOnDiskPastItsMemoryAndComesBackInOrder) {
     const PieceRunResult spilled = RunHeldPieces(kPieces, kSamples, size_t{1} << 20);
     ASSERT_TRUE(spilled.ok) << spilled.error;
     EXPECT_TRUE(spilled.in_order);
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's shadow memory grows with every page the test touches, the pipes' and
+    // the file's copies included: there only the comparison of the two runs holds.
+    constexpr bool kPlainMemory = false;
+#else
+    constexpr bool kPlainMemory = true;
+#endif
     // Three pieces of 8 MiB wait while the first is written: held in memory they would be 24.
-    EXPECT_LT(spilled.peak_growth, size_t{10} << 20) << spilled.peak_growth;
+    if (kPlainMemory) {
+        EXPECT_LT(spilled.peak_growth, size_t{10} << 20) << spilled.peak_growth;
+    }
 
     const PieceRunResult in_memory = RunHeldPieces(kPieces, kSamples, size_t{48} << 20);
     ASSERT_TRUE(in_memory.ok) << in_memory.error;
     EXPECT_TRUE(in_memory.in_order);
     EXPECT_GT(in_memory.peak_growth, size_t{20} << 20) << in_memory.peak_growth;
+    EXPECT_LT(spilled.peak_growth + (size_t{12} << 20), in_memory.peak_growth)
+        << spilled.peak_growth << " against " << in_memory.peak_growth;
 
     const char* old = std::getenv("TMPDIR");
     const std::string kept = old ? old : "";
