@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-extern char** environ;
+#include "platform/piper/piper_spawn.h"
 
 PiperForker::~PiperForker() {
     Stop();
@@ -20,31 +19,14 @@ PiperForker::~PiperForker() {
 bool PiperForker::Start(const std::string& python, const std::string& script, std::string* error) {
     if (Running()) return true;
     Stop();
-    int fds[2];
     // Datagrams: the parts ask side by side, and each request arrives whole with its socket.
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv{const_cast<char*>(python.c_str()), const_cast<char*>("-u"),
-                            const_cast<char*>(script.c_str()), const_cast<char*>("--forker"),
-                            nullptr};
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, python.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (failed != 0) {
-        close(fds[0]);
-        *error = python + ": " + std::strerror(failed);
+    int fd = -1;
+    if (!SpawnPiperProgram(python, script, "--forker", SOCK_SEQPACKET, false, &pid, &fd, error))
         return false;
-    }
     pid_ = pid;
     owner_ = getpid();
-    fd_ = fds[0];
+    fd_ = fd;
     return true;
 }
 

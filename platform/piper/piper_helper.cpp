@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-extern char** environ;
+#include "platform/piper/piper_spawn.h"
 
 namespace {
 
@@ -26,30 +25,14 @@ PiperHelper::~PiperHelper() {
 
 bool PiperHelper::Start(const std::string& python, const std::string& script, std::string* error) {
     Stop();
-    int fds[2];
     // A socket rather than pipes: sending to a helper that died must fail, not raise SIGPIPE.
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    std::vector<char*> argv{const_cast<char*>(python.c_str()), const_cast<char*>("-u"),
-                            const_cast<char*>(script.c_str()), nullptr};
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, python.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (failed != 0) {
-        close(fds[0]);
-        *error = python + ": " + std::strerror(failed);
+    int fd = -1;
+    if (!SpawnPiperProgram(python, script, nullptr, SOCK_STREAM, true, &pid, &fd, error))
         return false;
-    }
     pid_ = pid;
     owner_ = getpid();
-    fd_ = fds[0];
+    fd_ = fd;
     return true;
 }
 
