@@ -636,6 +636,10 @@ TEST_F(BatchWindow, OfTwoFilesOfOneNameTheLaterInTheListWinsAndOthersGoOnBesideT
         ExpectMessageBox());
     timer.Stop();
     for (int r = 0; r < 3; ++r) EXPECT_EQ(Status(r), "Finish") << r;
+    // A row that finished in the same pass of the event loop as the completion message was
+    // not seen by the timer: it finished last.
+    for (int r = 0; r < Grid()->GetNumberRows(); ++r)
+        if (std::find(finished.begin(), finished.end(), r) == finished.end()) finished.push_back(r);
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].message, "The convert is complete!");
     // notes.aiff holds the short notes, a second or two, not minutes of the long one.
