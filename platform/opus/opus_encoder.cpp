@@ -15,14 +15,6 @@ namespace {
 // Ogg Opus counts its positions at 48 kHz whatever rate is coded.
 constexpr int kGranuleRate = 48000;
 
-void PutLe16(std::string* s, unsigned v) {
-    s->push_back(char(v & 0xFF));
-    s->push_back(char((v >> 8) & 0xFF));
-}
-void PutLe32(std::string* s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s->push_back(char((v >> (8 * i)) & 0xFF));
-}
-
 class OpusFileEncoder : public AudioEncoder {
   public:
     OpusFileEncoder(OpusEncoder* opus, int inputRate, int codedRate)
@@ -76,21 +68,9 @@ class OpusFileEncoder : public AudioEncoder {
     // The two header packets, each on a page of its own.
     void Start(std::string* out) {
         started_ = true;
-        std::string head = "OpusHead";
-        head.push_back(1);  // version
-        head.push_back(1);  // channels
-        PutLe16(&head, preSkip_);
-        PutLe32(&head, static_cast<uint32_t>(inputRate_));
-        PutLe16(&head, 0);  // output gain
-        head.push_back(0);  // mapping family: mono or stereo
-        Packet(head, true, false, 0, out);
+        Packet(OpusHeadPacket(preSkip_, inputRate_), true, false, 0, out);
         Flush(out);
-        const char* vendor = opus_get_version_string();
-        std::string tags = "OpusTags";
-        PutLe32(&tags, static_cast<uint32_t>(std::strlen(vendor)));
-        tags += vendor;
-        PutLe32(&tags, 0);  // no comments; the music library hand-off adds them
-        Packet(tags, false, false, 0, out);
+        Packet(OpusTagsPacket(), false, false, 0, out);
         Flush(out);
     }
 

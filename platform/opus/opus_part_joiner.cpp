@@ -13,14 +13,6 @@ namespace {
 // Ogg Opus counts its positions at 48 kHz whatever rate is coded.
 constexpr int kGranuleRate = 48000;
 
-void PutLe16(std::string* s, unsigned v) {
-    s->push_back(static_cast<char>(v & 0xFF));
-    s->push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void PutLe32(std::string* s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 void Append(const ogg_page& page, std::string* out) {
     out->append(reinterpret_cast<const char*>(page.header), static_cast<size_t>(page.header_len));
     out->append(reinterpret_cast<const char*>(page.body), static_cast<size_t>(page.body_len));
@@ -50,20 +42,10 @@ std::unique_ptr<AudioPartEncoder> OpusPartJoiner::NewPart(bool last, std::string
 void OpusPartJoiner::Start(std::string* out) {
     if (started_) return;
     started_ = true;
-    std::string head = "OpusHead";
-    head.push_back(1);  // version
-    head.push_back(1);  // channels
-    PutLe16(&head, pre_skip_);
-    PutLe32(&head, static_cast<uint32_t>(input_rate_));
-    PutLe16(&head, 0);  // output gain
-    head.push_back(0);  // mapping family: mono or stereo
+    const std::string head = OpusHeadPacket(pre_skip_, input_rate_);
     Packet(reinterpret_cast<const unsigned char*>(head.data()), head.size(), true, false, 0, out);
     Flush(out);
-    const char* vendor = opus_get_version_string();
-    std::string tags = "OpusTags";
-    PutLe32(&tags, static_cast<uint32_t>(std::strlen(vendor)));
-    tags += vendor;
-    PutLe32(&tags, 0);  // no comments; the music library hand-off adds them
+    const std::string tags = OpusTagsPacket();
     Packet(reinterpret_cast<const unsigned char*>(tags.data()), tags.size(), false, false, 0, out);
     Flush(out);
 }

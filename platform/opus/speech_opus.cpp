@@ -1,5 +1,20 @@
 #include "platform/opus/speech_opus.h"
 
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+void PutLe16(std::string* s, unsigned v) {
+    s->push_back(static_cast<char>(v & 0xFF));
+    s->push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void PutLe32(std::string* s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
 int OpusRateFor(int rate) {
     for (int r : {8000, 12000, 16000, 24000, 48000})
         if (r >= rate) return r;
@@ -21,4 +36,24 @@ OpusEncoder* NewSpeechOpus(int codedRate, std::string* error) {
     // Mono speech at 24 kbit/s: about 3 MB an hour.
     opus_encoder_ctl(opus, OPUS_SET_BITRATE(24000));
     return opus;
+}
+
+std::string OpusHeadPacket(unsigned preSkip, int inputRate) {
+    std::string head = "OpusHead";
+    head.push_back(1);  // version
+    head.push_back(1);  // channels
+    PutLe16(&head, preSkip);
+    PutLe32(&head, static_cast<uint32_t>(inputRate));
+    PutLe16(&head, 0);  // output gain
+    head.push_back(0);  // mapping family: mono or stereo
+    return head;
+}
+
+std::string OpusTagsPacket() {
+    const char* vendor = opus_get_version_string();
+    std::string tags = "OpusTags";
+    PutLe32(&tags, static_cast<uint32_t>(std::strlen(vendor)));
+    tags += vendor;
+    PutLe32(&tags, 0);  // no comments; the music library hand-off adds them
+    return tags;
 }
